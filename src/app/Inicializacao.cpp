@@ -1,0 +1,176 @@
+#include "app/Inicializacao.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <charconv>
+#include <ctime>
+#include <fstream>
+
+#include "app/LeituraValores.h"
+#include "nexo/NexoConnection.h"
+#include "nexo/NexoCredenciais.h"
+#include "support/Ini.h"
+#include "support/URotinas.h"
+
+namespace sped {
+
+TParametrosIni LerParametrosIni(const std::filesystem::path& arquivo) {
+    TIni ini(arquivo);
+    TParametrosIni p;
+    p.arquivo = arquivo;
+    p.existe = ini.Existe();
+    p.nexoHost = ini.Ler("NEXOSERVER", "HOST", "");
+    p.acesso = ini.Ler("Paths", "ACESSO", "erro");
+    p.banco = ini.Ler("Paths", "DB", "erro");
+    p.chave = ini.Ler("Banco", "Chave", "1");
+    p.versaoFirebird = ini.Ler("Banco", "VersaoFirebird", "2.5");
+    return p;
+}
+
+std::string TSegredosInstalacao::SenhaAcesso(const std::string& chave) const {
+    if (chave.size() == 1 && chave[0] >= '1' && chave[0] <= '4') return senhasAcesso[chave[0] - '1'];
+    return {};
+}
+
+TSegredosInstalacao CarregarSegredosInstalacao(const std::filesystem::path& arquivo) {
+    TSegredosInstalacao s;
+    struct stat st {};
+    if (::stat(arquivo.c_str(), &st) != 0) return s;
+    const std::string nome = arquivo.string();
+    if (!S_ISREG(st.st_mode))
+        throw ErroInicializacao("Instalação", fmt::format("\"{}\" não é um arquivo comum.", nome));
+    if (st.st_mode & 077)
+        throw ErroInicializacao("Instalação",
+                                fmt::format("O arquivo \"{}\" guarda senhas e não pode ser lido por outros usuários "
+                                            "(use chmod 600).",
+                                            nome));
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!in) throw ErroInicializacao("Instalação", fmt::format("Não foi possível ler \"{}\".", nome));
+    std::array<std::optional<int>, 3> chave;
+    std::string linha;
+    int numero = 0;
+    while (std::getline(in, linha)) {
+        ++numero;
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        const std::string t = Aparar(linha);
+        if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+        const auto igual = t.find('=');
+        if (igual == std::string::npos)
+            throw ErroInicializacao("Instalação", fmt::format("\"{}\", linha {}: falta \"=\".", nome, numero));
+        const std::string k = Aparar(t.substr(0, igual));
+        const std::string v = Aparar(t.substr(igual + 1));
+        auto inteiro = [&](std::optional<int>& destino) {
+            int n = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc{} || p != v.data() + v.size() || v.empty())
+                throw ErroInicializacao("Instalação",
+                                        fmt::format("\"{}\", linha {}: \"{}\" deve ser um número.", nome, numero, k));
+            destino = n;
+        };
+        if (k.size() == 14 && k.starts_with("senha_acesso_") && k[13] >= '1' && k[13] <= '4')
+            s.senhasAcesso[k[13] - '1'] = v;
+        else if (k == "decifra_estado")
+            inteiro(chave[0]);
+        else if (k == "decifra_multiplicador")
+            inteiro(chave[1]);
+        else if (k == "decifra_somador")
+            inteiro(chave[2]);
+        else if (k == "atualizacao_endereco")
+            s.enderecoAtualizacao = v;
+        else
+            throw ErroInicializacao("Instalação",
+                                    fmt::format("\"{}\", linha {}: chave \"{}\" desconhecida.", nome, numero, k));
+    }
+    if (chave[0] || chave[1] || chave[2]) {
+        if (!(chave[0] && chave[1] && chave[2]))
+            throw ErroInicializacao("Instalação",
+                                    fmt::format("\"{}\": a chave de decifração precisa dos três números.", nome));
+        s.chaveDecifra = std::array<int, 3>{*chave[0], *chave[1], *chave[2]};
+    }
+    return s;
+}
+
+db::ConnectionSettings ConfigurarConexao(const std::string& local, const std::string& senha) {
+    db::ConnectionSettings c;
+    c.location = local;
+    c.user = "SYSDBA";
+    c.password = senha;
+    c.charset = "WIN1252";
+    return c;
+}
+
+namespace {
+
+db::Connection ConectarPorDiretorio(const TParametrosIni& ini) {
+    const auto pasta = ini.arquivo.has_parent_path() ? ini.arquivo.parent_path() : std::filesystem::path(".");
+    try {
+        nexo::TNexoConnection nexo(nexo::CarregarCredenciaisNexo(pasta / ARQUIVO_NEXO));
+        nexo.SetHost(ini.nexoHost);
+        nexo.ListarBancos();
+        if (nexo.Empresas().empty())
+            throw std::runtime_error(nexo.UltimoErro().empty() ? "O servidor de conexões não devolveu nenhuma empresa."
+                                                               : nexo.UltimoErro());
+        auto g = nexo::TNexoConnection::PrimeiroBancoDoTipo(nexo.Empresa(0), nexo::TipoBanco::G, 0, false);
+        if (!g) throw std::runtime_error("Nenhum banco do tipo \"G\" na primeira empresa.");
+        const auto& empresa = nexo.Empresa(g->indiceEmpresa);
+        auto a = nexo::TNexoConnection::PrimeiroBancoDoTipo(empresa, nexo::TipoBanco::A, 0, false);
+        if (!a) throw std::runtime_error("Nenhum banco do tipo \"A\" na empresa.");
+        return db::Connection::open(ConfigurarConexao(a->host, a->password));
+    } catch (const db::DbError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ErroInicializacao("Falha ao conectar.", e.what());
+    }
+}
+
+db::Connection ConectarPorAcesso(const TParametrosIni& ini, const TSegredosInstalacao& segredos) {
+    const std::string senha = segredos.SenhaAcesso(ini.chave);
+    auto acesso = db::Connection::open(ConfigurarConexao(ini.acesso, senha));
+    std::string local;
+    {
+        auto tx = acesso.begin(true);
+        db::Statement st(acesso, "select cast(SENHA as BLOB)  as SENHA from BD_PRINCIPAL");
+        auto c = st.open(tx);
+        std::string cifrado = c.next() ? c.getString(0) : std::string();
+        c.close();
+        tx.commit();
+        if (!cifrado.empty()) {
+            if (!segredos.chaveDecifra)
+                throw ErroInicializacao("Instalação",
+                                        "O banco de acesso guarda o local do banco cifrado, mas a chave de "
+                                        "decifração não está configurada.");
+            const auto& k = *segredos.chaveDecifra;
+            local = DecifraTexto(cifrado, k[0], k[1], k[2]);
+        } else {
+            local = ini.banco;
+        }
+    }
+    return db::Connection::open(ConfigurarConexao(local, senha));
+}
+
+}  // namespace
+
+db::Connection ConectarBancoPrincipal(const TParametrosIni& ini, const TSegredosInstalacao& segredos) {
+    if (!ini.nexoHost.empty()) return ConectarPorDiretorio(ini);
+    return ConectarPorAcesso(ini, segredos);
+}
+
+std::unique_ptr<TdmPrinc> CriarDataModule(db::Connection con, const TOpcoesInicio& opcoes) {
+    auto dm = std::make_unique<TdmPrinc>(std::move(con));
+    dm->AbrirFiliais();
+    dm->CarregarParametros(opcoes.registroSalvo, opcoes.hoje);
+    dm->LerConfigInstalacao();
+    dm->FinalizarLeitura();
+    return dm;
+}
+
+Dia Hoje() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    return FazerDia(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                    static_cast<unsigned>(local.tm_mday));
+}
+
+}  // namespace sped

@@ -1,0 +1,92 @@
+#include "app/LeituraValores.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace sped {
+namespace {
+
+std::string TextoDecimal(const db::Decimal& d) {
+    if (d.scale <= 0) return std::to_string(d.raw);
+    const bool negativo = d.raw < 0;
+    std::string digitos = std::to_string(negativo ? -d.raw : d.raw);
+    if (static_cast<int>(digitos.size()) <= d.scale) digitos.insert(0, d.scale - digitos.size() + 1, '0');
+    digitos.insert(digitos.size() - d.scale, ".");
+    return negativo ? "-" + digitos : digitos;
+}
+
+std::optional<std::int64_t> InteiroDeTexto(std::string_view s) {
+    std::string t = Aparar(s);
+    std::int64_t v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc{} || p != t.data() + t.size() || t.empty()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> RealDeTexto(std::string_view s) {
+    std::string t = Aparar(s);
+    for (auto& ch : t)
+        if (ch == ',') ch = '.';
+    if (t.empty()) return std::nullopt;
+    // from_chars reads the C notation whatever the process locale is.
+    double v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc{} || p != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::string Aparar(std::string_view s) {
+    std::size_t i = 0, j = s.size();
+    while (i < j && static_cast<unsigned char>(s[i]) <= 32) ++i;
+    while (j > i && static_cast<unsigned char>(s[j - 1]) <= 32) --j;
+    return std::string(s.substr(i, j - i));
+}
+
+std::string TextoDeValor(const db::Value& v) {
+    struct Visitante {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(std::int64_t i) const { return std::to_string(i); }
+        std::string operator()(double d) const { return fmt::format("{}", d); }
+        std::string operator()(const db::Decimal& d) const { return TextoDecimal(d); }
+        std::string operator()(const std::string& s) const { return s; }
+        std::string operator()(Dia d) const {
+            std::chrono::year_month_day ymd{d};
+            return fmt::format("{:02}/{:02}/{:04}", unsigned(ymd.day()), unsigned(ymd.month()), int(ymd.year()));
+        }
+        std::string operator()(DataHora t) const {
+            auto dia = std::chrono::floor<std::chrono::days>(t);
+            std::chrono::hh_mm_ss hms{t - dia};
+            return operator()(Dia{dia}) +
+                   fmt::format(" {:02}:{:02}:{:02}", hms.hours().count(), hms.minutes().count(), hms.seconds().count());
+        }
+    };
+    return std::visit(Visitante{}, v);
+}
+
+std::optional<std::int64_t> InteiroOpcionalDeValor(const db::Value& v) {
+    if (auto i = std::get_if<std::int64_t>(&v)) return *i;
+    if (auto d = std::get_if<db::Decimal>(&v)) return d->scaledTo(0);
+    if (auto r = std::get_if<double>(&v)) return static_cast<std::int64_t>(std::llround(*r));
+    if (auto s = std::get_if<std::string>(&v)) return InteiroDeTexto(*s);
+    return std::nullopt;
+}
+
+std::int64_t InteiroDeValor(const db::Value& v, std::int64_t seNulo) {
+    return InteiroOpcionalDeValor(v).value_or(seNulo);
+}
+
+std::optional<double> RealOpcionalDeValor(const db::Value& v) {
+    if (auto i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+    if (auto d = std::get_if<db::Decimal>(&v)) return d->toDouble();
+    if (auto r = std::get_if<double>(&v)) return *r;
+    if (auto s = std::get_if<std::string>(&v)) return RealDeTexto(*s);
+    return std::nullopt;
+}
+
+double RealDeValor(const db::Value& v, double seNulo) { return RealOpcionalDeValor(v).value_or(seNulo); }
+
+}  // namespace sped

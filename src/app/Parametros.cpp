@@ -1,0 +1,324 @@
+#include "app/Parametros.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Filiais.h"
+#include "support/Codificacao.h"
+#include "support/URotinas.h"
+
+namespace sped {
+namespace {
+
+using P = TParametros;
+
+const std::vector<TCampoParametro> kCampos = {
+    {"FILIAL", &P::FILIAL, 0},
+    {"CNPJ_FIL", &P::CNPJ_FIL, 18},
+    {"INSC_FIL", &P::INSC_FIL, 15},
+    {"FILIAL_2", &P::FILIAL_2, 0},
+    {"FILIAL_3", &P::FILIAL_3, 0},
+    {"FILIAL_4", &P::FILIAL_4, 0},
+    {"DATA_INI", &P::DATA_INI, 0},
+    {"DATA_FIM", &P::DATA_FIM, 0},
+    {"TIPO_ESCRITURACAO", &P::TIPO_ESCRITURACAO, 1},
+    {"INCID_TRIB", &P::INCID_TRIB, 1},
+    {"IND_REG_CUM", &P::IND_REG_CUM, 1},
+    {"APROP_CRED", &P::APROP_CRED, 1},
+    {"TIPO_CONTRIB", &P::TIPO_CONTRIB, 1},
+    {"COD_RECEITA_M205", &P::COD_RECEITA_M205, 6},
+    {"COD_RECEITA_M605", &P::COD_RECEITA_M605, 6},
+    {"GERAR_ENTRADAS", &P::GERAR_ENTRADAS, 1},
+    {"GERAR_SAIDAS", &P::GERAR_SAIDAS, 1},
+    {"DIR_GERACAO", &P::DIR_GERACAO, 255},
+    {"GERAR_REG_P", &P::GERAR_REG_P, 1},
+    {"INCID_TRIB_PREV", &P::INCID_TRIB_PREV, 1},
+    {"CODCONT_PREV", &P::CODCONT_PREV, 20},
+    {"COD_RECEITA_DCTF", &P::COD_RECEITA_DCTF, 20},
+    {"GERAR_REG_1010", &P::GERAR_REG_1010, 1},
+    {"NUM_PROCESSO_REG_1010", &P::NUM_PROCESSO_REG_1010, 20},
+    {"IDENTIF_SECAO_JUD_REG_1010", &P::IDENTIF_SECAO_JUD_REG_1010, 50},
+    {"IDENTIF_VARA_REG_1010", &P::IDENTIF_VARA_REG_1010, 2},
+    {"IND_NAT_ACAO_REG_1010", &P::IND_NAT_ACAO_REG_1010, 2},
+    {"DESC_DESCICAO_JUD_REG_1010", &P::DESC_DESCICAO_JUD_REG_1010, 100},
+    {"DT_SETENCA_JUD_REG_1010", &P::DT_SETENCA_JUD_REG_1010, 0},
+    {"REG_1011_SEM_ICMS_BC_PISCOFINS", &P::REG_1011_SEM_ICMS_BC_PISCOFINS, 1},
+    {"REG_1011_CFOP_SAIDA", &P::REG_1011_CFOP_SAIDA, 200},
+    {"REG_1011_CFOP_ENTRADA", &P::REG_1011_CFOP_ENTRADA, 200},
+    {"SEPARAR_ARQ_POR_FILIAL", &P::SEPARAR_ARQ_POR_FILIAL, 0},
+    {"SERIE_DOCTO_3_DIGITOS", &P::SERIE_DOCTO_3_DIGITOS, 0},
+    {"GERAR_C170_SAI_QTDE_ZERO", &P::GERAR_C170_SAI_QTDE_ZERO, 1},
+    {"DT_INI_ABAT_ICMS_BC_PIS_COFINS", &P::DT_INI_ABAT_ICMS_BC_PIS_COFINS, 0},
+    {"DT_FIM_ABAT_ICMS_BC_PIS_COFINS", &P::DT_FIM_ABAT_ICMS_BC_PIS_COFINS, 0},
+    {"GERAR_CODCONTAB_D100_D500", &P::GERAR_CODCONTAB_D100_D500, 2},
+    {"VALIDAR_REG_0205", &P::VALIDAR_REG_0205, 0},
+    {"PESQ_NCM_PADRONIZ_PRODUTO", &P::PESQ_NCM_PADRONIZ_PRODUTO, 0},
+    {"PROD_ITEM_ESTOQUE", &P::PROD_ITEM_ESTOQUE, 0},
+    {"GERAR_DESC_PROD_ITEM_EST", &P::GERAR_DESC_PROD_ITEM_EST, 0},
+    {"CFOP_DEVOLUCAO", &P::CFOP_DEVOLUCAO, 100},
+    {"GRUPO_PROD_DEVOL", &P::GRUPO_PROD_DEVOL, 5},
+    {"FORMA_AGRUP_ITENS", &P::FORMA_AGRUP_ITENS, 20},
+    {"CONSIDERAR_COD_CONT_CADASTRO", &P::CONSIDERAR_COD_CONT_CADASTRO, 0},
+};
+
+bool IguaisSemCaixa(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string TextoData(Dia d) {
+    std::chrono::year_month_day ymd{d};
+    return fmt::format("{:04}-{:02}-{:02}", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+}
+
+std::string TextoDataHora(DataHora t) {
+    auto dia = std::chrono::floor<std::chrono::days>(t);
+    std::chrono::hh_mm_ss hms{t - dia};
+    return TextoData(Dia{dia}) +
+           fmt::format(" {:02}:{:02}:{:02}", hms.hours().count(), hms.minutes().count(), hms.seconds().count());
+}
+
+bool LerNumero(std::string_view s, int& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc{} && p == s.data() + s.size() && !s.empty();
+}
+
+std::optional<DataHora> InterpretarDataHora(std::string_view s) {
+    int a = 0, m = 0, d = 0, hh = 0, mi = 0, ss = 0;
+    std::string t(s);
+    char sep1 = 0, sep2 = 0;
+    int lidos = 0;
+    if (std::sscanf(t.c_str(), "%4d-%2d-%2d%n", &a, &m, &d, &lidos) == 3) {
+        sep1 = '-';
+    } else if (std::sscanf(t.c_str(), "%2d/%2d/%4d%n", &d, &m, &a, &lidos) == 3) {
+        sep2 = '/';
+    } else {
+        return std::nullopt;
+    }
+    (void)sep1;
+    (void)sep2;
+    std::string resto = t.substr(static_cast<std::size_t>(lidos));
+    if (!resto.empty()) {
+        int n = 0;
+        if (std::sscanf(resto.c_str(), " %2d:%2d:%2d%n", &hh, &mi, &ss, &n) != 3 ||
+            static_cast<std::size_t>(n) != resto.size())
+            return std::nullopt;
+    }
+    std::chrono::year_month_day ymd{std::chrono::year{a}, std::chrono::month(static_cast<unsigned>(m)),
+                                    std::chrono::day(static_cast<unsigned>(d))};
+    if (!ymd.ok() || hh > 23 || mi > 59 || ss > 59) return std::nullopt;
+    return FazerDataHora(Dia{ymd}, hh, mi, ss);
+}
+
+std::string Cortar(std::string_view v, int tamanho) {
+    if (tamanho > 0 && v.size() > static_cast<std::size_t>(tamanho)) v = v.substr(0, tamanho);
+    return std::string(v);
+}
+
+// Punctuation of a CNPJ/CPF text by its length, as stored.
+std::string Pontuar(const std::string& s) {
+    if (s.size() == 11) return s.substr(0, 3) + "." + s.substr(3, 3) + "." + s.substr(6, 3) + "-" + s.substr(9);
+    if (s.size() == 14)
+        return s.substr(0, 2) + "." + s.substr(2, 3) + "." + s.substr(5, 3) + "/" + s.substr(8, 4) + "-" + s.substr(12);
+    return s;
+}
+
+}  // namespace
+
+const std::vector<TCampoParametro>& CamposParametros() { return kCampos; }
+
+const TCampoParametro* LocalizarCampo(std::string_view nome) {
+    for (const auto& c : kCampos)
+        if (IguaisSemCaixa(c.nome, nome)) return &c;
+    return nullptr;
+}
+
+std::string LerCampoTexto(const TParametros& p, const TCampoParametro& campo) {
+    struct V {
+        const TParametros& p;
+        std::string operator()(std::string TParametros::*m) const { return p.*m; }
+        std::string operator()(int TParametros::*m) const { return std::to_string(p.*m); }
+        std::string operator()(bool TParametros::*m) const { return p.*m ? "S" : "N"; }
+        std::string operator()(Dia TParametros::*m) const { return TextoData(p.*m); }
+        std::string operator()(std::optional<DataHora> TParametros::*m) const {
+            return (p.*m) ? TextoDataHora(*(p.*m)) : std::string();
+        }
+    };
+    return std::visit(V{p}, campo.membro);
+}
+
+void DefinirCampoTexto(TParametros& p, std::string_view nome, std::string_view valor) {
+    const TCampoParametro* campo = LocalizarCampo(nome);
+    if (!campo) throw ErroParametro(fmt::format("Campo \"{}\" não existe no registro de parâmetros.", nome));
+    auto invalido = [&](const char* esperado) {
+        return ErroParametro(fmt::format("Valor \"{}\" inválido para o campo {} ({}).", valor, campo->nome, esperado));
+    };
+    struct V {
+        TParametros& p;
+        std::string_view valor;
+        int tamanho;
+        const decltype(invalido)& erro;
+        void operator()(std::string TParametros::*m) const { p.*m = Cortar(valor, tamanho); }
+        void operator()(int TParametros::*m) const {
+            int v = 0;
+            if (!LerNumero(valor, v)) throw erro("número inteiro");
+            p.*m = v;
+        }
+        void operator()(bool TParametros::*m) const {
+            if (valor == "S" || valor == "s" || valor == "true" || valor == "1")
+                p.*m = true;
+            else if (valor == "N" || valor == "n" || valor == "false" || valor == "0" || valor.empty())
+                p.*m = false;
+            else
+                throw erro("S ou N");
+        }
+        void operator()(Dia TParametros::*m) const {
+            auto t = InterpretarDataHora(valor);
+            if (!t) throw erro("data aaaa-mm-dd");
+            p.*m = std::chrono::floor<std::chrono::days>(*t);
+        }
+        void operator()(std::optional<DataHora> TParametros::*m) const {
+            if (valor.empty()) {
+                p.*m = std::nullopt;
+                return;
+            }
+            auto t = InterpretarDataHora(valor);
+            if (!t) throw erro("data aaaa-mm-dd [hh:mm:ss]");
+            p.*m = *t;
+        }
+    };
+    std::visit(V{p, valor, campo->tamanho, invalido}, campo->membro);
+}
+
+void AoAlterarFilial(TParametros& p, const TFiliais& filiais) {
+    if (const TFilial* f = filiais.Localizar(p.FILIAL)) {
+        p.CNPJ_FIL = Cortar(Pontuar(f->CGC_FI), 18);
+        p.INSC_FIL = Cortar(f->INSC_FI, 15);
+        p.FORMA_AGRUP_ITENS = Cortar(f->EMISNOTA_FORMA_AGRUP_ITENS_FI, 20);
+    } else {
+        p.CNPJ_FIL.clear();
+        p.INSC_FIL.clear();
+        p.FORMA_AGRUP_ITENS.clear();
+    }
+}
+
+void AoAlterarIncidTrib(TParametros& p) { p.GERAR_ENTRADAS = p.INCID_TRIB == "2" ? "N" : "S"; }
+
+std::string FiltroFiliais(const TParametros& p, std::string_view coluna) {
+    if (p.FILIAL_2 != 0) {
+        std::string lista = std::to_string(p.FILIAL);
+        for (int n = 2; n <= 99; ++n) {
+            const TCampoParametro* campo = LocalizarCampo("FILIAL_" + std::to_string(n));
+            if (!campo) continue;
+            const int v = p.*std::get<int TParametros::*>(campo->membro);
+            if (v > 0) lista += ", " + std::to_string(v);
+        }
+        return fmt::format(" {} in ({})", coluna, lista);
+    }
+    return fmt::format(" {}={}", coluna, p.FILIAL);
+}
+
+std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais) {
+    const TFilial* f = filiais.Localizar(p.FILIAL);
+    if (!f) return "Filial inválida.";
+    if (f->FANTASIA_FI.empty())
+        return "O campo \"Nome Fantasia\" da filial é de preenchimento obrigatório.\n"
+               "caso não possua nome de fantasia, preencher com parte da razão social pela qual é conhecida.";
+    if (p.INCID_TRIB.empty()) return "Selecione uma opção no campo \"Incidencia Tributária\" .";
+    if (p.IND_REG_CUM.empty()) return "Selecione uma opção no campo \"Indicador de crédito\" .";
+    if (p.IND_REG_CUM != "9")
+        return "\"Indicador de crédito\" não suportado.\n"
+               "O sistema está preparado para gerar apenas arquivos de Escrituração detalhada pelo Regime de "
+               "Competência.";
+    return std::nullopt;
+}
+
+void SalvarParametros(const TParametros& p, const std::filesystem::path& arquivo) {
+    nlohmann::ordered_json campos = nlohmann::ordered_json::object();
+    for (const auto& c : kCampos) {
+        struct V {
+            const TParametros& p;
+            nlohmann::ordered_json operator()(std::string TParametros::*m) const { return Cp1252ParaUtf8(p.*m); }
+            nlohmann::ordered_json operator()(int TParametros::*m) const { return p.*m; }
+            nlohmann::ordered_json operator()(bool TParametros::*m) const { return p.*m; }
+            nlohmann::ordered_json operator()(Dia TParametros::*m) const { return TextoData(p.*m); }
+            nlohmann::ordered_json operator()(std::optional<DataHora> TParametros::*m) const {
+                return (p.*m) ? nlohmann::ordered_json(TextoDataHora(*(p.*m))) : nlohmann::ordered_json(nullptr);
+            }
+        };
+        campos[c.nome] = std::visit(V{p}, c.membro);
+    }
+    nlohmann::ordered_json doc = {{"formato", "sped-efd-parametros"}, {"versao", 1}, {"campos", campos}};
+    std::filesystem::create_directories(arquivo.parent_path().empty() ? "." : arquivo.parent_path());
+    const auto temporario = arquivo.string() + ".tmp";
+    {
+        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
+        out << doc.dump(2) << '\n';
+        out.flush();
+        if (!out) throw ErroRegistroSalvo(fmt::format("Não foi possível gravar \"{}\".", arquivo.string()));
+    }
+    std::filesystem::rename(temporario, arquivo);
+}
+
+void CarregarParametrosSalvos(TParametros& p, const std::filesystem::path& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!in) throw ErroRegistroSalvo(fmt::format("Não foi possível ler \"{}\".", arquivo.string()));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(ss.str());
+    } catch (const std::exception& e) {
+        throw ErroRegistroSalvo(fmt::format("Arquivo de parâmetros \"{}\" danificado: {}", arquivo.string(), e.what()));
+    }
+    if (!doc.is_object() || !doc.contains("campos") || !doc["campos"].is_object())
+        throw ErroRegistroSalvo(fmt::format("Arquivo de parâmetros \"{}\" danificado: sem campos.", arquivo.string()));
+    TParametros lido = p;
+    for (const auto& [nome, valor] : doc["campos"].items()) {
+        const TCampoParametro* campo = LocalizarCampo(nome);
+        if (!campo || std::string_view(campo->nome) == "FORMA_AGRUP_ITENS") continue;
+        try {
+            if (std::holds_alternative<std::string TParametros::*>(campo->membro)) {
+                lido.*std::get<std::string TParametros::*>(campo->membro) =
+                    Cortar(Utf8ParaCp1252(valor.get<std::string>()), campo->tamanho);
+            } else if (std::holds_alternative<int TParametros::*>(campo->membro)) {
+                lido.*std::get<int TParametros::*>(campo->membro) = valor.get<int>();
+            } else if (std::holds_alternative<bool TParametros::*>(campo->membro)) {
+                lido.*std::get<bool TParametros::*>(campo->membro) = valor.get<bool>();
+            } else if (valor.is_null()) {
+                DefinirCampoTexto(lido, campo->nome, "");
+            } else {
+                DefinirCampoTexto(lido, campo->nome, valor.get<std::string>());
+            }
+        } catch (const std::exception& e) {
+            throw ErroRegistroSalvo(
+                fmt::format("Arquivo de parâmetros \"{}\" danificado: campo {}: {}", arquivo.string(), nome, e.what()));
+        }
+    }
+    p = std::move(lido);
+}
+
+std::filesystem::path ArquivoParametrosPadrao() {
+    const std::string nome = "sped-efd-parametros.json";
+    std::filesystem::path pasta = PastaPrograma();
+    if (::access(pasta.c_str(), W_OK) == 0) return pasta / nome;
+    std::filesystem::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        config = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        config = std::filesystem::path(home) / ".config";
+    else
+        config = std::filesystem::temp_directory_path();
+    return config / "sped-efd" / nome;
+}
+
+}  // namespace sped

@@ -1,0 +1,127 @@
+#pragma once
+// The operator's parameter record (cdsParams): what a run needs besides the
+// company's data. Fields keep the names the window, the saved record and the
+// command line's --set use.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "support/DataHora.h"
+
+namespace sped {
+
+class TFiliais;
+
+struct TParametros {
+    // Edited by the operator.
+    int FILIAL = 0;
+    std::string CNPJ_FIL;  // computed from the establishment
+    std::string INSC_FIL;  // computed from the establishment
+    int FILIAL_2 = 0;
+    int FILIAL_3 = 0;
+    int FILIAL_4 = 0;
+    Dia DATA_INI{};
+    Dia DATA_FIM{};
+    std::string TIPO_ESCRITURACAO;
+    std::string INCID_TRIB;
+    std::string IND_REG_CUM;
+    std::string APROP_CRED;
+    std::string TIPO_CONTRIB;
+    std::string COD_RECEITA_M205;
+    std::string COD_RECEITA_M605;
+    std::string GERAR_ENTRADAS;
+    std::string GERAR_SAIDAS;
+    std::string DIR_GERACAO;
+    std::string GERAR_REG_P;
+    std::string INCID_TRIB_PREV;
+    std::string CODCONT_PREV;
+    std::string COD_RECEITA_DCTF;
+    std::string GERAR_REG_1010;
+    std::string NUM_PROCESSO_REG_1010;
+    std::string IDENTIF_SECAO_JUD_REG_1010;
+    std::string IDENTIF_VARA_REG_1010;
+    std::string IND_NAT_ACAO_REG_1010;
+    std::string DESC_DESCICAO_JUD_REG_1010;
+    std::optional<DataHora> DT_SETENCA_JUD_REG_1010;
+    std::string REG_1011_SEM_ICMS_BC_PISCOFINS;
+    std::string REG_1011_CFOP_SAIDA;
+    std::string REG_1011_CFOP_ENTRADA;
+
+    // Read from the ERP's PARAM table at start-up.
+    bool SEPARAR_ARQ_POR_FILIAL = false;
+    bool SERIE_DOCTO_3_DIGITOS = false;
+    std::string GERAR_C170_SAI_QTDE_ZERO;
+    std::optional<DataHora> DT_INI_ABAT_ICMS_BC_PIS_COFINS;
+    std::optional<DataHora> DT_FIM_ABAT_ICMS_BC_PIS_COFINS;
+    std::string GERAR_CODCONTAB_D100_D500;
+    bool VALIDAR_REG_0205 = false;
+    bool PESQ_NCM_PADRONIZ_PRODUTO = false;
+    bool PROD_ITEM_ESTOQUE = false;
+    bool GERAR_DESC_PROD_ITEM_EST = false;
+    std::string CFOP_DEVOLUCAO;
+    std::string GRUPO_PROD_DEVOL;
+
+    // Kept only in the saved record.
+    std::string FORMA_AGRUP_ITENS;
+    bool CONSIDERAR_COD_CONT_CADASTRO = false;
+};
+
+// Access to the fields by name (the saved record, --set, the filter's
+// FILIAL_n lookup). Text fields keep their width: longer values are cut.
+struct TCampoParametro {
+    using Membro = std::variant<std::string TParametros::*, int TParametros::*, bool TParametros::*, Dia TParametros::*,
+                                std::optional<DataHora> TParametros::*>;
+    const char* nome;
+    Membro membro;
+    int tamanho;  // text width in bytes; 0 for other types
+};
+
+const std::vector<TCampoParametro>& CamposParametros();
+const TCampoParametro* LocalizarCampo(std::string_view nome);  // ignores letter case
+
+// Field value as text: dates "yyyy-mm-dd", date-times "yyyy-mm-dd hh:mm:ss",
+// Booleans "S"/"N", integers in decimal.
+std::string LerCampoTexto(const TParametros& p, const TCampoParametro& campo);
+
+// Why a value given for a field was refused.
+class ErroParametro : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Sets a field from text in the same forms (dates also dd/mm/yyyy; Booleans
+// also true/false/1/0). Unknown field or bad value: ErroParametro.
+void DefinirCampoTexto(TParametros& p, std::string_view nome, std::string_view valor);
+
+// Reaction to a change of FILIAL: the establishment's CNPJ (punctuated),
+// state registration and item grouping form, or empty when unknown.
+void AoAlterarFilial(TParametros& p, const TFiliais& filiais);
+// Reaction to a change of INCID_TRIB (not while loading): the cumulative
+// regime alone has no credits, so incoming documents are off for it.
+void AoAlterarIncidTrib(TParametros& p);
+
+// The establishment filter appended after "and" in the document queries.
+std::string FiltroFiliais(const TParametros& p, std::string_view coluna);
+
+// Empty when a run may start; otherwise the operator's message.
+std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais);
+
+// The saved record: every field, typed, in a JSON file.
+class ErroRegistroSalvo : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+void SalvarParametros(const TParametros& p, const std::filesystem::path& arquivo);
+// Copies every saved field except FORMA_AGRUP_ITENS. A damaged file raises
+// ErroRegistroSalvo naming the file.
+void CarregarParametrosSalvos(TParametros& p, const std::filesystem::path& arquivo);
+
+// Where the record lives: beside the executable when that folder is
+// writable, otherwise in the user's configuration folder.
+std::filesystem::path ArquivoParametrosPadrao();
+
+}  // namespace sped

@@ -1,0 +1,61 @@
+#pragma once
+// The Block 0 builders. Each lives in its own unit; the document producers
+// call them for the codes they write, and the run calls the opening step and,
+// at its end, the item registers.
+#include <cstdint>
+#include <string>
+
+namespace sped {
+
+class TdmPrinc;
+
+// Amounts handed between producers: whole ten-thousandths.
+using Moeda = std::int64_t;
+
+// 0000, 0001, 0100, 0110, 0111 (when due) and the declared establishment's 0140.
+void GerarAbertura0(TdmPrinc& dm);
+// The establishment's 0140, once per run; sets the current establishment.
+void GerarReg0140(TdmPrinc& dm, int codFilial);
+// 0145 (Block P), the three amounts in ten-thousandths.
+void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, Moeda vlRecTot, Moeda vlRecAtiv, Moeda vlRecDemaisAtiv);
+
+// The participant's code for COD_PART; writes its 0150 under the current
+// establishment the first time.
+std::string GerarReg0150(TdmPrinc& dm, const std::string& cliForRep, std::int64_t codigo, const std::string& origem);
+
+// What a document line says of its item.
+struct TEntrada0200 {
+    std::string codItemProposto;
+    std::string produto;  // empty for a raw material
+    std::int64_t idProdItemEstoque = 0;
+    std::string descricaoProposta;
+    std::string rotulo;  // the caller's label of the document; not used
+    std::string unidadeLinha;
+    std::string tamanho;
+    std::string cor;
+    std::int64_t mprima = 0;  // 0 for products
+    std::string padroniz;
+};
+struct TResultado0200 {
+    std::string codItem;   // or a text starting with "ERRO"
+    std::string codConta;  // the item's account, empty when unresolved
+};
+// Resolves the item, writes the 0190 of its units at once and records the
+// item (0200) and its history (0205) for the end of the run.
+TResultado0200 GerarReg0200(TdmPrinc& dm, const TEntrada0200& entrada);
+void GerarReg0190(TdmPrinc& dm, const std::string& unidade);
+// Run step after Block 1: every item met, with its history.
+void GravarCdsReg0200_E_Filhos(TdmPrinc& dm);
+
+// Billing code of a product line (incoming items).
+std::string CodigoFaturamento(TdmPrinc& dm, const std::string& produto, const std::string& padroniz,
+                              const std::string& codBarrasLinha, const std::string& tamanho);
+
+// COD_NAT of a nature text (empty and an error entry when the text is empty).
+std::string GerarReg0400(TdmPrinc& dm, const std::string& natureza, const std::string& docto);
+// COD_INF of a complementary text; every call writes a new 0450.
+std::string GerarReg0450(TdmPrinc& dm, const std::string& texto);
+// COD_CTA of an ERP account code; writes its 0500 once per run.
+std::string GerarReg0500(TdmPrinc& dm, const std::string& contaErp);
+
+}  // namespace sped

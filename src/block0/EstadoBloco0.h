@@ -1,0 +1,108 @@
+#pragma once
+// Run state of the Block 0 builders: the items and their histories met during
+// the run (written at its end) and the natures of operation already coded;
+// plus what the item builders remember so that a repeated document line is
+// recognised in memory, and the billing-code object, which lives as long as
+// the program.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "support/DataHora.h"
+
+namespace sped {
+
+class TProdutoFat;
+
+struct TReg0200 {
+    int ID = 0;
+    std::string COD_ITEM;
+    std::string DESCR_ITEM;
+    std::string COD_BARRA;
+    std::string COD_ANT_ITEM;
+    std::string UNID_INV;
+    std::string TIPO_ITEM;
+    std::string COD_NCM;
+    std::string EX_IPI;
+    std::string COD_GEN;
+    std::string COD_LST;
+    double ALIQ_ICMS = 0;
+    std::string CEST;
+    int FILIAL = 0;
+};
+
+struct TReg0205 {
+    int ID_0200 = 0;
+    std::string DESCR_ANT_ITEM;
+    std::optional<DataHora> DT_INI;
+    std::optional<DataHora> DT_FIM;
+    std::string COD_ANT_ITEM;
+};
+
+// What a document line resolved to, kept so that the same line met again
+// needs no resolution: the code it returns, its account and the item's unit.
+struct TItemMemorizado {
+    std::string codItem;  // or the "ERRO" text
+    std::string codConta;
+    std::string unidade;
+};
+
+// A stock item (PROD_ITEM_ESTOQUE) as read by its identifier.
+struct TItemEstoqueLido {
+    std::string codigo;     // CODIGO_PI
+    std::string descricao;  // DESCRICAO_PI
+};
+
+// A billing code computed in this run, with the object's state it left.
+struct TFaturamentoMemorizado {
+    std::string padroniz;
+    std::string tamanho;
+    std::string descProduto;
+    std::string descPadroniz;
+    std::string codBarras;
+    std::int64_t ligacaoMPrima = 0;
+    std::string codigo;
+    std::string descricao;
+};
+
+struct TEstadoBloco0 {
+    std::map<std::string, TReg0200> cdsReg0200;     // by COD_ITEM
+    std::multimap<int, TReg0205> cdsReg0205;        // by ID_0200, in order of addition
+    int contadorItens = 0;                          // last ID given
+    std::map<std::string, std::string> cdsNatOper;  // NATOPER -> COD
+
+    // Per run: document lines already resolved (key: every input that
+    // decides the item), units whose 0190 was written under an establishment
+    // (key: establishment, NUL, unit), billing codes already computed, answers
+    // of the history look-ups (key: look-up and its arguments; no value when
+    // nothing was found) and statement texts already saved to the SQL folder.
+    std::unordered_map<std::string, TItemMemorizado> itensResolvidos;
+    std::unordered_set<std::string> unidadesEscritas;
+    std::unordered_map<std::string, TFaturamentoMemorizado> codigosFaturamento;
+    std::unordered_map<std::string, std::optional<std::string>> consultasItem;
+    std::unordered_map<std::int64_t, std::optional<TItemEstoqueLido>> itensEstoque;  // by ID_PI
+    std::unordered_set<std::string> sqlSalvos;
+
+    // For the life of the program: created on first use, keeps its settings.
+    std::shared_ptr<TProdutoFat> produtoFat;
+
+    void Limpar() {
+        cdsReg0200.clear();
+        cdsReg0205.clear();
+        contadorItens = 0;
+        cdsNatOper.clear();
+        itensResolvidos.clear();
+        unidadesEscritas.clear();
+        codigosFaturamento.clear();
+        consultasItem.clear();
+        itensEstoque.clear();
+        sqlSalvos.clear();
+    }
+};
+
+}  // namespace sped

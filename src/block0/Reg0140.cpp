@@ -1,0 +1,63 @@
+#include "app/DPrinc.h"
+#include "block0/Bloco0.h"
+#include "framework/Formatacao.h"
+#include "support/URotinas.h"
+
+namespace sped {
+namespace {
+
+// Whether "-" + codigo is a whole entry of the list "-001-007": a longer code
+// sharing its digits ("-1001" for "-100") is another entry.
+bool ListaContem(const std::string& lista, const std::string& entrada) {
+    for (std::size_t pos = lista.find(entrada); pos != std::string::npos; pos = lista.find(entrada, pos + 1)) {
+        const std::size_t fim = pos + entrada.size();
+        if (fim == lista.size() || lista[fim] == '-') return true;
+    }
+    return false;
+}
+
+// Whole ten-thousandths rounded half away from zero to hundredths, so the
+// amount is written from its exact value and not from a binary fraction.
+std::string Valor2Casas(Moeda v) {
+    const Moeda centavos = (v >= 0 ? v + 50 : v - 50) / 100;
+    return FormatarValor(2, static_cast<double>(centavos) / 100.0);
+}
+
+}  // namespace
+
+void GerarReg0140(TdmPrinc& dm, int codFilial) {
+    const std::string entrada = "-" + FormatarPadrao000(codFilial, 3);
+    if (ListaContem(dm.filiaisEmitidas, entrada)) return;
+    // Recorded before the lookup: an unknown code is not looked up again.
+    dm.filiaisEmitidas += entrada;
+
+    const TFilial* fil = dm.cdsFil.Localizar(codFilial);
+    if (!fil) return;
+    dm.filialAtual() = codFilial;
+
+    // The establishment's CNPJ serves as its establishment code.
+    TRegistroEFD reg;
+    AtribuirValor(reg, "REG", "0140");
+    AtribuirValor(reg, "COD_EST", fil->CGC_FI);
+    AtribuirValor(reg, "NOME", fil->NOME_FI);
+    AtribuirValor(reg, "CNPJ", fil->CGC_FI);
+    AtribuirValor(reg, "UF", fil->UF_FI);
+    AtribuirValor(reg, "IE", fil->INSC_FI);
+    AtribuirValor(reg, "COD_MUN", fil->CODMUNICIPIO_FI);
+    AtribuirValor(reg, "IM", fil->INSCMUN_FI);
+    AtribuirValor(reg, "SUFRAMA", "");
+    dm.GravarRegistro(reg);
+}
+
+void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, Moeda vlRecTot, Moeda vlRecAtiv, Moeda vlRecDemaisAtiv) {
+    TRegistroEFD reg;
+    AtribuirValor(reg, "REG", "0145");
+    AtribuirValor(reg, "COD_INC_TRIB", dm.cdsParams.INCID_TRIB_PREV);
+    AtribuirValor(reg, "VL_REC_TOT", Valor2Casas(vlRecTot));
+    AtribuirValor(reg, "VL_REC_ATIV", Valor2Casas(vlRecAtiv));
+    AtribuirValor(reg, "VL_REC_DEMAIS_ATIV", Valor2Casas(vlRecDemaisAtiv));
+    AtribuirValor(reg, "INF_COMPL", infCompl);
+    dm.GravarRegistro(reg);
+}
+
+}  // namespace sped

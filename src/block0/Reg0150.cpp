@@ -1,0 +1,260 @@
+#include <fmt/format.h>
+
+#include "app/DPrinc.h"
+#include "app/LeituraValores.h"
+#include "block0/Bloco0.h"
+#include "block0/EstadoParticipantes.h"
+#include "framework/Formatacao.h"
+
+namespace sped {
+namespace {
+
+// Where each kind of counterpart is kept and which columns make its 0150.
+struct TFonteParticipante {
+    const char* tabela;
+    const char* sql;
+    const char* nome;
+    const char* pais;
+    const char* documento;
+    const char* ie;
+    const char* municipio;
+    const char* suframa;  // nullptr: written empty
+    const char* rua;
+    const char* numero;
+    const char* complemento;
+    const char* bairro;
+};
+
+const TFonteParticipante CLIENTE{
+    .tabela = "CLIENTE",
+    .sql =
+        "select COD_CL, NOME_CL, CGC_CL, INSC_CL, INSCSUF_CL, PAIS_CL, CODMUNICIPIO_CL, RUA_CL, ENDER_NUMERO_CL,\n"
+        "       ENDER_COMPL_CL, BAIRRO_CL, CIDADE_CL, UF_CL as UF, IND_INSCEST_CL\n"
+        "from CLIENTE\n"
+        "where COD_CL=:COD",
+    .nome = "NOME_CL",
+    .pais = "PAIS_CL",
+    .documento = "CGC_CL",
+    .ie = "INSC_CL",
+    .municipio = "CODMUNICIPIO_CL",
+    .suframa = "INSCSUF_CL",
+    .rua = "RUA_CL",
+    .numero = "ENDER_NUMERO_CL",
+    .complemento = "ENDER_COMPL_CL",
+    .bairro = "BAIRRO_CL"};
+
+const TFonteParticipante FORNECEDOR{
+    .tabela = "FORNECEDOR",
+    .sql =
+        "select CODIGO, NOME, CNPJ_FO, INSCRESTADUAL, PAIS_FO, CODMUNICIPIO_FO, RUA, ENDER_NUMERO_FO,\n"
+        "       ENDER_COMPL_FO, BAIRRO, UF\n"
+        "from FORNECEDOR\n"
+        "where CODIGO=:COD",
+    .nome = "NOME",
+    .pais = "PAIS_FO",
+    .documento = "CNPJ_FO",
+    .ie = "INSCRESTADUAL",
+    .municipio = "CODMUNICIPIO_FO",
+    .suframa = nullptr,
+    .rua = "RUA",
+    .numero = "ENDER_NUMERO_FO",
+    .complemento = "ENDER_COMPL_FO",
+    .bairro = "BAIRRO"};
+
+const TFonteParticipante REPRESENTANTE{
+    .tabela = "REPRESENTANTE",
+    .sql =
+        "select COD_RE, NOME_RE, CNPJ_RE, INSC_RE, PAIS_RE, CODMUNICIPIO_RE, RUA_RE, ENDER_NUMERO_RE,\n"
+        "       ENDER_COMPL_RE, BAIRRO_RE, UF_RE as UF\n"
+        "from REPRESENTANTE\n"
+        "where COD_RE=:COD",
+    .nome = "NOME_RE",
+    .pais = "PAIS_RE",
+    .documento = "CNPJ_RE",
+    .ie = "INSC_RE",
+    .municipio = "CODMUNICIPIO_RE",
+    .suframa = nullptr,
+    .rua = "RUA_RE",
+    .numero = "ENDER_NUMERO_RE",
+    .complemento = "ENDER_COMPL_RE",
+    .bairro = "BAIRRO_RE"};
+
+const TFonteParticipante TERCEIRIZADO{
+    .tabela = "TERCEIRIZADO",
+    .sql =
+        "select COD_BA, NOME_BA, CNPJ_BA, INSC_BA, PAIS_BA, CODMUNICIPIO_BA, RUA_BA, ENDER_NUMERO_BA,\n"
+        "       ENDER_COMPL_BA, BAIRRO_BA, UF_BA as UF\n"
+        "from TERCEIRIZADO\n"
+        "where COD_BA=:COD",
+    .nome = "NOME_BA",
+    .pais = "PAIS_BA",
+    .documento = "CNPJ_BA",
+    .ie = "INSC_BA",
+    .municipio = "CODMUNICIPIO_BA",
+    .suframa = nullptr,
+    .rua = "RUA_BA",
+    .numero = "ENDER_NUMERO_BA",
+    .complemento = "ENDER_COMPL_BA",
+    .bairro = "BAIRRO_BA"};
+
+const TFonteParticipante* Fonte(const std::string& cliForRep) {
+    if (cliForRep == "C") return &CLIENTE;
+    if (cliForRep == "F") return &FORNECEDOR;
+    if (cliForRep == "R") return &REPRESENTANTE;
+    if (cliForRep == "T") return &TERCEIRIZADO;
+    return nullptr;
+}
+
+// "C" and 123 give C000123.
+std::string CodigoParticipante(const std::string& cliForRep, std::int64_t codigo) {
+    const std::string digitos = std::to_string(codigo < 0 ? -codigo : codigo);
+    const std::string zeros(digitos.size() < 6 ? 6 - digitos.size() : 0, '0');
+    return cliForRep + (codigo < 0 ? "-" : "") + zeros + digitos;
+}
+
+// The central-bank code of an ERP country code; a code the country table
+// does not know is written as it is.
+std::string PaisBacen(const TdmPrinc& dm, const std::string& codPais) {
+    const TPais* pais = dm.caches.Pais(codPais);
+    return pais ? pais->COD_BACEN_PA : codPais;
+}
+
+// A customer without a municipality code is looked up by city and state.
+std::string MunicipioCliente(TdmPrinc& dm, const db::Cursor& c) {
+    std::string municipio = Aparar(Texto(c, "CODMUNICIPIO_CL"));
+    if (!municipio.empty()) return municipio;
+    db::Statement& sqlCidade = dm.Consulta(
+        "select COD_MUNICIPIO_IBGE_CI\n"
+        "from CIDADE\n"
+        "where NOME_CI=:CIDADE\n"
+        "and UF_CI=:UF");
+    sqlCidade.set("CIDADE", Texto(c, "CIDADE_CL")).set("UF", Texto(c, "UF"));
+    db::Cursor cidade = sqlCidade.open(dm.Leitura());
+    return cidade.next() ? Texto(cidade, "COD_MUNICIPIO_IBGE_CI") : std::string();
+}
+
+// The counterpart's row, read into the register; false when there is none.
+bool LerCadastro(TdmPrinc& dm, const std::string& cliForRep, const TFonteParticipante& fonte, std::int64_t codigo,
+                 const std::string& codPart, TRegistroEFD& reg) {
+    db::Statement& sql = dm.Consulta(fonte.sql);
+    sql.set("COD", codigo);
+    db::Cursor c = sql.open(dm.Leitura());
+    if (!c.next()) return false;
+
+    // Only the supplier's number is reduced to its digits; the others are
+    // classified by their length as stored.
+    std::string documento = Texto(c, fonte.documento);
+    if (cliForRep == "F") documento = SomenteNumeros(documento);
+    const bool cnpj = documento.size() == 14;
+
+    AtribuirValor(reg, "REG", "0150");
+    AtribuirValor(reg, "COD_PART", codPart);
+    AtribuirValor(reg, "NOME", Texto(c, fonte.nome));
+    AtribuirValor(reg, "COD_PAIS", PaisBacen(dm, Texto(c, fonte.pais)));
+    AtribuirValor(reg, "CNPJ", cnpj ? documento : std::string());
+    AtribuirValor(reg, "CPF", cnpj ? std::string() : documento);
+    AtribuirValor(reg, "IE", Texto(c, fonte.ie));
+    AtribuirValor(reg, "COD_MUN", cliForRep == "C" ? MunicipioCliente(dm, c) : Texto(c, fonte.municipio));
+    AtribuirValor(reg, "SUFRAMA", fonte.suframa ? Texto(c, fonte.suframa) : std::string());
+    AtribuirValor(reg, "END", Texto(c, fonte.rua));
+    AtribuirValor(reg, "NUM", Texto(c, fonte.numero));
+    AtribuirValor(reg, "COMPL", Texto(c, fonte.complemento));
+    AtribuirValor(reg, "BAIRRO", Texto(c, fonte.bairro));
+    return true;
+}
+
+// The company itself: the declared establishment, whose country is Brazil.
+void LerEmpresa(const TdmPrinc& dm, const std::string& codPart, TRegistroEFD& reg) {
+    const TFilial* declarada = dm.FilialDeclarada();
+    const TFilial fil = declarada ? *declarada : TFilial{};
+    AtribuirValor(reg, "REG", "0150");
+    AtribuirValor(reg, "COD_PART", codPart);
+    AtribuirValor(reg, "NOME", fil.NOME_FI);
+    AtribuirValor(reg, "COD_PAIS", PaisBacen(dm, "030"));
+    AtribuirValor(reg, "CNPJ", fil.CGC_FI);
+    AtribuirValor(reg, "CPF", "");
+    AtribuirValor(reg, "IE", fil.INSC_FI);
+    AtribuirValor(reg, "COD_MUN", fil.CODMUNICIPIO_FI);
+    AtribuirValor(reg, "SUFRAMA", "");
+    AtribuirValor(reg, "END", fil.RUA_FI);
+    AtribuirValor(reg, "NUM", fil.NUMERO_FI);
+    AtribuirValor(reg, "COMPL", fil.COMPLEMENTO_FI);
+    AtribuirValor(reg, "BAIRRO", fil.BAI_FI);
+}
+
+// A foreign participant has neither a Brazilian CNPJ nor a state
+// registration; "ISENTO" (exempt) is not a registration either.
+void LimparDocumentos(TRegistroEFD& reg) {
+    if (LerValor(reg, "COD_PAIS") != "1058") {
+        AtribuirValor(reg, "IE", "");
+        AtribuirValor(reg, "CNPJ", "");
+    }
+    if (LerValor(reg, "IE") == "ISENTO") AtribuirValor(reg, "IE", "");
+}
+
+// Some installations identify participants by their CNPJ or CPF from a given
+// period on, so that the same company keeps one code whatever its kind.
+void AplicarCodigoInstalacao(const TdmPrinc& dm, std::string& codPart, TRegistroEFD& reg) {
+    const std::string& instalacao = dm.instalacao.codContabilidade;
+    const Dia inicio = dm.cdsParams.DATA_INI;
+    const std::string cnpj = LerValor(reg, "CNPJ");
+    const std::string cpf = LerValor(reg, "CPF");
+    if (instalacao == "TREVANI" && inicio < FazerDia(2012, 1, 1)) {
+        // Before 2012 the code had ten characters: the CNPJ root and the
+        // last two digits of the branch number.
+        if (!cnpj.empty() && cnpj.size() < 14)
+            codPart = cnpj.substr(0, 10);
+        else if (!cnpj.empty())
+            codPart = cnpj.substr(0, 8) + cnpj.substr(10, 2);
+        else if (!cpf.empty())
+            codPart = cpf.substr(0, 10);
+    } else if (instalacao == "TREVANI" || (instalacao == "QUARDELO" && inicio >= FazerDia(2016, 10, 1)) ||
+               (instalacao == "VIRSO" && inicio >= FazerDia(2017, 9, 1))) {
+        if (!cnpj.empty())
+            codPart = cnpj;
+        else if (!cpf.empty())
+            codPart = cpf;
+    } else {
+        return;
+    }
+    AtribuirValor(reg, "COD_PART", codPart);
+}
+
+TParticipanteResolvido Resolver(TdmPrinc& dm, const std::string& cliForRep, std::int64_t codigo) {
+    TParticipanteResolvido p;
+    p.codPart = CodigoParticipante(cliForRep, codigo);
+    if (const TFonteParticipante* fonte = Fonte(cliForRep)) {
+        if (!LerCadastro(dm, cliForRep, *fonte, codigo, p.codPart, p.reg)) p.tabelaNaoLocalizado = fonte->tabela;
+    } else if (cliForRep == "P") {
+        LerEmpresa(dm, p.codPart, p.reg);
+    }
+    LimparDocumentos(p.reg);
+    AplicarCodigoInstalacao(dm, p.codPart, p.reg);
+    return p;
+}
+
+}  // namespace
+
+std::string GerarReg0150(TdmPrinc& dm, const std::string& cliForRep, std::int64_t codigo, const std::string& origem) {
+    TEstadoParticipantes& estado = EstadoParticipantes(dm);
+    TParticipanteResolvido* p = estado.Localizar(cliForRep, codigo);
+    if (!p) p = &estado.Guardar(cliForRep, codigo, Resolver(dm, cliForRep, codigo));
+
+    // The messages name the document, so a participant that is missing is
+    // reported for every document that needs it.
+    if (!p->tabelaNaoLocalizado.empty())
+        dm.AdicionarErro("0150", fmt::format("Registro não localizado para o código \"{}\" na tabela {}. Origem = {}",
+                                             codigo, p->tabelaNaoLocalizado, origem));
+    if (p->reg.size() < 3) {
+        dm.AdicionarErro("0150", fmt::format("Tamanho do registro 0150 inválido para o codigo \"{}\". Origem = {}",
+                                             p->codPart, origem));
+    } else if (const int filial = dm.filialAtual(); !p->GravadoEm(filial)) {
+        // A register left without REG (missing counterpart under an
+        // installation code rule) is ignored by the store.
+        dm.GravarRegistro(p->reg);
+        p->filiais.push_back(filial);
+    }
+    return p->codPart;
+}
+
+}  // namespace sped

@@ -1,0 +1,29 @@
+#include "app/DPrinc.h"
+#include "app/LeituraValores.h"
+#include "block0/Bloco0.h"
+
+namespace sped {
+
+void GerarReg0190(TdmPrinc& dm, const std::string& unidade) {
+    if (unidade.empty()) return;
+    // One 0190 per unit and establishment: a unit already written under the
+    // current establishment needs nothing more.
+    std::string chave = std::to_string(dm.filialAtual());
+    chave += '\0';
+    chave += unidade;
+    if (!dm.bloco0.unidadesEscritas.insert(std::move(chave)).second) return;
+
+    std::string descr;
+    if (const TTabelaGeral* un = dm.caches.Unidade(unidade))
+        descr = Aparar(un->DESC_TA);
+    else
+        dm.AdicionarErro("0190", "Unidade de medida \"" + unidade + "\" não cadastrada na tabela 07.");
+
+    TRegistroEFD reg;
+    AtribuirValor(reg, "REG", "0190");
+    AtribuirValor(reg, "UNID", unidade);
+    AtribuirValor(reg, "DESCR", descr);
+    dm.GravarRegistro(reg);
+}
+
+}  // namespace sped

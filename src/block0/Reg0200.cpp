@@ -1,0 +1,93 @@
+#include "app/DPrinc.h"
+#include "app/LeituraValores.h"
+#include "block0/Bloco0.h"
+#include "block0/Historico0205.h"
+#include "block0/ResolverItem.h"
+#include "framework/Formatacao.h"
+#include "support/URotinas.h"
+
+namespace sped {
+namespace {
+
+// Everything of a line that decides its item; the label and the line's unit
+// do not.
+std::string ChaveLinha(const std::string& codItem, const TEntrada0200& e) {
+    std::string chave;
+    chave.reserve(codItem.size() + e.produto.size() + e.descricaoProposta.size() + e.tamanho.size() + e.cor.size() +
+                  e.padroniz.size() + 48);
+    for (const std::string* s : {&codItem, &e.produto, &e.descricaoProposta, &e.tamanho, &e.cor, &e.padroniz}) {
+        chave += *s;
+        chave += '\x1f';
+    }
+    chave += std::to_string(e.idProdItemEstoque);
+    chave += '\x1f';
+    chave += std::to_string(e.mprima);
+    return chave;
+}
+
+std::string CodigoMaterial(const TEntrada0200& e) {
+    return e.produto.empty() ? "m.prima \"" + std::to_string(e.mprima) + "\"" : "produto \"" + e.produto + "\"";
+}
+
+void RegistrarItem(TdmPrinc& dm, const TItemResolvido& item, const TEntrada0200& e) {
+    auto& estado = dm.bloco0;
+    TReg0200 r;
+    r.ID = ++estado.contadorItens;
+    r.COD_ITEM = TruncaTexto(item.codItem, 60);
+    const bool normalizar = dm.cdsParams.DATA_INI >= FazerDia(2019, 11, 1);
+    r.DESCR_ITEM = TruncaTexto(normalizar ? NormalizaTextoXml(item.descricao) : item.descricao, 250);
+    r.UNID_INV = TruncaTexto(item.unidade, 6);
+    r.TIPO_ITEM = TruncaTexto(item.tipoFiscal, 5);
+    r.COD_NCM = TruncaTexto(item.ncm, 8);
+    r.EX_IPI = TruncaTexto(item.exIpi, 3);
+    r.COD_GEN = TruncaTexto(item.genero, 2);
+    r.COD_LST = TruncaTexto(item.codServico, 5);
+    r.ALIQ_ICMS = item.aliqIcms;
+    r.CEST = TruncaTexto(item.cest, 10);
+    r.FILIAL = dm.filialAtual();
+    const int id = r.ID;
+    estado.cdsReg0200.emplace(r.COD_ITEM, std::move(r));
+
+    // Reported once per item, on the line where the run first met it.
+    if (!item.genero.empty() && item.genero.size() != 2)
+        dm.AdicionarErro("0200", "Código do genero \"" + item.genero + "\" informado para " + CodigoMaterial(e) +
+                                     " deve ter 2 dígitos.");
+    if (Aparar(item.ncm).empty())
+        dm.AdicionarErro("0200", "Item com código \"" + item.codItem + "\" com NCM em branco.");
+    ColetarHistorico0205(dm, id, item.codItem, e);
+    if (Aparar(item.tipoFiscal).empty())
+        dm.AdicionarErro("0200", "Tipo Fiscal não informado para " + CodigoMaterial(e) + " .");
+}
+
+}  // namespace
+
+TResultado0200 GerarReg0200(TdmPrinc& dm, const TEntrada0200& entrada) {
+    auto& estado = dm.bloco0;
+    std::string codItem = RemoverQuebras(entrada.codItemProposto);
+    if (codItem.empty() && entrada.mprima > 0) codItem = std::to_string(entrada.mprima);
+
+    // A line met before needs only its units under the current establishment.
+    const std::string chave = ChaveLinha(codItem, entrada);
+    if (auto it = estado.itensResolvidos.find(chave); it != estado.itensResolvidos.end()) {
+        const TItemMemorizado& m = it->second;
+        if (m.codItem.compare(0, 4, "ERRO") != 0) {
+            GerarReg0190(dm, m.unidade);
+            GerarReg0190(dm, entrada.unidadeLinha);
+        }
+        return {m.codItem, m.codConta};
+    }
+
+    const TItemResolvido item = ResolverItem(dm, codItem, entrada);
+    // An item without a description may still find one on a later line (the
+    // billing object's), so only settled answers are remembered.
+    if (item.resolvido || item.Erro())
+        estado.itensResolvidos.emplace(chave, TItemMemorizado{item.codItem, item.conta, item.unidade});
+    if (item.Erro()) return {item.codItem, {}};
+
+    GerarReg0190(dm, item.unidade);
+    GerarReg0190(dm, entrada.unidadeLinha);
+    if (!estado.cdsReg0200.contains(TruncaTexto(item.codItem, 60))) RegistrarItem(dm, item, entrada);
+    return {item.codItem, item.conta};
+}
+
+}  // namespace sped

@@ -1,0 +1,43 @@
+#include "app/DPrinc.h"
+#include "block0/Bloco0.h"
+#include "support/URotinas.h"
+
+namespace sped {
+namespace {
+
+// One line of text: a carriage return becomes a blank, other control
+// characters go, and blanks never follow a blank (so leading blanks go too).
+std::string TextoNota(const std::string& texto) {
+    std::string limpo;
+    limpo.reserve(texto.size());
+    char ultimo = ' ';
+    for (char ch : texto) {
+        if (ch == '|') ch = '/';
+        if (ch == '\r') {
+            if (ultimo == ' ') continue;
+            ch = ' ';
+        } else if (static_cast<unsigned char>(ch) < 32) {
+            continue;
+        } else if (ch == ' ' && ultimo == ' ') {
+            continue;
+        }
+        limpo += ch;
+        ultimo = ch;
+    }
+    return limpo;
+}
+
+}  // namespace
+
+// Every note gets its own code, even when its text repeats.
+std::string GerarReg0450(TdmPrinc& dm, const std::string& texto) {
+    const std::string cod = FormatarPadrao000(dm.armazem.ProximoNumero0450(), 6);
+    TRegistroEFD reg;
+    AtribuirValor(reg, "REG", "0450");
+    AtribuirValor(reg, "COD_INF", cod);
+    AtribuirValor(reg, "TXT", TextoNota(texto));
+    dm.GravarRegistro(reg);
+    return cod;
+}
+
+}  // namespace sped

@@ -1,0 +1,51 @@
+#include "app/DPrinc.h"
+#include "block0/Bloco0.h"
+#include "framework/Formatacao.h"
+
+namespace sped {
+namespace {
+
+// The code cut into the mask's segments and joined by dots: 1234567 with
+// segments 1, 1, 2, 3 gives 1.2.34.567. A code shorter than the mask leaves
+// empty segments (trailing dots); no segments leave the code as it is.
+std::string AplicarMascara(const std::string& cod, const std::vector<int>& segmentos) {
+    if (segmentos.empty()) return cod;
+    std::string formatado;
+    std::size_t pos = 0;
+    for (int tamanho : segmentos) {
+        const std::string parte = pos < cod.size() ? cod.substr(pos, static_cast<std::size_t>(tamanho)) : "";
+        pos += static_cast<std::size_t>(tamanho);
+        if (!formatado.empty()) formatado += '.';
+        formatado += parte;
+    }
+    return formatado;
+}
+
+}  // namespace
+
+// The account is written under its code for the file (CODCONTAB_SPED_CC when
+// the chart gives one), reformatted by the installation's mask when it asks
+// for it. An account missing from the chart is passed on as it is, silently.
+std::string GerarReg0500(TdmPrinc& dm, const std::string& contaErp) {
+    if (contaErp.empty()) return contaErp;
+    const TContaContabil* conta = dm.caches.ContaContabil(contaErp);
+    if (!conta) return contaErp;
+
+    std::string codCta = conta->CODCONTAB_SPED_CC.empty() ? contaErp : conta->CODCONTAB_SPED_CC;
+    if (dm.instalacao.codContabFormatado) codCta = AplicarMascara(codCta, dm.instalacao.mascaraConta);
+
+    TRegistroEFD reg;
+    AtribuirValor(reg, "REG", "0500");
+    AtribuirValor(reg, "DT_ALT", FormatarData(dm.cdsParams.DATA_INI));
+    AtribuirValor(reg, "COD_NAT_CC", conta->COD_NATUREZA_CC);
+    AtribuirValor(reg, "IND_CTA", conta->AS_CC);
+    AtribuirValor(reg, "NIVEL", conta->NIVEL_CC);
+    AtribuirValor(reg, "COD_CTA", codCta);
+    AtribuirValor(reg, "NOME_CTA", conta->DESC_CC);
+    AtribuirValor(reg, "COD_CTA_REF", conta->COD_CONTA_REF_CC);
+    AtribuirValor(reg, "CNPJ_EST", "");
+    dm.GravarRegistro(reg);
+    return codCta;
+}
+
+}  // namespace sped

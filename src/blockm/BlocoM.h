@@ -1,0 +1,11 @@
+#pragma once
+
+namespace sped {
+
+class TdmPrinc;
+
+// Block M: M001, the credit, contribution and untaxed-revenue registers of
+// the period, M990.
+void GerarBlocoM(TdmPrinc& dm);
+
+}  // namespace sped

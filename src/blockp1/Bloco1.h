@@ -1,0 +1,11 @@
+#pragma once
+
+namespace sped {
+
+class TdmPrinc;
+
+// Block 1: 1001, the judicial process 1010 with its 1011 operations when the
+// operator asked for it, and 1990 with the block's own line count.
+void GerarBloco1(TdmPrinc& dm);
+
+}  // namespace sped

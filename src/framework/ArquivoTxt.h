@@ -1,0 +1,67 @@
+#pragma once
+// The text file of a run: "SPED_EFD_" [establishment "_"] yyyy_mm ".TXT" in
+// the output folder, one stored line per line with CR LF, the bytes of each
+// line as the database returns them.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "db/Database.h"
+#include "framework/Progresso.h"
+#include "support/DataHora.h"
+
+namespace sped {
+
+// What the writer needs of the run's parameters.
+struct TParametrosArquivo {
+    std::filesystem::path dirGeracao;  // DIR_GERACAO
+    bool separarArqPorFilial = false;  // SEPARAR_ARQ_POR_FILIAL
+    int filial = 0;                    // FILIAL
+    Dia dataIni{};                     // DATA_INI
+};
+
+// "Não Existe Arquivo Gerado para o Mês/Ano "mm/yyyy"."
+class ErroArquivoNaoGerado : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file that cannot be created, written or put in place.
+class ErroArquivoTxt : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::filesystem::path NomeArquivoTxt(const TParametrosArquivo& params);
+// backup/<file name>.001 to .099 beside the file.
+std::filesystem::path NomeBackup(const TParametrosArquivo& params, int numero);
+
+// Writes the run's lines (SPED_EFD, ordered by ORDEM_SE) to the period's
+// file, after copying an existing file of that name to the first free backup
+// name. The lines go to a temporary file in the same folder that replaces the
+// final name only once complete: a failure leaves the earlier file as it was.
+// Progress: 0 to the line count, "Gravando registros no arquivo TXT ...".
+void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, const TParametrosArquivo& params,
+                     TProgresso& progresso);
+
+// The writing itself, from any source of lines (false: no more lines).
+using FonteLinhas = std::function<bool(std::string& linha)>;
+void GravarArquivoTxt(const std::filesystem::path& arquivo, const FonteLinhas& fonte, TProgresso& progresso);
+
+// Shows a file to the user without waiting for the program that shows it.
+using AbridorArquivo = std::function<void(const std::filesystem::path&)>;
+
+// The program for showing a text file: the words of $VISUAL, else of $EDITOR,
+// else xdg-open.
+std::vector<std::string> ComandoEditor();
+// Starts ComandoEditor() with the file as last argument, detached (no shell,
+// nothing left to reap).
+void AbrirNoEditor(const std::filesystem::path& arquivo);
+
+// Opens the period's file; ErroArquivoNaoGerado when there is none.
+void AbrirArquivoGerado(const TParametrosArquivo& params, const AbridorArquivo& abridor = AbrirNoEditor);
+
+}  // namespace sped

@@ -1,0 +1,47 @@
+#pragma once
+// How numbers, dates and free texts become register values. The file standard
+// wants a comma as decimal separator whatever the machine's regional settings,
+// so nothing here depends on the C or C++ locale.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/DataHora.h"
+
+namespace sped {
+
+// `valor` at exactly `casas` decimal places (0 to 18): comma separator, no
+// thousands separator, at least one integer digit, no sign when the written
+// value is zero. Rounds half away from zero at the last written place, taking
+// the value's decimal expansion to 18 significant digits (1.005 is stored as
+// 1.00499999999999989..., so it gives "1,00"; 0.125 gives "0,13").
+// Raises std::invalid_argument for NaN, infinities and places out of range.
+std::string FormatarValor(int casas, double valor);
+
+// Reads back a number written by FormatarValor ("-1234,56", "15"): an optional
+// "-", digits, optionally a comma and more digits; blanks around are allowed.
+// Raises std::invalid_argument naming the text when it is anything else.
+double LerValorNumerico(std::string_view texto);
+// The same, with no value instead of the error.
+std::optional<double> ConverterValorNumerico(std::string_view texto);
+
+// Half away from zero at `casas` places, after dropping the binary noise of
+// value × 10^casas (15 significant digits): 1.005 gives 1.01, -0.125 gives
+// -0.13. Non-finite values come back unchanged.
+double ArredondarValor(double valor, int casas);
+
+// "ddmmyyyy".
+std::string FormatarData(Dia data);
+std::string FormatarData(DataHora data);
+// "mmyyyy", for fields that carry a period.
+std::string FormatarMesAno(Dia data);
+std::string FormatarMesAno(DataHora data);
+
+// Keeps the digits "0" to "9" in their order.
+std::string SomenteNumeros(std::string_view texto);
+// Control characters (codes 1 to 31) become blanks and "|" becomes "/".
+std::string LimparTexto(std::string_view texto);
+// Removes every CR LF pair; a lone CR or LF stays.
+std::string RemoverQuebras(std::string_view texto);
+
+}  // namespace sped

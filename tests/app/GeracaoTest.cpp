@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "Fixture.h"
+#include "cli/ComandoGerar.h"
+#include "support/Codificacao.h"
+
+namespace sped {
+namespace {
+
+std::vector<std::string> LerLinhasCrLf(const std::filesystem::path& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string texto = ss.str();
+    std::vector<std::string> linhas;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        const auto fim = texto.find("\r\n", inicio);
+        EXPECT_NE(fim, std::string::npos) << "a linha não termina em CR LF";
+        if (fim == std::string::npos) break;
+        const std::string linha = texto.substr(inicio, fim - inicio);
+        EXPECT_EQ(linha.find('\n'), std::string::npos);
+        linhas.push_back(linha);
+        inicio = fim + 2;
+    }
+    return linhas;
+}
+
+std::string Codigo(const std::string& linha) { return linha.substr(1, 4); }
+
+class Geracao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::CriarEmpresaMinima(banco_, comEmail_);
+        banco_.fechar();
+        saida_ = banco_.pasta() / "saida";
+    }
+
+    int Gerar(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--database",   banco_.arquivo().string(),
+                                         "--filial",     "1",
+                                         "--periodo",    "2024-03",
+                                         "--saida",      saida_.string(),
+                                         "--parametros", (banco_.pasta() / "parametros.json").string(),
+                                         "--set",        "INCID_TRIB=1",
+                                         "--set",        "IND_REG_CUM=9",
+                                         "--set",        "TIPO_ESCRITURACAO=0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        out_.str("");
+        err_.str("");
+        cli::ComandoGerar comando(out_, err_, false);
+        return comando.execute(args);
+    }
+
+    std::string UltimaLinhaSaida() const {
+        std::string s = out_.str();
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        return s.substr(s.rfind('\n') == std::string::npos ? 0 : s.rfind('\n') + 1);
+    }
+
+    bool comEmail_ = true;
+    test::BancoTeste banco_;
+    std::filesystem::path saida_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(Geracao, EmpresaSemDocumentosGeraArquivoEnquadradoComBloco9Coerente) {
+    ASSERT_EQ(Gerar(), cli::SAIDA_OK) << err_.str();
+    const std::filesystem::path arquivo = UltimaLinhaSaida();
+    EXPECT_EQ(arquivo, saida_ / "SPED_EFD_2024_03.TXT");
+    const auto linhas = LerLinhasCrLf(arquivo);
+    ASSERT_FALSE(linhas.empty());
+
+    // Everything after Block 0 is frames and Block 9.
+    std::vector<std::string> depoisBloco0;
+    for (const auto& l : linhas)
+        if (l[1] != '0' && l[1] != '9') depoisBloco0.push_back(l);
+    const std::vector<std::string> molduras = {"|A001|1|", "|A990|2|", "|C001|1|", "|C990|2|", "|D001|1|",
+                                               "|D990|2|", "|F001|1|", "|F990|2|", "|I001|1|", "|I990|2|",
+                                               "|M001|1|", "|M990|2|", "|1001|1|", "|1990|2|"};
+    EXPECT_EQ(depoisBloco0, molduras);
+    EXPECT_EQ(linhas.front().substr(0, 6), "|0000|");
+    EXPECT_EQ(linhas[1], "|0001|0|");
+
+    // Block 9 agrees with the lines of the file.
+    std::map<std::string, int> porCodigo;
+    for (const auto& l : linhas) ++porCodigo[Codigo(l)];
+    int linhas9900 = 0;
+    for (const auto& l : linhas) {
+        if (Codigo(l) != "9900") continue;
+        ++linhas9900;
+        const auto sep = l.find('|', 6);
+        const std::string cod = l.substr(6, sep - 6);
+        const int qtd = std::stoi(l.substr(sep + 1));
+        EXPECT_EQ(qtd, porCodigo[cod]) << l;
+    }
+    EXPECT_EQ(linhas9900, static_cast<int>(porCodigo.size()));
+    EXPECT_EQ(linhas.back(), "|9999|" + std::to_string(linhas.size()) + "|");
+    int bloco0 = 0;
+    for (const auto& l : linhas) bloco0 += l[1] == '0';
+    EXPECT_NE(std::find(linhas.begin(), linhas.end(), "|0990|" + std::to_string(bloco0) + "|"), linhas.end());
+}
+
+TEST_F(Geracao, SegundaGeracaoDoMesmoPeriodoGuardaAPrimeiraNoBackup) {
+    ASSERT_EQ(Gerar(), cli::SAIDA_OK) << err_.str();
+    const auto primeira = LerLinhasCrLf(saida_ / "SPED_EFD_2024_03.TXT");
+    ASSERT_EQ(Gerar(), cli::SAIDA_OK) << err_.str();
+    const auto backup = saida_ / "backup" / "SPED_EFD_2024_03.001";
+    ASSERT_TRUE(std::filesystem::exists(backup));
+    EXPECT_EQ(LerLinhasCrLf(backup), primeira);
+    EXPECT_FALSE(std::filesystem::exists(saida_ / "backup" / "SPED_EFD_2024_03.002"));
+}
+
+TEST_F(Geracao, ParametrosRecusadosSaemComDoisEAMensagem) {
+    struct Caso {
+        std::vector<std::string> extra;
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {{"--set", "IND_REG_CUM=1"},
+         "\"Indicador de crédito\" não suportado.\nO sistema está preparado para gerar apenas arquivos de "
+         "Escrituração detalhada pelo Regime de Competência.\n"},
+        {{"--filial", "99"}, "Filial inválida.\n"},
+        {{"--set", "NAO_EXISTE=1"}, "Campo \"NAO_EXISTE\" não existe no registro de parâmetros.\n"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(Gerar(c.extra), cli::SAIDA_PARAMETROS);
+        // The terminal gets UTF-8.
+        EXPECT_EQ(err_.str(), Cp1252ParaUtf8(c.mensagem));  // the terminal gets UTF-8
+        EXPECT_FALSE(std::filesystem::exists(saida_ / "SPED_EFD_2024_03.TXT"));
+    }
+}
+
+class GeracaoComErros : public Geracao {
+protected:
+    GeracaoComErros() { comEmail_ = false; }
+};
+
+TEST_F(GeracaoComErros, ArquivoGravadoERelatorioAoLadoSaiComTres) {
+    ASSERT_EQ(Gerar(), cli::SAIDA_COM_ERROS) << err_.str();
+    EXPECT_TRUE(std::filesystem::exists(saida_ / "SPED_EFD_2024_03.TXT"));
+    const auto relatorio = saida_ / "SPED_EFD_2024_03_erros.txt";
+    ASSERT_TRUE(std::filesystem::exists(relatorio));
+    std::ifstream in(relatorio);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_NE(ss.str().find(Cp1252ParaUtf8("Reg.: 0100-E-mail do contabilista não informado.")), std::string::npos)
+        << ss.str();
+}
+
+}  // namespace
+}  // namespace sped

@@ -1,0 +1,211 @@
+#include "app/Parametros.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/DPrinc.h"
+#include "app/Filiais.h"
+
+namespace sped {
+namespace {
+
+TFiliais DuasFiliais() {
+    TFiliais f;
+    TFilial a;
+    a.COD_FI = 1;
+    a.NOME_FI = "MATRIZ";
+    a.CGC_FI = "11222333000181";
+    a.INSC_FI = "123456789";
+    a.FANTASIA_FI = "Matriz";
+    a.EMISNOTA_FORMA_AGRUP_ITENS_FI = "PRODPAD";
+    TFilial b = a;
+    b.COD_FI = 2;
+    b.NOME_FI = "FILIAL SEM FANTASIA";
+    b.FANTASIA_FI = "";
+    f.Definir({a, b});
+    return f;
+}
+
+TParametros Validos() {
+    TParametros p;
+    p.FILIAL = 1;
+    p.INCID_TRIB = "1";
+    p.IND_REG_CUM = "9";
+    return p;
+}
+
+TEST(FiltroFiliais, UsaAsFiliaisAdicionaisSoQuandoASegundaEstaPreenchida) {
+    struct Caso {
+        int f2, f3, f4;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {0, 0, 0, " FILIAL_SA=1"},
+        {0, 5, 7, " FILIAL_SA=1"},  // FILIAL_2 empty: the others are not used
+        {3, 0, 0, " FILIAL_SA in (1, 3)"},
+        {3, 5, 0, " FILIAL_SA in (1, 3, 5)"},
+        {3, 0, 9, " FILIAL_SA in (1, 3, 9)"},
+        {3, 5, 9, " FILIAL_SA in (1, 3, 5, 9)"},
+    };
+    for (const auto& c : casos) {
+        TParametros p;
+        p.FILIAL = 1;
+        p.FILIAL_2 = c.f2;
+        p.FILIAL_3 = c.f3;
+        p.FILIAL_4 = c.f4;
+        EXPECT_EQ(FiltroFiliais(p, "FILIAL_SA"), c.esperado) << c.f2 << "," << c.f3 << "," << c.f4;
+    }
+}
+
+TEST(ValidarParametros, MensagensNaOrdemDasVerificacoes) {
+    const TFiliais filiais = DuasFiliais();
+    struct Caso {
+        std::function<void(TParametros&)> alterar;
+        std::optional<std::string> mensagem;
+    };
+    const Caso casos[] = {
+        {[](TParametros&) {}, std::nullopt},
+        {[](TParametros& p) { p.FILIAL = 7; }, "Filial inválida."},
+        {[](TParametros& p) {
+             p.FILIAL = 2;
+             p.INCID_TRIB.clear();  // the establishment is checked first
+         },
+         "O campo \"Nome Fantasia\" da filial é de preenchimento obrigatório.\n"
+         "caso não possua nome de fantasia, preencher com parte da razão social pela qual é conhecida."},
+        {[](TParametros& p) { p.INCID_TRIB.clear(); }, "Selecione uma opção no campo \"Incidencia Tributária\" ."},
+        {[](TParametros& p) { p.IND_REG_CUM.clear(); }, "Selecione uma opção no campo \"Indicador de crédito\" ."},
+        {[](TParametros& p) { p.IND_REG_CUM = "1"; },
+         "\"Indicador de crédito\" não suportado.\n"
+         "O sistema está preparado para gerar apenas arquivos de Escrituração detalhada pelo Regime de Competência."},
+        {[](TParametros& p) { p.IND_REG_CUM = "2"; },
+         "\"Indicador de crédito\" não suportado.\n"
+         "O sistema está preparado para gerar apenas arquivos de Escrituração detalhada pelo Regime de Competência."},
+    };
+    for (const auto& c : casos) {
+        TParametros p = Validos();
+        c.alterar(p);
+        EXPECT_EQ(ValidarParametros(p, filiais), c.mensagem);
+    }
+}
+
+TEST(Reacoes, FilialPreencheOuLimpaOsCamposDoEstabelecimento) {
+    const TFiliais filiais = DuasFiliais();
+    TParametros p;
+    p.FILIAL = 1;
+    AoAlterarFilial(p, filiais);
+    EXPECT_EQ(p.CNPJ_FIL, "11.222.333/0001-81");
+    EXPECT_EQ(p.INSC_FIL, "123456789");
+    EXPECT_EQ(p.FORMA_AGRUP_ITENS, "PRODPAD");
+    p.FILIAL = 99;
+    AoAlterarFilial(p, filiais);
+    EXPECT_EQ(p.CNPJ_FIL, "");
+    EXPECT_EQ(p.INSC_FIL, "");
+    EXPECT_EQ(p.FORMA_AGRUP_ITENS, "");
+}
+
+TEST(Reacoes, RegimeCumulativoDesligaAsEntradas) {
+    TParametros p;
+    p.GERAR_ENTRADAS = "S";
+    p.INCID_TRIB = "2";
+    AoAlterarIncidTrib(p);
+    EXPECT_EQ(p.GERAR_ENTRADAS, "N");
+    p.INCID_TRIB = "1";
+    AoAlterarIncidTrib(p);
+    EXPECT_EQ(p.GERAR_ENTRADAS, "S");
+}
+
+TEST(DefinirCampoTexto, ConverteCadaTipoERecusaNomesEValoresInvalidos) {
+    TParametros p;
+    DefinirCampoTexto(p, "filial", "12");
+    DefinirCampoTexto(p, "DATA_INI", "2024-03-01");
+    DefinirCampoTexto(p, "DATA_FIM", "31/03/2024");
+    DefinirCampoTexto(p, "SEPARAR_ARQ_POR_FILIAL", "S");
+    DefinirCampoTexto(p, "DT_SETENCA_JUD_REG_1010", "2023-05-04 10:11:12");
+    DefinirCampoTexto(p, "INCID_TRIB", "123");  // one character wide
+    EXPECT_EQ(p.FILIAL, 12);
+    EXPECT_EQ(p.DATA_INI, FazerDia(2024, 3, 1));
+    EXPECT_EQ(p.DATA_FIM, FazerDia(2024, 3, 31));
+    EXPECT_TRUE(p.SEPARAR_ARQ_POR_FILIAL);
+    EXPECT_EQ(p.DT_SETENCA_JUD_REG_1010, FazerDataHora(FazerDia(2023, 5, 4), 10, 11, 12));
+    EXPECT_EQ(p.INCID_TRIB, "1");
+
+    EXPECT_THROW(DefinirCampoTexto(p, "NAO_EXISTE", "1"), ErroParametro);
+    EXPECT_THROW(DefinirCampoTexto(p, "FILIAL", "um"), ErroParametro);
+    EXPECT_THROW(DefinirCampoTexto(p, "DATA_INI", "2024-02-30"), ErroParametro);
+    EXPECT_THROW(DefinirCampoTexto(p, "SEPARAR_ARQ_POR_FILIAL", "talvez"), ErroParametro);
+}
+
+class RegistroSalvo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasta_ = std::filesystem::temp_directory_path() /
+                 ("sped-param-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(pasta_);
+    }
+    void TearDown() override { std::filesystem::remove_all(pasta_); }
+    std::filesystem::path pasta_;
+};
+
+TEST_F(RegistroSalvo, GuardaCadaCampoComSeuTipo) {
+    TParametros p;
+    // A distinct value in every field, accents and all.
+    int n = 0;
+    for (const auto& campo : CamposParametros()) {
+        ++n;
+        struct V {
+            TParametros& p;
+            int n;
+            void operator()(std::string TParametros::*m) const { p.*m = ("é" + std::to_string(n)).substr(0, 1); }
+            void operator()(int TParametros::*m) const { p.*m = n; }
+            void operator()(bool TParametros::*m) const { p.*m = n % 2 == 0; }
+            void operator()(Dia TParametros::*m) const { p.*m = FazerDia(2020, 1, 1) + std::chrono::days{n}; }
+            void operator()(std::optional<DataHora> TParametros::*m) const {
+                p.*m = FazerDataHora(FazerDia(2021, 6, 1) + std::chrono::days{n}, 8, n % 60, 30);
+            }
+        };
+        std::visit(V{p, n}, campo.membro);
+    }
+    p.DIR_GERACAO = "/tmp/saída com acentos";
+    p.REG_1011_CFOP_SAIDA = "5101,5102";
+    const auto arquivo = pasta_ / "parametros.json";
+    SalvarParametros(p, arquivo);
+
+    TParametros lido;
+    CarregarParametrosSalvos(lido, arquivo);
+    for (const auto& campo : CamposParametros()) {
+        if (std::string_view(campo.nome) == "FORMA_AGRUP_ITENS") {
+            EXPECT_EQ(lido.FORMA_AGRUP_ITENS, "");  // comes from the establishment, not the file
+            continue;
+        }
+        EXPECT_EQ(LerCampoTexto(lido, campo), LerCampoTexto(p, campo)) << campo.nome;
+    }
+    EXPECT_EQ(lido.DIR_GERACAO, "/tmp/saída com acentos");
+}
+
+TEST_F(RegistroSalvo, ArquivoDanificadoDizQualArquivo) {
+    const auto arquivo = pasta_ / "danificado.json";
+    for (const char* conteudo : {"{\"campos\": {\"FILIAL\": ", "[1,2]", "{\"campos\": {\"FILIAL\": \"um\"}}",
+                                 "{\"campos\": {\"DATA_INI\": \"ontem\"}}"}) {
+        std::ofstream(arquivo, std::ios::trunc) << conteudo;
+        TParametros p;
+        try {
+            CarregarParametrosSalvos(p, arquivo);
+            FAIL() << "aceitou " << conteudo;
+        } catch (const ErroRegistroSalvo& e) {
+            EXPECT_NE(std::string(e.what()).find(arquivo.string()), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(MascaraConta, ParesDeDigitosMaioresQueZero) {
+    EXPECT_EQ(InterpretarMascaraConta("020203"), (std::vector<int>{2, 2, 3}));
+    EXPECT_EQ(InterpretarMascaraConta("01010203"), (std::vector<int>{1, 1, 2, 3}));
+    EXPECT_EQ(InterpretarMascaraConta("02xx0003"), (std::vector<int>{2, 3}));
+    EXPECT_EQ(InterpretarMascaraConta(""), (std::vector<int>{}));
+}
+
+}  // namespace
+}  // namespace sped

@@ -1,0 +1,221 @@
+// The opening registers: 0000, 0001, 0100, 0110, 0111, and the establishment
+// registers 0140 and 0145.
+#include "EmpresaTeste.h"
+
+namespace sped::test {
+namespace {
+
+using Abertura = Bloco0Teste;
+
+TEST_F(Abertura, EscreveOsRegistrosNaOrdemEDeclaraAFilial) {
+    dm_->cdsParams.APROP_CRED = "2";
+    NovaGeracao();
+    GerarAbertura0(*dm_);
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"0000", "0001", "0100", "0110", "0111", "0140"}));
+    EXPECT_EQ(Linhas("0000").at(0),
+              "|0000|006|0|||01032024|31032024|Tecelagem São João Ltda|11222333000181|SP|3550308||00|0|");
+    EXPECT_EQ(Linhas("0001").at(0), "|0001|0|");
+    EXPECT_EQ(Linhas("0140").at(0),
+              "|0140|11222333000181|Tecelagem São João Ltda|11222333000181|SP|110042490114|3550308|98765||");
+    EXPECT_EQ(dm_->filialAtual(), 1);
+    EXPECT_EQ(dm_->filiaisEmitidas, "-001");
+    EXPECT_TRUE(dm_->cdsErros.empty());
+}
+
+TEST_F(Abertura, TipoDeAtividadeDaFilialEntraNo0000) {
+    dm_->cdsParams.FILIAL = 2;
+    NovaGeracao();
+    GerarAbertura0(*dm_);
+    EXPECT_EQ(Linhas("0000").at(0), "|0000|006|0|||01032024|31032024|Filial Dois|11222333000262|SP|3550308||00|1|");
+}
+
+struct CasoVersao {
+    Dia fim;
+    const char* versao;
+};
+
+TEST_F(Abertura, VersaoDoLeiautePelaDataFinal) {
+    const CasoVersao casos[] = {
+        {FazerDia(2012, 6, 30), "002"},  {FazerDia(2012, 7, 1), "003"},   {FazerDia(2018, 5, 31), "003"},
+        {FazerDia(2018, 6, 1), "004"},   {FazerDia(2018, 12, 31), "004"}, {FazerDia(2019, 1, 1), "005"},
+        {FazerDia(2019, 12, 31), "005"}, {FazerDia(2020, 1, 1), "006"},   {FazerDia(2031, 1, 31), "006"},
+    };
+    for (const CasoVersao& caso : casos) {
+        dm_->cdsParams.DATA_FIM = caso.fim;
+        dm_->cdsParams.DATA_INI = caso.fim - std::chrono::days{20};
+        NovaGeracao();
+        GerarAbertura0(*dm_);
+        const std::string linha = Linhas("0000").at(0);
+        EXPECT_EQ(linha.substr(0, 10), std::string("|0000|") + caso.versao + "|") << FormatarData(caso.fim);
+    }
+}
+
+struct Caso0110 {
+    Dia fim;
+    const char* incidencia;
+    const char* regCum;
+    const char* linha;
+};
+
+TEST_F(Abertura, Reg0110ComESemIndicadorDoRegimeCumulativo) {
+    const Caso0110 casos[] = {
+        // Before the July 2012 layout the register has four fields.
+        {FazerDia(2012, 6, 30), "2", "9", "|0110|2|1|1|"},
+        {FazerDia(2012, 6, 30), "1", "9", "|0110|1|1|1|"},
+        // From it on, the indicator is present and filled only for the
+        // cumulative regime alone.
+        {FazerDia(2012, 7, 31), "2", "9", "|0110|2|1|1|9|"},
+        {FazerDia(2024, 3, 31), "2", "1", "|0110|2|1|1|1|"},
+        {FazerDia(2024, 3, 31), "1", "9", "|0110|1|1|1||"},
+        {FazerDia(2024, 3, 31), "3", "9", "|0110|3|1|1||"},
+    };
+    for (const Caso0110& caso : casos) {
+        dm_->cdsParams.DATA_FIM = caso.fim;
+        dm_->cdsParams.DATA_INI = FazerDia(2012, 6, 1);
+        dm_->cdsParams.INCID_TRIB = caso.incidencia;
+        dm_->cdsParams.IND_REG_CUM = caso.regCum;
+        NovaGeracao();
+        GerarAbertura0(*dm_);
+        EXPECT_EQ(Linhas("0110"), std::vector<std::string>{caso.linha})
+            << FormatarData(caso.fim) << " INCID_TRIB " << caso.incidencia;
+    }
+}
+
+struct Caso0111 {
+    const char* incidencia;
+    const char* apropriacao;
+    bool escreve;
+};
+
+TEST_F(Abertura, Reg0111SoComRateioProporcionalEmRegimeNaoCumulativo) {
+    const Caso0111 casos[] = {
+        {"1", "2", true}, {"3", "2", true}, {"2", "2", false}, {"3", "1", false}, {"1", "", false}, {"", "2", false},
+    };
+    for (const Caso0111& caso : casos) {
+        dm_->cdsParams.INCID_TRIB = caso.incidencia;
+        dm_->cdsParams.APROP_CRED = caso.apropriacao;
+        NovaGeracao();
+        GerarAbertura0(*dm_);
+        const auto linhas = Linhas("0111");
+        if (caso.escreve)
+            EXPECT_EQ(linhas, std::vector<std::string>{"|0111|0|0|0|0|0|"}) << caso.incidencia << caso.apropriacao;
+        else
+            EXPECT_TRUE(linhas.empty()) << caso.incidencia << caso.apropriacao;
+    }
+}
+
+TEST_F(Abertura, ContabilistaCompletoSoComDigitosNoCepENosTelefones) {
+    NovaGeracao();
+    GerarAbertura0(*dm_);
+    EXPECT_EQ(Linhas("0100"), std::vector<std::string>{"|0100|Maria Contadora|11144477735|SP123456||01310100|Av. "
+                                                       "Paulista|1000|cj 5|Bela Vista|1133334444|1133334445|maria@"
+                                                       "example.com|3550308|"});
+    EXPECT_TRUE(Erros("0100").empty());
+}
+
+TEST_F(Abertura, ContabilistaSemEmailEhEscritoEAvisado) {
+    dm_->cdsParams.FILIAL = 2;
+    NovaGeracao();
+    GerarAbertura0(*dm_);
+    EXPECT_EQ(Linhas("0100"),
+              std::vector<std::string>{"|0100|João Contador|22255588846||44555666000177|20000000||||||||3304557|"});
+    EXPECT_EQ(Erros("0100"), std::vector<std::string>{
+                                 "E-mail do contabilista não informado. O e-mail do contabilista é obrigatório."});
+}
+
+struct CasoSemContabilista {
+    int filial;
+    const char* mensagem;
+};
+
+TEST_F(Abertura, ContabilistaNaoLocalizadoNaoEscreve0100) {
+    const CasoSemContabilista casos[] = {
+        {3, "Contabilista com código \"99\" não localizado."},
+        {4, "Contabilista com código \"\" não localizado."},  // the establishment names none
+    };
+    for (const auto& caso : casos) {
+        dm_->cdsParams.FILIAL = caso.filial;
+        NovaGeracao();
+        GerarAbertura0(*dm_);
+        EXPECT_TRUE(Linhas("0100").empty()) << caso.filial;
+        EXPECT_EQ(Erros("0100"), std::vector<std::string>{caso.mensagem});
+        // The rest of the opening goes on.
+        EXPECT_EQ(Linhas("0110").size(), 1u);
+        EXPECT_EQ(Linhas("0140").size(), 1u);
+    }
+}
+
+TEST_F(Abertura, Reg0140UmaVezPorCodigoMesmoComDigitosEmComum) {
+    NovaGeracao();
+    GerarAbertura0(*dm_);
+    // 1001 before 100 and 10: each code is a whole entry of the list, not a
+    // piece of a longer one.
+    GerarReg0140(*dm_, 1001);
+    EXPECT_EQ(dm_->filialAtual(), 1001);
+    GerarReg0140(*dm_, 100);
+    EXPECT_EQ(dm_->filialAtual(), 100);
+    GerarReg0140(*dm_, 10);
+    EXPECT_EQ(dm_->filialAtual(), 10);
+    EXPECT_EQ(dm_->filiaisEmitidas, "-001-1001-100-010");
+
+    // Repeats write nothing and leave the current establishment alone.
+    for (int cod : {1, 1001, 100, 10}) {
+        GerarReg0140(*dm_, cod);
+        EXPECT_EQ(dm_->filialAtual(), 10) << cod;
+    }
+    EXPECT_EQ(dm_->filiaisEmitidas, "-001-1001-100-010");
+
+    // File order: by the branch number of each establishment's CNPJ.
+    EXPECT_EQ(Linhas("0140"),
+              (std::vector<std::string>{
+                  "|0140|11222333000181|Tecelagem São João Ltda|11222333000181|SP|110042490114|3550308|98765||",
+                  "|0140|11222333001099|Filial Dez|11222333001099|SP|110042490114|3550308|98765||",
+                  "|0140|11222333010099|Filial Cem|11222333010099|SP|110042490114|3550308|98765||",
+                  "|0140|11222333100199|Filial Mil e Um|11222333100199|SP|110042490114|3550308|98765||"}));
+}
+
+TEST_F(Abertura, Reg0140DeFilialDesconhecidaNaoEscreveNemMudaAFilialAtual) {
+    NovaGeracao();
+    GerarAbertura0(*dm_);
+    GerarReg0140(*dm_, 55);
+    EXPECT_EQ(dm_->filialAtual(), 1);
+    EXPECT_EQ(dm_->filiaisEmitidas, "-001-055");
+    EXPECT_EQ(Linhas("0140").size(), 1u);
+    EXPECT_TRUE(dm_->cdsErros.empty());
+}
+
+TEST_F(Abertura, SemFilialDeclaradaNaoHa0140) {
+    dm_->cdsParams.FILIAL = 0;
+    NovaGeracao();
+    GerarAbertura0(*dm_);
+    EXPECT_TRUE(Linhas("0140").empty());
+    EXPECT_EQ(dm_->filiaisEmitidas, "");
+}
+
+TEST_F(Abertura, NovaGeracaoEmiteO0140DeNovo) {
+    NovaGeracao();
+    GerarAbertura0(*dm_);
+    GerarReg0140(*dm_, 2);
+    NovaGeracao();
+    GerarAbertura0(*dm_);
+    GerarReg0140(*dm_, 2);
+    EXPECT_EQ(Linhas("0140").size(), 2u);
+}
+
+TEST_F(Abertura, Reg0145ArredondaOsValoresAMeioParaLongeDoZero) {
+    dm_->cdsParams.INCID_TRIB_PREV = "2";
+    NovaGeracao();
+    GerarAbertura0(*dm_);
+    // Ten-thousandths: 1,2350 -> 1,24; 0,0049 -> 0,00; -1,2350 -> -1,24.
+    GerarReg0145(*dm_, "", 12350, 49, -12350);
+    GerarReg0145(*dm_, "obs", 1234567891, 5000, 0);
+    EXPECT_EQ(Linhas("0145"),
+              (std::vector<std::string>{"|0145|2|1,24|0,00|-1,24||", "|0145|2|123456,79|0,50|0,00|obs|"}));
+    // It belongs to the establishment's group, right after its 0140.
+    const auto codigos = Codigos();
+    EXPECT_EQ(std::vector<std::string>(codigos.begin() + 4, codigos.begin() + 7),
+              (std::vector<std::string>{"0140", "0145", "0145"}));
+}
+
+}  // namespace
+}  // namespace sped::test

@@ -1,0 +1,178 @@
+#pragma once
+// A small company for the Block 0 tests: establishments with their
+// accountants, countries, a city, one counterpart of each kind and a few
+// accounts. Each test gets a fresh database and a data module on it; a run is
+// prepared with the parameters the test chooses and its lines are read back
+// from SPED_EFD in file order.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BancoTeste.h"
+#include "app/DPrinc.h"
+#include "app/Geracao.h"
+#include "app/Inicializacao.h"
+#include "app/LeituraValores.h"
+#include "block0/Bloco0.h"
+#include "framework/Formatacao.h"
+
+namespace sped::test {
+
+using Coluna = std::pair<const char*, db::Value>;
+
+// One row through a prepared insert with bound parameters.
+inline void Inserir(db::Connection& con, const std::string& tabela, const std::vector<Coluna>& colunas) {
+    std::string nomes, marcas;
+    for (const auto& [nome, valor] : colunas) {
+        nomes += (nomes.empty() ? "" : ", ") + std::string(nome);
+        marcas += (marcas.empty() ? ":" : ", :") + std::string(nome);
+    }
+    db::Statement st(con, "insert into " + tabela + " (" + nomes + ") values (" + marcas + ")");
+    for (const auto& [nome, valor] : colunas) st.set(nome, valor);
+    auto tx = con.begin();
+    st.execute(tx);
+    tx.commit();
+}
+
+inline const db::Value NULO{};
+
+inline void CriarEmpresa(BancoTeste& banco) {
+    db::Connection& con = banco.conexao();
+    auto filial = [&](int cod, const char* nome, const char* cnpj, db::Value contabilista, const char* ativ) {
+        Inserir(con, "FILIAL",
+                {{"COD_FI", std::int64_t{cod}},
+                 {"NOME_FI", std::string(nome)},
+                 {"CGC_FI", std::string(cnpj)},
+                 {"INSC_FI", std::string("110042490114")},
+                 {"UF_FI", std::string("SP")},
+                 {"CODMUNICIPIO_FI", std::string("3550308")},
+                 {"INSCMUN_FI", std::string("98765")},
+                 {"FANTASIA_FI", std::string(nome)},
+                 {"RUA_FI", std::string("Rua das Flores")},
+                 {"NUMERO_FI", std::string("100")},
+                 {"COMPLEMENTO_FI", std::string("Galpão 2")},
+                 {"BAI_FI", std::string("Brás")},
+                 {"ID_CONTABILISTA_FI", contabilista},
+                 {"TIPO_ATIVIDADE_SPED_FI", std::string(ativ)}});
+    };
+    filial(1, "Tecelagem São João Ltda", "11222333000181", std::int64_t{7}, "");
+    filial(2, "Filial Dois", "11222333000262", std::int64_t{8}, "1");
+    filial(3, "Filial Três", "11222333000343", std::int64_t{99}, "");
+    filial(4, "Filial Quatro", "11222333000424", NULO, "");
+    filial(10, "Filial Dez", "11222333001099", std::int64_t{7}, "");
+    filial(100, "Filial Cem", "11222333010099", std::int64_t{7}, "");
+    filial(1001, "Filial Mil e Um", "11222333100199", std::int64_t{7}, "");
+
+    Inserir(con, "CONTABILISTA",
+            {{"ID_CT", std::int64_t{7}},
+             {"NOME_CT", std::string("Maria Contadora")},
+             {"CPF_CT", std::string("11144477735")},
+             {"CRC_CT", std::string("SP123456")},
+             {"CEP_CT", std::string("01310-100")},
+             {"ENDER_CT", std::string("Av. Paulista")},
+             {"ENDER_NUMERO_CT", std::string("1000")},
+             {"ENDER_COMPL_CT", std::string("cj 5")},
+             {"BAIRRO_CT", std::string("Bela Vista")},
+             {"FONE_CT", std::string("(11) 3333-4444")},
+             {"FAX_CT", std::string("(11) 3333-4445")},
+             {"EMAIL_CT", std::string("maria@example.com")},
+             {"COD_MUNICIPIO_CT", std::string("3550308")}});
+    Inserir(con, "CONTABILISTA",
+            {{"ID_CT", std::int64_t{8}},
+             {"NOME_CT", std::string("João Contador")},
+             {"CPF_CT", std::string("22255588846")},
+             {"CNPJ_CT", std::string("44555666000177")},
+             {"CEP_CT", std::string("20000000")},
+             {"COD_MUNICIPIO_CT", std::string("3304557")}});
+
+    Inserir(con, "PAIS", {{"COD_PA", std::string("030")}, {"COD_BACEN_PA", std::string("1058")}});
+    Inserir(con, "PAIS", {{"COD_PA", std::string("249")}, {"COD_BACEN_PA", std::string("2496")}});
+    Inserir(con, "CIDADE",
+            {{"COD_MUNICIPIO_IBGE_CI", std::string("3550308")},
+             {"NOME_CI", std::string("SÃO PAULO")},
+             {"UF_CI", std::string("SP")}});
+    Inserir(con, "CIDADE",
+            {{"COD_MUNICIPIO_IBGE_CI", std::string("3509502")},
+             {"NOME_CI", std::string("CAMPINAS")},
+             {"UF_CI", std::string("SP")}});
+}
+
+// A customer with the columns a test cares about; the address is fixed.
+inline void InserirCliente(BancoTeste& banco, int cod, db::Value cgc, db::Value insc, db::Value pais,
+                           db::Value municipio, db::Value cidade, const char* uf = "SP") {
+    Inserir(banco.conexao(), "CLIENTE",
+            {{"COD_CL", std::int64_t{cod}},
+             {"NOME_CL", std::string("Cliente ") + std::to_string(cod)},
+             {"CGC_CL", cgc},
+             {"INSC_CL", insc},
+             {"INSCSUF_CL", std::string("SUF1")},
+             {"PAIS_CL", pais},
+             {"CODMUNICIPIO_CL", municipio},
+             {"RUA_CL", std::string("Rua A")},
+             {"ENDER_NUMERO_CL", std::string("10")},
+             {"ENDER_COMPL_CL", std::string("Sala 2")},
+             {"BAIRRO_CL", std::string("Centro")},
+             {"CIDADE_CL", cidade},
+             {"UF_CL", std::string(uf)}});
+}
+
+class Bloco0Teste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CriarEmpresa(banco_);
+        dm_ = CriarDataModule(db::Connection::open(banco_.configuracao()),
+                              {{}, std::nullopt, std::nullopt, FazerDia(2024, 4, 10)});
+        TParametros& p = dm_->cdsParams;
+        p.FILIAL = 1;
+        p.DATA_INI = FazerDia(2024, 3, 1);
+        p.DATA_FIM = FazerDia(2024, 3, 31);
+        p.TIPO_ESCRITURACAO = "0";
+        p.INCID_TRIB = "1";
+        p.IND_REG_CUM = "9";
+        p.APROP_CRED = "1";
+        p.TIPO_CONTRIB = "1";
+        p.INCID_TRIB_PREV = "1";
+    }
+
+    // A new run with the parameters as they are now.
+    TdmPrinc& NovaGeracao() {
+        PrepararGeracao(*dm_);
+        return *dm_;
+    }
+
+    // The run's lines in file order; only those of one code when given.
+    std::vector<std::string> Linhas(const std::string& codigo = {}) {
+        dm_->armazem.AplicarRegistros();
+        db::Connection& con = dm_->sqlCon();
+        auto tx = con.begin(true);
+        db::Statement st(con, "select COD_REG_SE, CONTEUDO_SE from SPED_EFD where CHAVE_SE=:CHAVE order by ORDEM_SE");
+        st.set("CHAVE", dm_->armazem.chaveGeracao());
+        auto c = st.open(tx);
+        std::vector<std::string> linhas;
+        while (c.next())
+            if (codigo.empty() || Texto(c, "COD_REG_SE") == codigo) linhas.push_back(Texto(c, "CONTEUDO_SE"));
+        return linhas;
+    }
+
+    // The register codes of the run in file order.
+    std::vector<std::string> Codigos() {
+        std::vector<std::string> codigos;
+        for (const std::string& l : Linhas()) codigos.push_back(l.substr(1, 4));
+        return codigos;
+    }
+
+    std::vector<std::string> Erros(const std::string& reg) const {
+        std::vector<std::string> mens;
+        for (const auto& e : dm_->cdsErros.erros())
+            if (e.reg == reg) mens.push_back(e.mens);
+        return mens;
+    }
+
+    BancoTeste banco_;
+    std::unique_ptr<TdmPrinc> dm_;
+};
+
+}  // namespace sped::test

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs the db tests against a private Firebird server on a free loopback port.
+#   run-server-tests.sh TEST_BINARY FIREBIRD_TEST_SERVER_SCRIPT [gtest args...]
+set -euo pipefail
+binary=$1
+server=$2
+shift 2
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/sped-db-server.XXXXXX")
+cleanup() {
+    "$server" stop "$work/server" || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+port=""
+for candidate in $(seq 3051 3150); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null && continue  # taken
+    if "$server" start "$work/server" "$candidate" 2>"$work/start.err"; then
+        port=$candidate
+        break
+    fi
+    "$server" stop "$work/server" || true
+done
+if [ -z "$port" ]; then
+    echo "could not start a Firebird server: $(cat "$work/start.err")" >&2
+    exit 1
+fi
+# Should this script be killed outright, the watchdog still stops the server.
+(
+    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    "$server" stop "$work/server"
+    rm -rf "$work"
+) </dev/null >/dev/null 2>&1 &
+
+mkdir -p "$work/data"
+export SPED_DB_TEST_SERVER="127.0.0.1/$port"
+export SPED_DB_TEST_DIR="$work/data"
+export ISC_USER=SYSDBA
+ISC_PASSWORD=$(cat "$work/server/sysdba.password")
+export ISC_PASSWORD
+"$binary" "$@"

@@ -1,0 +1,83 @@
+#include "framework/RegistroEFD.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace sped {
+namespace {
+
+TRegistroEFD Registro(std::initializer_list<std::pair<const char*, const char*>> campos) {
+    TRegistroEFD reg;
+    for (const auto& [nome, valor] : campos) AtribuirValor(reg, nome, valor);
+    return reg;
+}
+
+TEST(MontarLinha, ExemplosDeLinha) {
+    EXPECT_EQ(MontarLinha(Registro({{"REG", "0001"}, {"IND_MOV", "0"}})), "|0001|0|");
+    EXPECT_EQ(MontarLinha(Registro({{"REG", "0100"}, {"NOME", " ANA "}, {"CPF", ""}})), "|0100|ANA||");
+    EXPECT_EQ(MontarLinha(TRegistroEFD{}), "|");
+}
+
+TEST(MontarLinha, AparaBytesAte32NasPontasESoNelas) {
+    // Blanks, tabs, CR/LF and other controls go at both ends; inside they stay,
+    // and so do "|" and accented bytes (above 127, never trimmed).
+    const auto reg = Registro({{"REG", "0450"},
+                               {"A", "   "},
+                               {"B", "\t\r\n x y \x01\x1F"},
+                               {"C", "a|b"},
+                               {"D", "\xE7\xE3o "},
+                               {"E", " \xA0"}});
+    EXPECT_EQ(MontarLinha(reg), "|0450||x y|a|b|\xE7\xE3o|\xA0|");
+}
+
+TEST(AtribuirValor, SegundaAtribuicaoMantemPosicaoENomeSemCaixa) {
+    TRegistroEFD reg = Registro({{"REG", "C100"}, {"COD_PART", "C1"}, {"NUM_DOC", "10"}});
+    AtribuirValor(reg, "cod_part", "C2");
+    ASSERT_EQ(reg.size(), 3u);
+    EXPECT_EQ(MontarLinha(reg), "|C100|C2|10|");
+    EXPECT_EQ(LerValor(reg, "COD_PART"), "C2");
+    // Empty keeps the entry (an empty field), and a value may hold "=".
+    AtribuirValor(reg, "NUM_DOC", "");
+    AtribuirValor(reg, "INF", "a=b");
+    EXPECT_EQ(MontarLinha(reg), "|C100|C2||a=b|");
+    EXPECT_EQ(LerValor(reg, "Inf"), "a=b");
+    EXPECT_EQ(LerValor(reg, "NADA"), "");
+}
+
+TEST(AtribuirValor, CaixaSoDeLetrasAscii) {
+    // "Ç" (0xC7) and "ç" (0xE7) are different names: only A-Z fold.
+    TRegistroEFD reg = Registro({{"REG", "0000"}, {"\xC7", "1"}});
+    AtribuirValor(reg, "\xE7", "2");
+    EXPECT_EQ(reg.size(), 3u);
+    EXPECT_EQ(LerValor(reg, "reg"), "0000");
+}
+
+TEST(AtribuirValorPosicao, BrancoDaNonaPosicaoAoFim) {
+    TRegistroEFD reg;
+    AtribuirValor(reg, "REG", "C100");
+    for (int i = 1; i < 30; ++i) AtribuirValor(reg, "F" + std::to_string(i), "v" + std::to_string(i));
+    ASSERT_EQ(reg.size(), 30u);
+    for (int i = 9; i < 30; ++i) AtribuirValorPosicao(reg, i, "");
+    ASSERT_EQ(reg.size(), 30u);
+    const std::string linha = MontarLinha(reg);
+    EXPECT_EQ(std::count(linha.begin(), linha.end(), '|'), 31);
+    EXPECT_EQ(linha, "|C100|v1|v2|v3|v4|v5|v6|v7|v8|" + std::string(21, '|'));
+    // The names stay: the entry can still be set by name.
+    AtribuirValor(reg, "F9", "x");
+    EXPECT_EQ(reg.entradas()[9].valor, "x");
+}
+
+TEST(AtribuirValorPosicao, NegativaAnexaEForaDoRegistroLevantaErro) {
+    TRegistroEFD reg = Registro({{"REG", "0000"}});
+    AtribuirValorPosicao(reg, -1, "fim");
+    ASSERT_EQ(reg.size(), 2u);
+    EXPECT_EQ(reg.entradas()[1].nome, "");
+    EXPECT_EQ(MontarLinha(reg), "|0000|fim|");
+    EXPECT_THROW(AtribuirValorPosicao(reg, 2, "x"), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace sped

@@ -1,0 +1,389 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "ArmazemTeste.h"
+
+namespace sped::teste {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+// The single-integer order with fixed gaps between groups: the reference our
+// order must agree with whenever the gaps are not overrun.
+std::int64_t OrdemComLacunas(std::string_view cod, std::int64_t n, std::int64_t e) {
+    std::string_view mapeado = cod == "0205" ? "0200" : cod == "0145" ? "0140" : cod;
+    std::int64_t a = std::stoll(std::string(mapeado.substr(1, 3)).insert(0, "0"));
+    auto inicia = [&](std::string_view p) { return cod.starts_with(p); };
+    if (inicia("0")) {
+        if (cod < "0140") return n + a * 1000;
+        if (cod < "0500") return 100000000 + e * 10000000 + a * 10000 + n;
+        return 190000000 + a * 10000 + n;
+    }
+    if (cod == "A001") return 200000000 + n;
+    if (inicia("A")) return 210000000 + n;
+    if (cod == "C001") return 300000000 + n;
+    if (inicia("C5")) return 390000000 + n;
+    if (cod == "C990") return 399000000 + n;
+    if (inicia("C")) return 300000000 + e * 10000000 + n;
+    if (cod == "D001") return 400000000 + n;
+    if (cod == "D990") return 499000000 + n;
+    if (inicia("D")) return 400000000 + e * 10000000 + n;
+    if (inicia("F")) return 500000000 + n;
+    if (inicia("I")) return 525000000 + n;
+    if (inicia("M")) return 550000000 + n;
+    if (inicia("P")) return 575000000 + n;
+    if (inicia("10")) return 900000000 + n;
+    if (inicia("11")) return 910000000 + n;
+    if (inicia("14")) return 940000000 + n;
+    if (inicia("1")) return 970000000 + n;
+    if (inicia("9")) return 990000000 + n;
+    return n;
+}
+
+TEST_F(ArmazemTeste, MixedGenerationOrderLandsInFileOrder) {
+    Gravar(1, "0000");
+    Gravar(1, "0001", {{"IND_MOV", "0"}});
+    Gravar(1, "0100", {{"NOME", "CONTADOR"}});
+    Gravar(1, "0110");
+    Gravar(5, "0140", {{"NOME", "f5"}});
+    Gravar(5, "C010", {{"CNPJ", "f5"}});
+    Gravar(5, "0150", {{"COD_PART", "P1"}});
+    Gravar(5, "C100", {{"NUM_DOC", "f5"}});
+    Gravar(5, "C170", {{"NUM_ITEM", "f5"}});
+    Gravar(1, "0140", {{"NOME", "f1"}});
+    Gravar(1, "C010", {{"CNPJ", "f1"}});
+    Gravar(1, "0150", {{"COD_PART", "P2"}});
+    Gravar(1, "C500", {{"NUM_DOC", "f1"}});
+    Gravar(1, "C100", {{"NUM_DOC", "f1"}});
+    Gravar(1, "0190", {{"UNID", "UN"}});
+    Gravar(1, "C170", {{"NUM_ITEM", "f1"}});
+    Gravar(5, "0500", {{"COD_CTA", "1.1"}});
+    Gravar(5, "D010", {{"CNPJ", "f5"}});
+    Gravar(5, "D100", {{"NUM_DOC", "f5"}});
+    Gravar(1, "X999");
+    Gravar(1, "C001", {{"IND_MOV", "0"}});
+    Gravar(1, "A001", {{"IND_MOV", "1"}});
+    Gravar(1, "A990", {{"QTD", "2"}});
+    Gravar(1, "D001", {{"IND_MOV", "0"}});
+    Gravar(1, "D990", {{"QTD", "4"}});
+    Gravar(1, "F001");
+    Gravar(1, "M001");
+    Gravar(1, "1001");
+    Gravar(5, "0200", {{"COD_ITEM", "I5"}});
+    Gravar(5, "0205", {{"DESCR", "ANT5"}});
+    Gravar(1, "0200", {{"COD_ITEM", "I1"}});
+    Gravar(1, "0990");
+    Gravar(1, "C990");
+    Gravar(1, "9001");
+    Gravar(1, "9999");
+
+    EXPECT_THAT(Aplicar(), ElementsAre("|0000|", "|X999|", "|0001|0|", "|0100|CONTADOR|", "|0110|",   //
+                                       "|0140|f1|", "|0150|P2|", "|0190|UN|", "|0200|I1|",            //
+                                       "|0140|f5|", "|0150|P1|", "|0200|I5|", "|0205|ANT5|",          //
+                                       "|0500|1.1|", "|0990|",                                        //
+                                       "|A001|1|", "|A990|2|",                                        //
+                                       "|C001|0|", "|C010|f1|", "|C100|f1|", "|C170|f1|",             //
+                                       "|C010|f5|", "|C100|f5|", "|C170|f5|", "|C500|f1|", "|C990|",  //
+                                       "|D001|0|", "|D010|f5|", "|D100|f5|", "|D990|4|",              //
+                                       "|F001|", "|M001|", "|1001|", "|9001|", "|9999|"));
+    auto linhas = LinhasGravadas();
+    for (std::size_t i = 0; i < linhas.size(); ++i) EXPECT_EQ(linhas[i].ordem, static_cast<std::int64_t>(i + 1));
+}
+
+// Below the gaps (fewer than 1000 lines, branches 1 to 8) the order is the
+// one the single-integer scheme gives.
+TEST_F(ArmazemTeste, AgreesWithGappedIntegerOrderBelowTheGaps) {
+    const std::vector<std::string> codigos = {
+        "0000", "0001", "0100", "0110", "0111", "0140", "0145", "0150", "0190", "0200", "0205", "0400",
+        "0450", "0500", "0600", "0990", "A001", "A100", "A170", "A990", "C001", "C010", "C100", "C170",
+        "C500", "C501", "C990", "D001", "D010", "D100", "D500", "D990", "F001", "F990", "I001", "M001",
+        "M210", "P001", "1001", "1010", "1100", "1400", "1990", "9001", "9900", "9999", "X999", "B001"};
+    for (int f = 1; f <= 8; ++f) cnpjs_[100 + f] = fmt::format("12345678{:04}00", f);
+    std::mt19937 aleatorio(7);
+    std::vector<std::pair<std::int64_t, std::string>> esperado;
+    for (int n = 1; n <= 900; ++n) {
+        const std::string& cod = codigos[aleatorio() % codigos.size()];
+        int branch = 1 + static_cast<int>(aleatorio() % 8);
+        std::string id = std::to_string(n);
+        // Every grouping field unique, so nothing is dropped.
+        Gravar(100 + branch, cod,
+               {{"ID", id},
+                {"COD_PART", id},
+                {"UNID", id},
+                {"COD_ITEM", id},
+                {"COD_NAT", id},
+                {"COD_INF", id},
+                {"COD_CTA", id}});
+        esperado.emplace_back(OrdemComLacunas(cod, n, branch),
+                              fmt::format("|{}|{}|{}|{}|{}|{}|{}|{}|", cod, id, id, id, id, id, id, id));
+    }
+    std::sort(esperado.begin(), esperado.end());
+    std::vector<std::string> linhasEsperadas;
+    for (auto& [ordem, linha] : esperado) linhasEsperadas.push_back(linha);
+    EXPECT_EQ(Aplicar(), linhasEsperadas);
+}
+
+// Collapses the file into runs of equal (line without the varying part).
+std::vector<std::pair<std::string, int>> Trechos(const std::vector<std::string>& linhas) {
+    std::vector<std::pair<std::string, int>> trechos;
+    for (const auto& l : linhas) {
+        std::string grupo = l.substr(0, l.find('#'));
+        if (!trechos.empty() && trechos.back().first == grupo)
+            ++trechos.back().second;
+        else
+            trechos.emplace_back(grupo, 1);
+    }
+    return trechos;
+}
+
+// More lines than a gap holds, and branches 9 and 12, still keep every group
+// together and in place.
+TEST_F(ArmazemTeste, GroupsStayApartPastTheGapsAndBranchEight) {
+    Gravar(1, "0000");
+    Gravar(1, "0001");
+    Gravar(1, "0140", {{"F", "f1"}});
+    for (int i = 0; i < 120000; ++i) {
+        if (i % 30000 == 0) Gravar(1, "0190", {{"UNID", fmt::format("f1#U{}", i)}});
+        Gravar(1, "0150", {{"COD_PART", fmt::format("f1#{:06}", i)}});
+        if (i % 1000 == 0) {
+            if (i == 0) Gravar(9, "0140", {{"F", "f9"}});
+            Gravar(9, "0150", {{"COD_PART", fmt::format("f9#{}", i)}});
+            Gravar(9, "C100", {{"F", fmt::format("f9#{}", i)}});
+            Gravar(12, "0150", {{"COD_PART", fmt::format("f12#{}", i)}});
+            Gravar(12, "C100", {{"F", fmt::format("f12#{}", i)}});
+            Gravar(1, "C100", {{"F", fmt::format("f1#{}", i)}});
+            Gravar(12, "D100", {{"F", fmt::format("f12#{}", i)}});
+        }
+    }
+    Gravar(1, "C500", {{"F", "#"}});
+    Gravar(1, "C001");
+    Gravar(1, "A001");
+    Gravar(1, "D001");
+    Gravar(1, "D990");
+    Gravar(1, "C990");
+    auto linhas = Aplicar();
+    ASSERT_EQ(linhas.size(), 3u + 120000 + 4 + 1 + 120 * 6 + 6);
+
+    using T = std::pair<std::string, int>;
+    EXPECT_THAT(Trechos(linhas),
+                ElementsAre(T{"|0000|", 1}, T{"|0001|", 1}, T{"|0140|f1|", 1}, T{"|0150|f1", 120000}, T{"|0190|f1", 4},
+                            T{"|0140|f9|", 1}, T{"|0150|f9", 120}, T{"|0150|f12", 120}, T{"|A001|", 1}, T{"|C001|", 1},
+                            T{"|C100|f1", 120}, T{"|C100|f9", 120}, T{"|C100|f12", 120}, T{"|C500|", 1}, T{"|C990|", 1},
+                            T{"|D001|", 1}, T{"|D100|f12", 120}, T{"|D990|", 1}));
+    // Inside a group the lines keep the order in which they were added.
+    EXPECT_TRUE(std::is_sorted(linhas.begin() + 3, linhas.begin() + 3 + 120000));
+}
+
+struct CasoDuplicado {
+    const char* nome;
+    std::vector<std::tuple<int, std::string, std::string, std::string>> registros;  // filial, REG, campo, valor
+    std::map<std::string, std::int64_t> linhasPorCodigo;
+    std::vector<std::string> chavesGravadas;  // CHAVE_AGRUP_SE in file order
+};
+
+void PrintTo(const CasoDuplicado& c, std::ostream* os) { *os << c.nome; }
+
+class Duplicados : public ArmazemTeste, public ::testing::WithParamInterface<CasoDuplicado> {};
+
+TEST_P(Duplicados, KeepsOneLinePerCodeAndFullKey) {
+    for (const auto& [filial, reg, campo, valor] : GetParam().registros)
+        Gravar(filial, reg, {{campo, valor}, {"NOME", "X"}});
+    armazem_.AplicarRegistros();
+    std::map<std::string, std::int64_t> porCodigo;
+    for (auto& [cod, qtde] : armazem_.ResumoRegistros()) porCodigo[cod] = qtde;
+    EXPECT_EQ(porCodigo, GetParam().linhasPorCodigo);
+    std::vector<std::string> chaves;
+    for (auto& l : LinhasGravadas()) chaves.push_back(l.chaveAgrup);
+    EXPECT_EQ(chaves, GetParam().chavesGravadas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Duplicados,
+    ::testing::Values(CasoDuplicado{"ParticipantTwiceSameEstablishment",
+                                    {{2, "0150", "COD_PART", "C000123"}, {2, "0150", "COD_PART", "C000123"}},
+                                    {{"0150", 1}},
+                                    {"C000123_F2"}},
+                      CasoDuplicado{"ParticipantUnderTwoEstablishments",
+                                    {{2, "0150", "COD_PART", "C000123"}, {3, "0150", "COD_PART", "C000123"}},
+                                    {{"0150", 2}},
+                                    {"C000123_F3", "C000123_F2"}},
+                      CasoDuplicado{"NatureKeptOncePerRun",
+                                    {{1, "0400", "COD_NAT", "000001"}, {2, "0400", "COD_NAT", "000001"}},
+                                    {{"0400", 1}},
+                                    {"000001"}},
+                      CasoDuplicado{"SameKeyOtherCode",
+                                    {{1, "0400", "COD_NAT", "000001"}, {1, "0450", "COD_INF", "000001"}},
+                                    {{"0400", 1}, {"0450", 1}},
+                                    {"000001", "000001_F1"}},
+                      CasoDuplicado{"KeysDifferingAfterTwentyCharacters",
+                                    {{1, "0500", "COD_CTA", "1.01.01.01.01.01.0001"},
+                                     {1, "0500", "COD_CTA", "1.01.01.01.01.01.0002"},
+                                     {1, "0500", "COD_CTA", "1.01.01.01.01.01.0001"}},
+                                    {{"0500", 2}},
+                                    {"1.01.01.01.01.01.000", "1.01.01.01.01.01.000"}},
+                      CasoDuplicado{"EmptyKeyNeverMerged",
+                                    {{1, "0150", "COD_PART", ""}, {1, "0150", "COD_PART", ""}},
+                                    {{"0150", 2}},
+                                    {"", ""}},
+                      CasoDuplicado{"CodesWithoutKeyNeverMerged",
+                                    {{1, "0205", "COD_ITEM", "A"}, {1, "0205", "COD_ITEM", "A"}},
+                                    {{"0205", 2}},
+                                    {"", ""}}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(ArmazemTeste, C170HookSeesEveryStoredC170InAddedOrder) {
+    std::vector<std::string> vistos;
+    armazem_.DefinirGanchoC170(
+        [&](const TRegistroEFD& r) { vistos.push_back(LerValor(r, "NUM_ITEM") + "/" + LerValor(r, "VL_PIS")); });
+    Gravar(5, "C100");
+    Gravar(5, "C170", {{"NUM_ITEM", "1"}, {"VL_PIS", "1,65"}});
+    Gravar(1, "C170", {{"NUM_ITEM", "2"}, {"VL_PIS", "0,10"}});
+    Gravar(5, "C175", {{"NUM_ITEM", "9"}});
+    Gravar(5, "C170", {{"NUM_ITEM", "3"}, {"VL_PIS", "0,00"}});
+    armazem_.GravarRegistro(Registro("", {{"NUM_ITEM", "4"}}));
+    EXPECT_THAT(vistos, ElementsAre("1/1,65", "2/0,10", "3/0,00"));
+    // The file puts establishment 0001 first; the hook kept the added order.
+    EXPECT_THAT(Aplicar(), ElementsAre("|C170|2|0,10|", "|C100|", "|C170|1|1,65|", "|C175|9|", "|C170|3|0,00|"));
+}
+
+TEST_F(ArmazemTeste, RegisterWithoutCodeAddsNothing) {
+    TRegistroEFD semReg;
+    AtribuirValor(semReg, "COD_PART", "X");
+    armazem_.GravarRegistro(semReg);
+    armazem_.GravarRegistro(Registro("", {{"COD_PART", "X"}}));
+    EXPECT_EQ(armazem_.QuantidadeLinhas(), 0);
+    EXPECT_EQ(armazem_.sequencia(), 0u);
+}
+
+TEST_F(ArmazemTeste, FailedWriteNamesTheLineAndWritesNothing) {
+    for (int i = 0; i < 60; ++i) Gravar(1, "C170", {{"NUM_ITEM", std::to_string(i)}});
+    Gravar(1, "C100", {{"NUM_DOC", "123"}});
+    Gravar(1, "0000");
+    // COD_REG_SE holds ten characters.
+    Gravar(1, "C170XXXXXXX", {{"NUM_ITEM", "ruim"}});
+    for (int i = 60; i < 100; ++i) Gravar(1, "C170", {{"NUM_ITEM", std::to_string(i)}});
+    try {
+        armazem_.AplicarRegistros();
+        FAIL() << "no error";
+    } catch (const ErroGravacaoRegistro& e) {
+        std::string esperado = fmt::format(
+            "Erro ao gravar o Registro:\nChave: {}\nChave Agrup: \nOrdem: 63\nCód. Reg: C170XXXXXXX\n"
+            "Conteúdo: |C170XXXXXXX|ruim|\n",
+            armazem_.chaveGeracao());
+        std::string texto = e.what();
+        EXPECT_EQ(texto.substr(0, esperado.size()), esperado);
+        EXPECT_GT(texto.size(), esperado.size()) << "the database's message is missing";
+    }
+    EXPECT_TRUE(LinhasGravadas().empty());
+}
+
+TEST_F(ArmazemTeste, CountsAgreeWithTheTableQueries) {
+    Gravar(1, "0000");
+    Gravar(1, "0150", {{"COD_PART", "A"}});
+    Gravar(1, "0150", {{"COD_PART", "A"}});
+    Gravar(2, "0150", {{"COD_PART", "A"}});
+    for (int i = 0; i < 5; ++i) Gravar(1 + i % 2, "C170", {{"NUM_ITEM", std::to_string(i)}});
+    Gravar(1, "C100");
+    Gravar(1, "C190");
+    Gravar(1, "9900");
+    Gravar(1, "M210");
+    Gravar(1, "1010");
+    armazem_.AplicarRegistros();
+
+    auto& con = banco_.conexao();
+    auto tx = con.begin(true);
+    db::Statement qtde(con,
+                       "select count(*) as QTDE_REG from SPED_EFD where CHAVE_SE=:CHAVE and COD_REG_SE like :BLOCO");
+    for (std::string padrao : {"%", "0%", "C%", "C1%", "C1_0%", "9%", "M%", "1%", "Z%", "%0"}) {
+        auto c = qtde.set("CHAVE", armazem_.chaveGeracao()).set("BLOCO", padrao).open(tx);
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(armazem_.QuantidadeRegistros(padrao), c.getInt(0)) << padrao;
+    }
+    db::Statement resumo(con,
+                         "select COD_REG_SE, count(*) as QTREG from SPED_EFD where CHAVE_SE=:CHAVE "
+                         "group by COD_REG_SE order by COD_REG_SE");
+    auto c = resumo.set("CHAVE", armazem_.chaveGeracao()).open(tx);
+    std::vector<std::pair<std::string, std::int64_t>> doBanco;
+    while (c.next()) doBanco.emplace_back(c.getString(0), c.getInt(1));
+    EXPECT_EQ(armazem_.ResumoRegistros(), doBanco);
+    EXPECT_EQ(armazem_.QuantidadeLinhas(), 13);
+}
+
+TEST_F(ArmazemTeste, ApplyingAgainAfterMoreLinesRewritesTheRunInOrder) {
+    Gravar(1, "0000");
+    Gravar(1, "C100", {{"N", "1"}});
+    armazem_.AplicarRegistros();
+    Gravar(1, "0150", {{"COD_PART", "P"}});
+    Gravar(1, "C170", {{"N", "2"}});
+    armazem_.AplicarRegistros();
+    armazem_.AplicarRegistros();
+    auto linhas = LinhasGravadas();
+    ASSERT_EQ(linhas.size(), 4u);
+    EXPECT_THAT(Conteudos(), ElementsAre("|0000|", "|0150|P|", "|C100|1|", "|C170|2|"));
+    EXPECT_EQ(linhas.back().ordem, 4);
+}
+
+TEST_F(ArmazemTeste, BranchNumberComesFromTheCnpj) {
+    cnpjs_[30] = "1234";
+    cnpjs_[31] = "";
+    cnpjs_[32] = "12345678000099";
+    const std::pair<int, int> casos[] = {
+        {1, 1}, {5, 5}, {12, 12}, {20, 12}, {3, 1}, {4, 1}, {30, 1}, {31, 1}, {32, 0}, {999, 1},
+    };
+    for (auto [filial, numero] : casos) EXPECT_EQ(armazem_.NumeroEstabelecimento(filial), numero) << filial;
+}
+
+TEST_F(ArmazemTeste, RunSetUpDeletesOldLinesAndRestartsCounters) {
+    banco_.executar(
+        "insert into SPED_EFD (CHAVE_SE, ORDEM_SE, COD_REG_SE, DATA_GERACAO_SE) values (-1, 1, '0000', "
+        "'2020-12-31 23:59:59');\n"
+        "insert into SPED_EFD (CHAVE_SE, ORDEM_SE, COD_REG_SE, DATA_GERACAO_SE) values (-1, 2, '0000', "
+        "'2021-03-01 00:00:00');\n");
+    auto contar = [&] {
+        auto tx = banco_.conexao().begin(true);
+        return db::scalarInt(banco_.conexao(), tx, "select count(*) from SPED_EFD");
+    };
+    armazem_.AbrirBufferRegistros(FazerDataHora(FazerDia(2021, 3, 1), 15, 30));
+    EXPECT_EQ(contar(), 1);
+
+    std::int64_t chave = armazem_.chaveGeracao();
+    EXPECT_EQ(armazem_.ProximoNumero0400(), 1);
+    EXPECT_EQ(armazem_.ProximoNumero0400(), 2);
+    EXPECT_EQ(armazem_.ProximoNumero0450(), 1);
+    Gravar(1, "0000");
+    armazem_.AplicarRegistros();
+    {
+        // DATA_GERACAO_SE is the local time of day, as the ERP keeps its own.
+        std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        auto agora = FazerDataHora(FazerDia(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                                            static_cast<unsigned>(local.tm_mday)),
+                                   local.tm_hour, local.tm_min, local.tm_sec);
+        auto tx = banco_.conexao().begin(true);
+        db::Statement sql(banco_.conexao(), "select DATA_GERACAO_SE from SPED_EFD where CHAVE_SE=:CHAVE");
+        auto c = sql.set("CHAVE", chave).open(tx);
+        ASSERT_TRUE(c.next());
+        auto diferenca = c.getTimestamp(0) - agora;
+        EXPECT_LT(std::chrono::abs(diferenca), std::chrono::minutes(2));
+    }
+    armazem_.LimparRegistros();
+    EXPECT_EQ(contar(), 0);
+    armazem_.NovaChaveGeracao();
+    EXPECT_GT(armazem_.chaveGeracao(), chave);
+    EXPECT_EQ(armazem_.sequencia(), 0u);
+    EXPECT_EQ(armazem_.ProximoNumero0400(), 1);
+    EXPECT_EQ(armazem_.ProximoNumero0450(), 1);
+    EXPECT_EQ(armazem_.QuantidadeLinhas(), 0);
+}
+
+}  // namespace
+}  // namespace sped::teste

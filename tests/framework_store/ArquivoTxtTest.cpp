@@ -1,0 +1,282 @@
+#include "framework/ArquivoTxt.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "ArmazemTeste.h"
+
+namespace sped::teste {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::string LerArquivo(const fs::path& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void EscreverArquivo(const fs::path& arquivo, std::string_view conteudo) {
+    std::ofstream out(arquivo, std::ios::binary);
+    out << conteudo;
+}
+
+// Every entry under the folder, relative to it.
+std::set<std::string> Conteudo(const fs::path& pasta) {
+    std::set<std::string> nomes;
+    for (const auto& e : fs::recursive_directory_iterator(pasta)) nomes.insert(fs::relative(e.path(), pasta).string());
+    return nomes;
+}
+
+class PastaTemporaria {
+public:
+    PastaTemporaria() {
+        std::string modelo = (fs::temp_directory_path() / "sped-arquivo-XXXXXX").string();
+        if (::mkdtemp(modelo.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        pasta_ = modelo;
+    }
+    ~PastaTemporaria() {
+        std::error_code ec;
+        fs::remove_all(pasta_, ec);
+    }
+    const fs::path& operator()() const { return pasta_; }
+
+private:
+    fs::path pasta_;
+};
+
+class VariavelAmbiente {
+public:
+    VariavelAmbiente(const char* nome, const char* valor) : nome_(nome) {
+        if (const char* v = std::getenv(nome)) antigo_ = v;
+        if (valor)
+            ::setenv(nome, valor, 1);
+        else
+            ::unsetenv(nome);
+    }
+    ~VariavelAmbiente() {
+        if (antigo_)
+            ::setenv(nome_, antigo_->c_str(), 1);
+        else
+            ::unsetenv(nome_);
+    }
+
+private:
+    const char* nome_;
+    std::optional<std::string> antigo_;
+};
+
+TEST(NomeArquivoTxt, FromFolderEstablishmentAndPeriod) {
+    struct Caso {
+        bool separar;
+        int filial;
+        Dia dataIni;
+        const char* nome;
+        const char* backup2;
+    } casos[] = {
+        {false, 12, FazerDia(2021, 3, 1), "/saida/SPED_EFD_2021_03.TXT", "/saida/backup/SPED_EFD_2021_03.002"},
+        {true, 12, FazerDia(2021, 3, 1), "/saida/SPED_EFD_12_2021_03.TXT", "/saida/backup/SPED_EFD_12_2021_03.002"},
+        {true, 2, FazerDia(2021, 12, 31), "/saida/SPED_EFD_2_2021_12.TXT", "/saida/backup/SPED_EFD_2_2021_12.002"},
+        {false, 2, FazerDia(987, 1, 1), "/saida/SPED_EFD_0987_01.TXT", "/saida/backup/SPED_EFD_0987_01.002"},
+    };
+    for (const auto& c : casos) {
+        TParametrosArquivo p{"/saida", c.separar, c.filial, c.dataIni};
+        EXPECT_EQ(NomeArquivoTxt(p).string(), c.nome);
+        EXPECT_EQ(NomeBackup(p, 2).string(), c.backup2);
+    }
+    TParametrosArquivo p{"/saida", false, 1, FazerDia(2021, 3, 1)};
+    EXPECT_EQ(NomeBackup(p, 99).filename().string(), "SPED_EFD_2021_03.099");
+}
+
+class ArquivoTxtTeste : public ArmazemTeste {
+protected:
+    TParametrosArquivo params_{banco_.pasta() / "saida" / "sub", false, 1, FazerDia(2021, 3, 1)};
+    TProgresso progresso_;
+
+    // A new run with these lines, applied and written.
+    void Gerar(const std::vector<std::string>& valores) {
+        armazem_.NovaChaveGeracao();
+        for (const auto& v : valores) Gravar(1, "0000", {{"V", v}});
+        armazem_.AplicarRegistros();
+        GerarArquivoTxt(banco_.conexao(), armazem_.chaveGeracao(), params_, progresso_);
+    }
+};
+
+TEST_F(ArquivoTxtTeste, EarlierFilesGoToNumberedBackups) {
+    Gerar({"primeiro"});
+    Gerar({"segundo"});
+    Gerar({"terceiro"});
+    fs::path pasta = params_.dirGeracao;
+    EXPECT_EQ(LerArquivo(pasta / "SPED_EFD_2021_03.TXT"), "|0000|terceiro|\r\n");
+    EXPECT_EQ(LerArquivo(pasta / "backup" / "SPED_EFD_2021_03.001"), "|0000|primeiro|\r\n");
+    EXPECT_EQ(LerArquivo(pasta / "backup" / "SPED_EFD_2021_03.002"), "|0000|segundo|\r\n");
+    EXPECT_EQ(Conteudo(pasta), (std::set<std::string>{"SPED_EFD_2021_03.TXT", "backup", "backup/SPED_EFD_2021_03.001",
+                                                      "backup/SPED_EFD_2021_03.002"}));
+}
+
+TEST_F(ArquivoTxtTeste, NoBackupOnceNinetyNineExist) {
+    Gerar({"antigo"});
+    for (int i = 1; i <= 99; ++i) {
+        fs::create_directories(NomeBackup(params_, i).parent_path());
+        EscreverArquivo(NomeBackup(params_, i), "b");
+    }
+    Gerar({"novo"});
+    EXPECT_EQ(LerArquivo(NomeArquivoTxt(params_)), "|0000|novo|\r\n");
+    EXPECT_EQ(LerArquivo(NomeBackup(params_, 1)), "b");
+    EXPECT_EQ(LerArquivo(NomeBackup(params_, 99)), "b");
+}
+
+TEST_F(ArquivoTxtTeste, LinesEndWithCrLfAndKeepTheirBytes) {
+    std::string altos;
+    for (int c = 0x80; c <= 0xFF; ++c) altos += static_cast<char>(c);
+    std::vector<std::string> progressoVisto;
+    progresso_.SetHandler([&](const TProgresso& p) {
+        progressoVisto.push_back(fmt::format("{}/{}/{}:{}", p.minimo, p.posicao, p.maximo, p.texto()));
+    });
+    Gerar({"ação", altos, "x=y;\t~"});
+    EXPECT_EQ(LerArquivo(NomeArquivoTxt(params_)), "|0000|ação|\r\n|0000|" + altos + "|\r\n|0000|x=y;\t~|\r\n");
+    EXPECT_THAT(
+        progressoVisto,
+        ElementsAre("0/0/3:Gravando registros no arquivo TXT ...", "0/1/3:Gravando registros no arquivo TXT ...",
+                    "0/2/3:Gravando registros no arquivo TXT ...", "0/3/3:Gravando registros no arquivo TXT ..."));
+}
+
+TEST_F(ArquivoTxtTeste, RunWithoutLinesWritesAnEmptyFile) {
+    Gerar({});
+    EXPECT_TRUE(fs::exists(NomeArquivoTxt(params_)));
+    EXPECT_EQ(fs::file_size(NomeArquivoTxt(params_)), 0u);
+}
+
+// A run that fails while writing leaves the earlier file whole under its name
+// (and in the backup), and no partial file anywhere.
+TEST_F(ArquivoTxtTeste, FailureWhileWritingKeepsTheEarlierFile) {
+    Gerar({"a", "b", "c"});
+    std::vector<std::string> muitas(5000, std::string(400, 'z'));
+    progresso_.SetHandler([](const TProgresso& p) {
+        if (p.posicao == 4000) throw std::runtime_error("interrompido");
+    });
+    EXPECT_THROW(Gerar(muitas), std::runtime_error);
+    fs::path pasta = params_.dirGeracao;
+    EXPECT_EQ(LerArquivo(NomeArquivoTxt(params_)), "|0000|a|\r\n|0000|b|\r\n|0000|c|\r\n");
+    EXPECT_EQ(LerArquivo(NomeBackup(params_, 1)), "|0000|a|\r\n|0000|b|\r\n|0000|c|\r\n");
+    EXPECT_EQ(Conteudo(pasta),
+              (std::set<std::string>{"SPED_EFD_2021_03.TXT", "backup", "backup/SPED_EFD_2021_03.001"}));
+}
+
+// Writes into a process whose file size limit is 64 KiB: the write fails
+// with EFBIG. Returns 0 when the failure was reported and nothing changed.
+int EscreverAlemDoLimite() {
+    PastaTemporaria pasta;
+    fs::path arquivo = pasta() / "SPED_EFD_2021_03.TXT";
+    EscreverArquivo(arquivo, "anterior\r\n");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite{65536, 65536};
+    if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 10;
+    int n = 0;
+    TProgresso progresso;
+    try {
+        GravarArquivoTxt(
+            arquivo,
+            [&](std::string& linha) {
+                linha.assign(100, 'x');
+                return ++n <= 20000;
+            },
+            progresso);
+        return 1;
+    } catch (const ErroArquivoTxt& e) {
+        if (std::string(e.what()).find("SPED_EFD_2021_03.TXT") == std::string::npos) return 2;
+    }
+    if (LerArquivo(arquivo) != "anterior\r\n") return 3;
+    if (Conteudo(pasta()) != std::set<std::string>{"SPED_EFD_2021_03.TXT"}) return 4;
+    return 0;
+}
+
+TEST(GravarArquivoTxtDeathTest, WriteErrorIsReportedAndKeepsTheEarlierFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(EscreverAlemDoLimite()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AbrirArquivoGerado, MissingFileNamesTheMonthAndYear) {
+    PastaTemporaria pasta;
+    TParametrosArquivo p{pasta(), false, 1, FazerDia(2021, 3, 1)};
+    bool aberto = false;
+    try {
+        AbrirArquivoGerado(p, [&](const fs::path&) { aberto = true; });
+        FAIL() << "no error";
+    } catch (const ErroArquivoNaoGerado& e) {
+        EXPECT_STREQ(e.what(), "Não Existe Arquivo Gerado para o Mês/Ano \"03/2021\".");
+    }
+    EXPECT_FALSE(aberto);
+
+    p.separarArqPorFilial = true;
+    p.filial = 7;
+    EscreverArquivo(pasta() / "SPED_EFD_7_2021_03.TXT", "x");
+    std::vector<fs::path> abertos;
+    AbrirArquivoGerado(p, [&](const fs::path& a) { abertos.push_back(a); });
+    EXPECT_THAT(abertos, ElementsAre(pasta() / "SPED_EFD_7_2021_03.TXT"));
+}
+
+TEST(ComandoEditor, VisualThenEditorThenTheDesktopOpener) {
+    struct Caso {
+        const char* visual;
+        const char* editor;
+        std::vector<std::string> comando;
+    } casos[] = {
+        {"gedit", "vi", {"gedit"}},
+        {nullptr, "code  --new-window", {"code", "--new-window"}},
+        {"  ", "kate", {"kate"}},
+        {nullptr, nullptr, {"xdg-open"}},
+    };
+    for (const auto& c : casos) {
+        VariavelAmbiente visual("VISUAL", c.visual);
+        VariavelAmbiente editor("EDITOR", c.editor);
+        EXPECT_EQ(ComandoEditor(), c.comando);
+    }
+}
+
+TEST(AbrirNoEditor, StartsTheEditorWithTheFileAndLeavesNoChild) {
+    PastaTemporaria pasta;
+    fs::path script = pasta() / "editor.sh";
+    EscreverArquivo(script,
+                    "#!/bin/sh\n"
+                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.tmp\"\n"
+                    "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    fs::path arquivo = pasta() / "pasta com espaço" / "SPED_EFD_2021_03.TXT";
+
+    VariavelAmbiente visual("VISUAL", (script.string() + " -n").c_str());
+    AbrirNoEditor(arquivo);
+    // The editor runs detached: wait for what it writes (at most 20 s).
+    for (int i = 0; i < 200 && !fs::exists(pasta() / "args.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(LerArquivo(pasta() / "args.txt"), "-n\n" + arquivo.string() + "\n");
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(AbrirNoEditor, ProgramThatCannotStartIsReported) {
+    VariavelAmbiente visual("VISUAL", "/nao/existe/editor");
+    EXPECT_THROW(AbrirNoEditor("/tmp/x.TXT"), ErroArquivoTxt);
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+}  // namespace
+}  // namespace sped::teste

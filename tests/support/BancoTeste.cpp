@@ -1,0 +1,124 @@
+#include "BancoTeste.h"
+
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "db/SqlScript.h"
+#include "support/Codificacao.h"
+
+namespace sped::test {
+
+namespace {
+
+std::filesystem::path CriarPastaTemporaria(std::string_view prefixo) {
+    std::string modelo = (std::filesystem::temp_directory_path() / fmt::format("{}-XXXXXX", prefixo)).string();
+    if (mkdtemp(modelo.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + modelo);
+    }
+    return modelo;
+}
+
+db::ConnectionSettings Configuracao(const std::filesystem::path& arquivo) {
+    db::ConnectionSettings s;
+    s.location = arquivo.string();
+    return s;
+}
+
+std::string LerArquivo(const std::filesystem::path& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    if (!in) throw std::runtime_error("Não foi possível abrir " + caminho.string());
+    std::ostringstream conteudo;
+    conteudo << in.rdbuf();
+    return std::move(conteudo).str();
+}
+
+// Test databases need no protection against power loss: without synchronous
+// writes every commit is several times faster. gfix is in the same package as
+// isql; if it cannot run, the databases are only slower.
+void DesligarGravacaoSincrona(const std::filesystem::path& arquivo) {
+    const std::string caminho = arquivo.string();
+    std::string programa = "gfix", opcao = "-write", modo = "async";
+    char* argv[] = {programa.data(), opcao.data(), modo.data(), const_cast<char*>(caminho.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "gfix", nullptr, nullptr, argv, environ) != 0) return;
+    int estado = 0;
+    waitpid(pid, &estado, 0);
+}
+
+// The schema built once per process; its folder goes when the process ends.
+class Modelo {
+public:
+    Modelo() : pasta_(CriarPastaTemporaria("sped-modelo")), arquivo_(pasta_ / "erp.fdb") {
+        try {
+            db::Connection::create(Configuracao(arquivo_));
+            DesligarGravacaoSincrona(arquivo_);
+            auto con = db::Connection::open(Configuracao(arquivo_));
+            db::ExecutarScript(con, LerArquivo(BancoTeste::pastaScripts() / "erp-schema.sql"));
+        } catch (...) {
+            std::error_code ec;
+            std::filesystem::remove_all(pasta_, ec);
+            throw;
+        }
+    }
+    ~Modelo() {
+        std::error_code ec;
+        std::filesystem::remove_all(pasta_, ec);
+    }
+    const std::filesystem::path& arquivo() const { return arquivo_; }
+
+private:
+    std::filesystem::path pasta_;
+    std::filesystem::path arquivo_;
+};
+
+const Modelo& ModeloDoProcesso() {
+    static const Modelo modelo;
+    return modelo;
+}
+
+}  // namespace
+
+BancoTeste::BancoTeste() : pasta_(CriarPastaTemporaria("sped-teste")), arquivo_(pasta_ / "erp.fdb") {
+    try {
+        std::filesystem::copy_file(ModeloDoProcesso().arquivo(), arquivo_);
+        con_.emplace(db::Connection::open(configuracao()));
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove_all(pasta_, ec);
+        throw;
+    }
+}
+
+BancoTeste::~BancoTeste() {
+    con_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(pasta_, ec);
+}
+
+db::Connection& BancoTeste::conexao() {
+    if (!con_) con_.emplace(db::Connection::open(configuracao()));
+    return *con_;
+}
+
+db::ConnectionSettings BancoTeste::configuracao() const { return Configuracao(arquivo_); }
+
+void BancoTeste::executar(std::string_view script) { db::ExecutarScript(conexao(), script); }
+
+void BancoTeste::executarArquivo(const std::filesystem::path& script) { executar(Utf8ParaCp1252(LerArquivo(script))); }
+
+void BancoTeste::fechar() { con_.reset(); }
+
+std::filesystem::path BancoTeste::pastaScripts() { return SPED_PASTA_DB; }
+
+}  // namespace sped::test

@@ -1,0 +1,18 @@
+// Benchmarks of the generator's heavy paths. Each prints its own figures and
+// the ratios to references measured side by side in the same run.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BenchArmazem.h"
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "store") {
+        args.erase(args.begin());
+        return sped::bench::TBenchArmazem().execute(args);
+    }
+    std::fprintf(stderr, "uso: sped-efd-bench store --linhas N [--banco PATH]\n");
+    return 2;
+}

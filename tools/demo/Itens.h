@@ -1,0 +1,24 @@
+#pragma once
+// Products (with padronizações, sizes, bar codes and billing codes), raw
+// materials (with colours and sizes), stock items and the history of their
+// codes and descriptions.
+#include "Contexto.h"
+
+namespace sped::demo {
+
+class Itens {
+public:
+    Itens(Contexto& ctx, long long notas) : ctx_(ctx), notas_(notas) {}
+    void gerar();
+
+private:
+    void materias();
+    void produtos();
+    void codigosDeBarras();
+    void itensEstoque();
+    void historico();
+    Contexto& ctx_;
+    long long notas_;
+};
+
+}  // namespace sped::demo
