@@ -39,6 +39,10 @@ struct ConnectionSettings {
     std::string password;  // empty: ISC_PASSWORD
     std::string role;
     std::string charset = "WIN1252";
+    // Only when creating a database: false turns forced (synchronous) writes
+    // off, for scratch databases (tests, the demo) where speed matters more
+    // than surviving a power cut.
+    bool forcedWrites = true;
 };
 
 // An exact numeric as the engine holds it: value = raw / 10^scale.

@@ -34,6 +34,7 @@ Owned<IXpbBuilder> makeDpb(Status& status, const ConnectionSettings& s, bool rem
         dpb->insertInt(st, isc_dpb_page_size, *pageSize);
         dpb->insertString(st, isc_dpb_set_db_charset, "WIN1252");
         dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+        if (!s.forcedWrites) dpb->insertInt(st, isc_dpb_force_write, 0);
     }
     return dpb;
 }

@@ -1,8 +1,6 @@
 #include "BancoTeste.h"
 
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -43,26 +41,16 @@ std::string LerArquivo(const std::filesystem::path& caminho) {
     return std::move(conteudo).str();
 }
 
-// Test databases need no protection against power loss: without synchronous
-// writes every commit is several times faster. gfix is in the same package as
-// isql; if it cannot run, the databases are only slower.
-void DesligarGravacaoSincrona(const std::filesystem::path& arquivo) {
-    const std::string caminho = arquivo.string();
-    std::string programa = "gfix", opcao = "-write", modo = "async";
-    char* argv[] = {programa.data(), opcao.data(), modo.data(), const_cast<char*>(caminho.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "gfix", nullptr, nullptr, argv, environ) != 0) return;
-    int estado = 0;
-    waitpid(pid, &estado, 0);
-}
-
 // The schema built once per process; its folder goes when the process ends.
 class Modelo {
 public:
     Modelo() : pasta_(CriarPastaTemporaria("sped-modelo")), arquivo_(pasta_ / "erp.fdb") {
         try {
-            db::Connection::create(Configuracao(arquivo_));
-            DesligarGravacaoSincrona(arquivo_);
+            // Test databases need no protection against power loss: without
+            // synchronous writes every commit is several times faster.
+            auto semSincronia = Configuracao(arquivo_);
+            semSincronia.forcedWrites = false;
+            db::Connection::create(semSincronia);
             auto con = db::Connection::open(Configuracao(arquivo_));
             db::ExecutarScript(con, LerArquivo(BancoTeste::pastaScripts() / "erp-schema.sql"));
         } catch (...) {

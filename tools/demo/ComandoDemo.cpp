@@ -49,7 +49,7 @@ void Preencher(db::Connection& con, const OpcoesDemo& o, Empresa& empresa) {
         participantes.gerarFiliais();
         TabelasReferencia(ctx).gerar();
         participantes.gerar();
-        Itens(ctx, o.notas).gerar();
+        Itens(ctx, o.notas, o.produtos).gerar();
         tx.commit();
     }
     {
@@ -92,6 +92,9 @@ int ComandoDemo::execute() {
         }
         db::ConnectionSettings settings;
         settings.location = saida.string();
+        // A demonstration database: speed matters more than surviving a
+        // power cut while it is filled.
+        settings.forcedWrites = false;
         std::optional<db::Connection> con(db::Connection::create(settings));
         Empresa empresa = EmpresaDoPeriodo(*opcoes);
         try {

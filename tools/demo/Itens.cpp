@@ -148,7 +148,7 @@ void Itens::materias() {
 void Itens::produtos() {
     auto& rnd = ctx_.rnd;
     auto& emp = ctx_.empresa;
-    const long long total = std::clamp(notas_ / 100, 40LL, 1500LL);
+    const long long total = produtos_ > 0 ? produtos_ : std::clamp(notas_ / 100, 40LL, 1500LL);
     Insercao ins(ctx_.con, "PRODUTO");
     Insercao pads(ctx_.con, "PADRONIZ_PRODUTO");
     for (long long i = 0; i < total; ++i) {

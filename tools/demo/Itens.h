@@ -8,7 +8,8 @@ namespace sped::demo {
 
 class Itens {
 public:
-    Itens(Contexto& ctx, long long notas) : ctx_(ctx), notas_(notas) {}
+    Itens(Contexto& ctx, long long notas, long long produtos = 0)
+        : ctx_(ctx), notas_(notas), produtos_(produtos) {}
     void gerar();
 
 private:
@@ -19,6 +20,7 @@ private:
     void historico();
     Contexto& ctx_;
     long long notas_;
+    long long produtos_;
 };
 
 }  // namespace sped::demo

@@ -41,6 +41,13 @@ std::optional<OpcoesDemo> LerOpcoes(const std::vector<std::string>& args, std::s
                 erro = "--notas espera um número inteiro positivo.";
                 return std::nullopt;
             }
+        } else if (a == "--produtos") {
+            const auto* v = valor();
+            if (!v) return std::nullopt;
+            if (!Numero(*v, o.produtos) || o.produtos < 1) {
+                erro = "--produtos espera um número inteiro positivo.";
+                return std::nullopt;
+            }
         } else if (a == "--seed") {
             const auto* v = valor();
             if (!v) return std::nullopt;
@@ -69,7 +76,7 @@ std::optional<OpcoesDemo> LerOpcoes(const std::vector<std::string>& args, std::s
 }
 
 std::string TextoAjuda() {
-    return "Uso: sped-efd-demo --saida ARQUIVO.fdb [--notas N] [--seed S] [--periodo AAAA-MM] [--substituir]\n"
+    return "Uso: sped-efd-demo --saida ARQUIVO.fdb [--notas N] [--produtos N] [--seed S] [--periodo AAAA-MM] [--substituir]\n"
            "\n"
            "Cria um banco de dados do ERP (Firebird, embutido) com uma empresa de demonstração:\n"
            "três filiais, cadastros, notas fiscais de saída e de entrada, fretes, contas de energia,\n"
@@ -77,6 +84,7 @@ std::string TextoAjuda() {
            "\n"
            "  --saida ARQUIVO   banco a criar; não substitui um arquivo existente sem --substituir\n"
            "  --notas N         quantidade de notas de saída (padrão 1000); as demais em proporção\n"
+           "  --produtos N      quantidade de produtos (padrão: em proporção às notas, até 1500)\n"
            "  --seed S          semente dos dados (padrão 1): a mesma semente gera os mesmos dados\n"
            "  --periodo AAAA-MM mês dos documentos (padrão fixo 2024-03, para resultados comparáveis)\n"
            "  --substituir      apaga o arquivo existente antes de criar\n"

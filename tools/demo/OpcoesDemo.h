@@ -12,6 +12,7 @@ namespace sped::demo {
 struct OpcoesDemo {
     std::string saida;
     long long notas = 1000;
+    long long produtos = 0;  // 0: in proportion to the invoices
     std::uint64_t semente = 1;
     int ano = 2024;  // fixed default period, so that runs can be compared
     unsigned mes = 3;
