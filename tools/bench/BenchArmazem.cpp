@@ -44,6 +44,8 @@ Opcoes LerOpcoes(const std::vector<std::string>& args) {
             o.registros = std::stoll(valor());
         else if (args[i] == "--banco")
             o.banco = valor();
+        else if (args[i] == "--sem-forced-writes")
+            o.forcedWrites = false;
         else if (args[i] == "--esquema")
             o.esquema = valor();
         else
@@ -53,11 +55,14 @@ Opcoes LerOpcoes(const std::vector<std::string>& args) {
     return o;
 }
 
-db::Connection NovoBanco(const fs::path& arquivo, const fs::path& esquema) {
+// Forced writes stay on unless asked: a company's database keeps the engine's
+// default, under which every commit waits for the disk.
+db::Connection NovoBanco(const fs::path& arquivo, const Opcoes& opcoes) {
     if (fs::exists(arquivo)) throw std::runtime_error("o banco " + arquivo.string() + " ja existe");
     db::ConnectionSettings s;
     s.location = arquivo.string();
-    return db::CriarBancoDeScripts(s, {esquema});
+    s.forcedWrites = opcoes.forcedWrites;
+    return db::CriarBancoDeScripts(s, {opcoes.esquema});
 }
 
 // Peak resident memory of the process, from /proc (kB).
@@ -154,7 +159,8 @@ int TBenchArmazem::execute(const std::vector<std::string>& args) {
     try {
         opcoes = LerOpcoes(args);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\nuso: sped-efd-bench store --linhas N [--banco PATH]\n", e.what());
+        std::fprintf(stderr, "%s\nuso: sped-efd-bench store --linhas N [--banco PATH] [--sem-forced-writes]\n",
+                     e.what());
         return 2;
     }
     std::string modelo = (fs::temp_directory_path() / "sped-bench-XXXXXX").string();
@@ -181,12 +187,13 @@ int TBenchArmazem::execute(const std::vector<std::string>& args) {
 void TBenchArmazem::Executar(const Opcoes& opcoes, const fs::path& banco, const fs::path& pasta) {
     auto cnpj = [](int filial) { return TGeradorSintetico::CnpjFilial(filial); };
     const std::int64_t n = opcoes.registros;
-    std::printf("registros gerados: %lld (Block 0 com repeticoes, C100/C170 de %d estabelecimentos)\n",
-                static_cast<long long>(n), TGeradorSintetico::kFiliais);
+    std::printf(
+        "registros gerados: %lld (Block 0 com repeticoes, C100/C170 de %d estabelecimentos); forced writes %s\n",
+        static_cast<long long>(n), TGeradorSintetico::kFiliais, opcoes.forcedWrites ? "ligado" : "desligado");
     Tempo geracao = TempoGeracao(n);
 
     // Our store: GravarRegistro, the frames and Block 9, AplicarRegistros.
-    auto con = NovoBanco(banco, opcoes.esquema);
+    auto con = NovoBanco(banco, opcoes);
     TArmazemRegistros armazem(con, cnpj);
     double somaPis = 0;
     armazem.DefinirGanchoC170([&](const TRegistroEFD& r) { somaPis += LerValorNumerico(LerValor(r, "VL_PIS")); });
@@ -227,7 +234,7 @@ void TBenchArmazem::Executar(const Opcoes& opcoes, const fs::path& banco, const 
     // Reference 1: the same rows, one prepared insert each, one transaction.
     auto gravadas = LerLinhas(con, armazem.chaveGeracao());
     {
-        auto conBare = NovoBanco(BancoReferencia(banco, "-bare"), opcoes.esquema);
+        auto conBare = NovoBanco(BancoReferencia(banco, "-bare"), opcoes);
         Tempo bare = Medir([&] {
             auto tx = conBare.begin();
             db::Statement ins(conBare,
@@ -254,7 +261,7 @@ void TBenchArmazem::Executar(const Opcoes& opcoes, const fs::path& banco, const 
     // register, an insert and a commit per line).
     {
         const std::int64_t nLiteral = n / 100;
-        auto conLit = NovoBanco(BancoReferencia(banco, "-literal"), opcoes.esquema);
+        auto conLit = NovoBanco(BancoReferencia(banco, "-literal"), opcoes);
         TArmazemRegistros regras(conLit, cnpj);
         regras.NovaChaveGeracao();
         TArmazemLiteral literal(conLit, regras, regras.chaveGeracao());

@@ -1,7 +1,8 @@
 #pragma once
-// "sped-efd-bench store --linhas N [--banco PATH]": the register store, the
-// block frames, Block 9 and the file writer on N synthetic registers, against
-// two references measured in the same run on the same rows.
+// "sped-efd-bench store --linhas N [--banco PATH] [--sem-forced-writes]":
+// the register store, the block frames, Block 9 and the file writer on N
+// synthetic registers, against two references measured in the same run on
+// the same rows.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@ public:
         std::int64_t registros = 100000;
         std::filesystem::path banco;
         std::filesystem::path esquema;
+        bool forcedWrites = true;
     };
 
 private:

@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
         return sped::bench::TBenchArmazem().execute(args);
     }
-    std::fprintf(stderr, "uso: sped-efd-bench store --linhas N [--banco PATH]\n");
+    std::fprintf(stderr, "uso: sped-efd-bench store --linhas N [--banco PATH] [--sem-forced-writes]\n");
     return 2;
 }
