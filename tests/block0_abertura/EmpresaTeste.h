@@ -21,22 +21,6 @@
 
 namespace sped::test {
 
-using Coluna = std::pair<const char*, db::Value>;
-
-// One row through a prepared insert with bound parameters.
-inline void Inserir(db::Connection& con, const std::string& tabela, const std::vector<Coluna>& colunas) {
-    std::string nomes, marcas;
-    for (const auto& [nome, valor] : colunas) {
-        nomes += (nomes.empty() ? "" : ", ") + std::string(nome);
-        marcas += (marcas.empty() ? ":" : ", :") + std::string(nome);
-    }
-    db::Statement st(con, "insert into " + tabela + " (" + nomes + ") values (" + marcas + ")");
-    for (const auto& [nome, valor] : colunas) st.set(nome, valor);
-    auto tx = con.begin();
-    st.execute(tx);
-    tx.commit();
-}
-
 inline const db::Value NULO{};
 
 inline void CriarEmpresa(BancoTeste& banco) {

@@ -21,27 +21,12 @@
 
 namespace sped::test {
 
-using Coluna = std::pair<const char*, db::Value>;
 inline const db::Value NULO{};
 
 inline db::Value T(const char* s) { return std::string(s); }
 inline db::Value I(std::int64_t v) { return v; }
 inline db::Value D(int a, unsigned m, unsigned d, int h = 0, int min = 0, int s = 0) {
     return FazerDataHora(FazerDia(a, m, d), h, min, s);
-}
-
-// One row through a prepared insert with bound parameters.
-inline void Inserir(db::Connection& con, const std::string& tabela, const std::vector<Coluna>& colunas) {
-    std::string nomes, marcas;
-    for (const auto& [nome, valor] : colunas) {
-        nomes += (nomes.empty() ? "" : ", ") + std::string(nome);
-        marcas += (marcas.empty() ? ":" : ", :") + std::string(nome);
-    }
-    db::Statement st(con, "insert into " + tabela + " (" + nomes + ") values (" + marcas + ")");
-    for (const auto& [nome, valor] : colunas) st.set(nome, valor);
-    auto tx = con.begin();
-    st.execute(tx);
-    tx.commit();
 }
 
 struct TProdutoTeste {

@@ -109,4 +109,17 @@ void BancoTeste::fechar() { con_.reset(); }
 
 std::filesystem::path BancoTeste::pastaScripts() { return SPED_PASTA_DB; }
 
+void Inserir(db::Connection& con, const std::string& tabela, const std::vector<Coluna>& colunas) {
+    std::string nomes, marcas;
+    for (const auto& [nome, valor] : colunas) {
+        nomes += (nomes.empty() ? "" : ", ") + std::string(nome);
+        marcas += (marcas.empty() ? ":" : ", :") + std::string(nome);
+    }
+    db::Statement st(con, "insert into " + tabela + " (" + nomes + ") values (" + marcas + ")");
+    for (const auto& [nome, valor] : colunas) st.set(nome, valor);
+    auto tx = con.begin();
+    st.execute(tx);
+    tx.commit();
+}
+
 }  // namespace sped::test

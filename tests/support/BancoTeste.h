@@ -11,7 +11,10 @@
 // BancoTeste copies that file, so a database costs a file copy and an attach.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "db/Database.h"
 
@@ -49,5 +52,12 @@ private:
     std::filesystem::path arquivo_;
     std::optional<db::Connection> con_;
 };
+
+// A column of a fixture row and its value.
+using Coluna = std::pair<const char*, db::Value>;
+
+// Inserts one fixture row through a prepared insert with bound parameters, in
+// its own transaction.
+void Inserir(db::Connection& con, const std::string& tabela, const std::vector<Coluna>& colunas);
 
 }  // namespace sped::test
