@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The same run on the same demo company, once embedded and once through a
+# private Firebird server on a loopback port: the two files must be identical.
+#   run-generate-server.sh SPED_EFD SPED_EFD_DEMO FIREBIRD_TEST_SERVER_SCRIPT
+set -euo pipefail
+sped=$1
+demo=$2
+server=$3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/sped-generate-server.XXXXXX")
+cleanup() {
+    "$server" stop "$work/server" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+"$demo" --saida "$work/demo.fdb" --notas 300 --seed 7 >/dev/null
+
+gerar() {  # LOCATION OUTPUT_FOLDER
+    "$sped" generate --database "$1" --filial 1 --periodo 2024-03 --saida "$2" \
+        --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 \
+        --set TIPO_ESCRITURACAO=0 --relatorio "$2/erros.txt"
+}
+
+set +e
+gerar "$work/demo.fdb" "$work/embutido" >"$work/embutido.out"
+status_embutido=$?
+set -e
+
+port=""
+for candidate in $(seq 3151 3250); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null && continue
+    if "$server" start "$work/server" "$candidate" 2>"$work/start.err"; then
+        port=$candidate
+        break
+    fi
+    "$server" stop "$work/server" >/dev/null 2>&1 || true
+done
+[ -n "$port" ] || { echo "could not start a Firebird server: $(cat "$work/start.err")" >&2; exit 1; }
+(
+    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    "$server" stop "$work/server"
+    rm -rf "$work"
+) </dev/null >/dev/null 2>&1 &
+
+export ISC_USER=SYSDBA
+ISC_PASSWORD=$(cat "$work/server/sysdba.password")
+export ISC_PASSWORD
+set +e
+gerar "127.0.0.1/$port:$work/demo.fdb" "$work/servidor" >"$work/servidor.out"
+status_servidor=$?
+set -e
+
+echo "embedded exit $status_embutido, server exit $status_servidor"
+[ "$status_embutido" -eq "$status_servidor" ] || exit 1
+[ "$status_embutido" -eq 0 ] || [ "$status_embutido" -eq 3 ] || exit 1
+a="$work/embutido/SPED_EFD_2024_03.TXT"
+b="$work/servidor/SPED_EFD_2024_03.TXT"
+[ -s "$a" ] || { echo "no file written" >&2; exit 1; }
+cmp "$a" "$b"
+if [ -f "$work/embutido/erros.txt" ]; then
+    # The reports differ only in the time of their header.
+    diff <(sed 1d "$work/embutido/erros.txt") <(sed 1d "$work/servidor/erros.txt")
+fi
+echo "identical: $(wc -l <"$a") lines"
