@@ -6,12 +6,14 @@
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
 #include "framework/Enquadramento.h"
+#include "support/Codificacao.h"
 
 namespace sped {
 
 TParametrosArquivo ParametrosArquivo(const TdmPrinc& dm) {
     const TParametros& p = dm.cdsParams;
-    return {p.DIR_GERACAO, p.SEPARAR_ARQ_POR_FILIAL, p.FILIAL, p.DATA_INI};
+    // File names on this system are UTF-8; the record holds the core's code page.
+    return {Cp1252ParaUtf8(p.DIR_GERACAO), p.SEPARAR_ARQ_POR_FILIAL, p.FILIAL, p.DATA_INI};
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "app/LeituraValores.h"
 #include "nexo/NexoConnection.h"
 #include "nexo/NexoCredenciais.h"
+#include "support/Datas.h"
 #include "support/Ini.h"
 #include "support/URotinas.h"
 
@@ -165,12 +166,6 @@ std::unique_ptr<TdmPrinc> CriarDataModule(db::Connection con, const TOpcoesInici
     return dm;
 }
 
-Dia Hoje() {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&t, &local);
-    return FazerDia(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                    static_cast<unsigned>(local.tm_mday));
-}
+Dia Hoje() { return std::chrono::floor<std::chrono::days>(AgoraLocal()); }
 
 }  // namespace sped

@@ -11,6 +11,7 @@
 #include "framework/RelatorioErros.h"
 #include "framework/RelatorioTexto.h"
 #include "support/Codificacao.h"
+#include "support/Datas.h"
 #include "support/URotinas.h"
 
 namespace sped::cli {
@@ -170,9 +171,10 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
                 p.DATA_FIM = std::chrono::sys_days{std::chrono::year{o.periodo->first} /
                                                    std::chrono::month{o.periodo->second} / std::chrono::last};
             }
-            p.DIR_GERACAO = *o.saida;
+            // The record keeps text in the core's code page; the terminal gives UTF-8.
+            p.DIR_GERACAO = Utf8ParaCp1252(*o.saida);
             for (const auto& [campo, valor] : o.sets) {
-                DefinirCampoTexto(p, campo, valor);
+                DefinirCampoTexto(p, campo, Utf8ParaCp1252(valor));
                 const std::string nome = LocalizarCampo(campo)->nome;
                 if (nome == "FILIAL") AoAlterarFilial(p, dm->cdsFil);
                 if (nome == "INCID_TRIB") AoAlterarIncidTrib(p);
@@ -202,15 +204,14 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         if (!dm->cdsErros.empty()) {
             const auto relatorio = o.relatorio ? *o.relatorio : RelatorioPadrao(arquivo);
             const TFilial* f = dm->FilialDeclarada();
-            auto paginas = MontarRelatorioErros(
-                dm->cdsErros, f ? f->NOME_FI : std::string(), p.DATA_INI, p.DATA_FIM,
-                std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+            auto paginas = MontarRelatorioErros(dm->cdsErros, f ? f->NOME_FI : std::string(), p.DATA_INI, p.DATA_FIM,
+                                                AgoraLocal());
             GravarRelatorioTexto(relatorio, paginas);
             erro(fmt::format("{} problema(s) nos dados; relatório em {}", dm->cdsErros.size(), relatorio.string()));
             saida = SAIDA_COM_ERROS;
         }
         if (o.salvar) dm->GravarParametros(*inicio.registroSalvo);
-        out_ << Cp1252ParaUtf8(arquivo.string()) << '\n';
+        out_ << arquivo.string() << '\n';
         return saida;
     } catch (const ErroInicializacao& e) {
         if (terminal_) err_ << "\r\x1b[K";

@@ -45,7 +45,7 @@ std::unique_ptr<Session> Session::open(const ConnectionSettings& settings, std::
     auto s = std::make_unique<Session>();
     s->location_ = settings.location;
     s->remote_ = isRemoteLocation(settings.location);
-    const char* what = createPageSize ? "criar" : "conectar ao";
+    const char* what = createPageSize ? "criar" : "abrir";
     if (settings.location.empty())
         throw DbError(fmt::format("Não foi possível {} o banco de dados: local não informado", what));
 

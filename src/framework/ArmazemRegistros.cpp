@@ -1,5 +1,7 @@
 #include "framework/ArmazemRegistros.h"
 
+#include "support/Datas.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -102,18 +104,6 @@ bool Like(std::string_view texto, std::string_view padrao) {
     }
     while (p < padrao.size() && padrao[p] == '%') ++p;
     return p == padrao.size();
-}
-
-DataHora AgoraLocal() {
-    using namespace std::chrono;
-    auto agora = system_clock::now();
-    std::time_t t = system_clock::to_time_t(agora);
-    std::tm local{};
-    localtime_r(&t, &local);
-    auto ms = duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000;
-    return FazerDataHora(
-        FazerDia(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)),
-        local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms));
 }
 
 std::int64_t Monotonico() {

@@ -1,5 +1,7 @@
 #include "support/Datas.h"
 
+#include <ctime>
+
 namespace sped {
 
 using namespace std::chrono;
@@ -34,6 +36,17 @@ DataHora TData::PrimeiroDia() const {
 DataHora TData::UltimoDia() const {
     const year_month_day ymd = Dia();
     return DataHora{sys_days{ymd.year() / ymd.month() / last}} + days{1} - milliseconds{1};
+}
+
+DataHora AgoraLocal() {
+    const auto agora = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(agora);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto ms = duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000;
+    return FazerDataHora(
+        FazerDia(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)),
+        local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms));
 }
 
 }  // namespace sped

@@ -5,6 +5,9 @@
 
 namespace sped {
 
+// The local date and time now, as a naive value like the ERP's.
+DataHora AgoraLocal();
+
 class TData {
 public:
     explicit TData(DataHora data) : data_(data) {}

@@ -136,6 +136,16 @@ TEST_F(Geracao, ParametrosRecusadosSaemComDoisEAMensagem) {
     }
 }
 
+TEST_F(Geracao, PastaComAcentoVindaDoTerminalViraONomeDoArquivoEmUtf8) {
+    // The terminal gives UTF-8; the record keeps the core's code page; the
+    // file system gets UTF-8 again.
+    const std::string pastaUtf8 = Cp1252ParaUtf8("saída ção");
+    saida_ = banco_.pasta() / pastaUtf8;
+    ASSERT_EQ(Gerar(), cli::SAIDA_OK) << err_.str();
+    EXPECT_TRUE(std::filesystem::exists(banco_.pasta() / pastaUtf8 / "SPED_EFD_2024_03.TXT"));
+    EXPECT_EQ(UltimaLinhaSaida(), (banco_.pasta() / pastaUtf8 / "SPED_EFD_2024_03.TXT").string());
+}
+
 class GeracaoComErros : public Geracao {
 protected:
     GeracaoComErros() { comEmail_ = false; }

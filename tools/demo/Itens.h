@@ -8,8 +8,7 @@ namespace sped::demo {
 
 class Itens {
 public:
-    Itens(Contexto& ctx, long long notas, long long produtos = 0)
-        : ctx_(ctx), notas_(notas), produtos_(produtos) {}
+    Itens(Contexto& ctx, long long notas, long long produtos = 0) : ctx_(ctx), notas_(notas), produtos_(produtos) {}
     void gerar();
 
 private:

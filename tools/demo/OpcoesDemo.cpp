@@ -76,7 +76,8 @@ std::optional<OpcoesDemo> LerOpcoes(const std::vector<std::string>& args, std::s
 }
 
 std::string TextoAjuda() {
-    return "Uso: sped-efd-demo --saida ARQUIVO.fdb [--notas N] [--produtos N] [--seed S] [--periodo AAAA-MM] [--substituir]\n"
+    return "Uso: sped-efd-demo --saida ARQUIVO.fdb [--notas N] [--produtos N] [--seed S] [--periodo AAAA-MM] "
+           "[--substituir]\n"
            "\n"
            "Cria um banco de dados do ERP (Firebird, embutido) com uma empresa de demonstração:\n"
            "três filiais, cadastros, notas fiscais de saída e de entrada, fretes, contas de energia,\n"

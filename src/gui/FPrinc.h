@@ -1,0 +1,91 @@
+#pragma once
+// The program's window: the establishment, the period and the options of the
+// parameter record, the run with its progress, and the written file.
+#include <QMainWindow>
+#include <functional>
+
+#include "framework/ArquivoTxt.h"
+#include "gui/Vinculos.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace sped {
+class TdmPrinc;
+class TProgresso;
+}  // namespace sped
+
+namespace sped::gui {
+
+class TMensagens;
+class TdlgRegistroP100;
+class TdlgRegistro1010;
+
+class TfrmSped : public QMainWindow {
+    Q_OBJECT
+public:
+    // Shows the error list of a run that found problems in the data.
+    using ImpressaoErros = std::function<void(TdmPrinc&)>;
+
+    TfrmSped(TdmPrinc& dm, TMensagens& mensagens, QWidget* pai = nullptr);
+    ~TfrmSped() override;
+
+    static QString Titulo();
+
+    // The buttons' actions.
+    void GerarArquivo();
+    void AbrirArquivoGerado();
+    void MostrarRegistroP100();
+    void MostrarRegistro1010();
+
+    bool Executando() const { return executando_; }
+    TdlgRegistroP100& dlgP100() { return *dlgP100_; }
+    TdlgRegistro1010& dlg1010() { return *dlg1010_; }
+
+    // By default the print preview and the desktop's program for text files.
+    void DefinirImpressaoErros(ImpressaoErros impressao) { impressaoErros_ = std::move(impressao); }
+    void DefinirAbridor(AbridorArquivo abridor) { abridor_ = std::move(abridor); }
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    QWidget* MontarEmpresa();
+    QWidget* MontarOpcoes();
+    QWidget* MontarGravacao();
+    QWidget* MontarExecucao();
+    void MontarBarraStatus();
+
+    void AoAlterarFilial();
+    void AoAlterarIncidTrib();
+    void EscolherPasta();
+    void MostrarProgresso(const TProgresso& progresso);
+    void IndicarExecucao(bool executando);
+
+    TdmPrinc& dm_;
+    TMensagens& mensagens_;
+    TVinculos vinculos_;
+    ImpressaoErros impressaoErros_;
+    AbridorArquivo abridor_;
+    bool executando_ = false;
+    std::string textoMostrado_;  // the progress text on the label
+
+    QGroupBox* gbEmpresa_ = nullptr;
+    QGroupBox* gbOpcoes_ = nullptr;
+    QGroupBox* gbLocal_ = nullptr;
+    QGroupBox* gbGerar_ = nullptr;
+    QLineEdit* edDiretorio_ = nullptr;
+    QPushButton* btGerar_ = nullptr;
+    QLabel* lbProgresso_ = nullptr;
+    QProgressBar* pbProgresso_ = nullptr;
+    TdlgRegistroP100* dlgP100_ = nullptr;
+    TdlgRegistro1010* dlg1010_ = nullptr;
+};
+
+}  // namespace sped::gui

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <fstream>
+
+#include "EmpresaJanela.h"
+#include "Fixture.h"
+#include "MensagensGravadas.h"
+#include "gui/DlgRegistro1010.h"
+#include "gui/DlgRegistroP100.h"
+#include "gui/FPrinc.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sped::gui {
+namespace {
+
+class Janela : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::CriarEmpresaMinima(banco_);
+        teste::CriarSegundaFilial(banco_);
+        dm_ = teste::AbrirContexto(banco_);
+        janela_ = std::make_unique<TfrmSped>(*dm_, mensagens_);
+        janela_->DefinirImpressaoErros([this](TdmPrinc&) { ++relatorios_; });
+        janela_->DefinirAbridor([this](const std::filesystem::path& p) { abertos_.push_back(p); });
+    }
+
+    template <class W>
+    W* Controle(QObject* dono, const char16_t* nome) {
+        W* w = dono->findChild<W*>(QString::fromUtf16(nome));
+        if (!w) ADD_FAILURE() << "controle ausente: " << QString::fromUtf16(nome).toStdString();
+        return w;
+    }
+    template <class W>
+    W* Controle(const char16_t* nome) {
+        return Controle<W>(janela_.get(), nome);
+    }
+
+    void Escolher(const char16_t* lista, const QString& codigo) {
+        auto* c = Controle<QComboBox>(lista);
+        const int i = c->findData(codigo);
+        ASSERT_GE(i, 0) << codigo.toStdString();
+        c->setCurrentIndex(i);
+    }
+
+    // Everything a run needs, March 2024, into `pasta`.
+    void PrepararExecucao(const std::filesystem::path& pasta) {
+        auto* filial = Controle<QComboBox>(u"cbNomeFil");
+        filial->setCurrentIndex(filial->findData(1));
+        Escolher(u"cbTipoEscrituracao", u"0"_s);
+        Escolher(u"cbIncidTrib", u"1"_s);
+        Escolher(u"cbIndRegCum", u"9"_s);
+        Controle<QLineEdit>(u"edDiretorio")->setText(QString::fromStdString(pasta.string()));
+    }
+
+    test::BancoTeste banco_;
+    std::unique_ptr<TdmPrinc> dm_;
+    teste::TMensagensGravadas mensagens_;
+    std::unique_ptr<TfrmSped> janela_;
+    int relatorios_ = 0;
+    std::vector<std::filesystem::path> abertos_;
+};
+
+TEST_F(Janela, EscolherFilialPreencheCnpjEInscricao) {
+    auto* lista = Controle<QComboBox>(u"cbNomeFil");
+    auto* codigo = Controle<QLineEdit>(u"dbeFilial");
+    auto* cnpj = Controle<QLineEdit>(u"dbeCnpjFil");
+    auto* insc = Controle<QLineEdit>(u"dbeInscFil");
+    ASSERT_EQ(lista->count(), 2);
+    EXPECT_EQ(lista->currentIndex(), -1);  // no saved record: no establishment yet
+    EXPECT_EQ(cnpj->text(), QString());
+
+    lista->setCurrentIndex(lista->findData(2));
+    EXPECT_EQ(dm_->cdsParams.FILIAL, 2);
+    EXPECT_EQ(codigo->text(), u"2"_s);
+    EXPECT_EQ(cnpj->text(), u"11.222.333/0002-62"_s);
+    EXPECT_EQ(insc->text(), u"244123456789"_s);
+    EXPECT_EQ(dm_->cdsParams.FORMA_AGRUP_ITENS, "PRODGRADE");
+
+    // Typing the code chooses the establishment as well.
+    codigo->setText(u"1"_s);
+    EXPECT_EQ(dm_->cdsParams.FILIAL, 1);
+    EXPECT_EQ(lista->currentText(), u"Tecelagem São João Ltda"_s);
+    EXPECT_EQ(cnpj->text(), u"11.222.333/0001-81"_s);
+    EXPECT_EQ(insc->text(), u"110042490114"_s);
+
+    // An unknown code clears what came from the establishment.
+    codigo->setText(u"99"_s);
+    EXPECT_EQ(dm_->cdsParams.FILIAL, 99);
+    EXPECT_EQ(lista->currentIndex(), -1);
+    EXPECT_EQ(cnpj->text(), QString());
+    EXPECT_EQ(insc->text(), QString());
+    EXPECT_EQ(dm_->cdsParams.FORMA_AGRUP_ITENS, "");
+}
+
+TEST_F(Janela, IncidenciaTributariaCumulativaDesmarcaEntradas) {
+    auto* entradas = Controle<QCheckBox>(u"cbEntradas");
+    ASSERT_TRUE(entradas->isChecked());
+    const struct {
+        QString incidencia;
+        bool marcada;
+    } casos[] = {{u"2"_s, false}, {u"1"_s, true}, {u"2"_s, false}, {u"3"_s, true}};
+    for (const auto& c : casos) {
+        Escolher(u"cbIncidTrib", c.incidencia);
+        EXPECT_EQ(dm_->cdsParams.INCID_TRIB, c.incidencia.toStdString());
+        EXPECT_EQ(entradas->isChecked(), c.marcada) << c.incidencia.toStdString();
+        EXPECT_EQ(dm_->cdsParams.GERAR_ENTRADAS, c.marcada ? "S" : "N");
+    }
+}
+
+TEST_F(Janela, ListasGravamOCodigoNoRegistro) {
+    Escolher(u"cbIndRegCum", u"9"_s);
+    Escolher(u"cbAPropCred", u"2"_s);
+    EXPECT_EQ(dm_->cdsParams.IND_REG_CUM, "9");
+    EXPECT_EQ(dm_->cdsParams.APROP_CRED, "2");
+    EXPECT_EQ(Controle<QComboBox>(u"cbIndRegCum")->currentText(), u"Regime de Competência - Escrituração detalhada"_s);
+    // The empty item gives the empty code back.
+    Escolher(u"cbIndRegCum", QString());
+    EXPECT_EQ(dm_->cdsParams.IND_REG_CUM, "");
+
+    auto* m205 = Controle<QLineEdit>(u"dbeCodReceitaM205");
+    m205->setText(u"6912011"_s);  // wider than the field
+    EXPECT_EQ(dm_->cdsParams.COD_RECEITA_M205, "691201");
+}
+
+TEST_F(Janela, MarcadoresDosDialogosHabilitamSeusGrupos) {
+    const struct {
+        TDialogoRegistro* dialogo;
+        std::string TParametros::*campo;
+    } casos[] = {{&janela_->dlgP100(), &TParametros::GERAR_REG_P}, {&janela_->dlg1010(), &TParametros::GERAR_REG_1010}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dialogo->windowTitle().toStdString());
+        EXPECT_FALSE(c.dialogo->grupo()->isEnabled());
+        c.dialogo->marcador()->click();
+        EXPECT_TRUE(c.dialogo->grupo()->isEnabled());
+        EXPECT_EQ(dm_->cdsParams.*c.campo, "S");
+        c.dialogo->marcador()->click();
+        EXPECT_FALSE(c.dialogo->grupo()->isEnabled());
+        EXPECT_EQ(dm_->cdsParams.*c.campo, "N");
+    }
+}
+
+TEST_F(Janela, Registro1010JaPedidoMostraMarcadoComGrupoDesabilitado) {
+    dm_->cdsParams.GERAR_REG_1010 = "S";
+    dm_->cdsParams.IND_NAT_ACAO_REG_1010 = "12";
+    TfrmSped outra(*dm_, mensagens_);
+    auto& dlg = outra.dlg1010();
+    EXPECT_TRUE(dlg.marcador()->isChecked());
+    EXPECT_FALSE(dlg.grupo()->isEnabled());
+    EXPECT_TRUE(Controle<QComboBox>(&dlg, u"cbNatAcao")->currentText().startsWith(u"12 - "_s));
+    dlg.marcador()->click();
+    dlg.marcador()->click();
+    EXPECT_TRUE(dlg.grupo()->isEnabled());
+    EXPECT_EQ(dm_->cdsParams.GERAR_REG_1010, "S");
+
+    // The decision date may be left empty.
+    auto* data = Controle<QDateEdit>(&dlg, u"dtSentenca");
+    EXPECT_FALSE(dm_->cdsParams.DT_SETENCA_JUD_REG_1010.has_value());
+    data->setDate(QDate(2023, 5, 17));
+    EXPECT_EQ(dm_->cdsParams.DT_SETENCA_JUD_REG_1010, FazerDataHora(FazerDia(2023, 5, 17)));
+    QKeyEvent apagar(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(data, &apagar);
+    EXPECT_FALSE(dm_->cdsParams.DT_SETENCA_JUD_REG_1010.has_value());
+}
+
+TEST_F(Janela, GerarSemIndicadorDeCreditoMostraAvisoENaoExecuta) {
+    const auto pasta = banco_.pasta() / "saida";
+    PrepararExecucao(pasta);
+    Escolher(u"cbIndRegCum", QString());
+    Controle<QPushButton>(u"btGerar")->click();
+
+    ASSERT_EQ(mensagens_.mostradas.size(), 1u);
+    EXPECT_EQ(mensagens_.mostradas[0].tipo, TMensagens::Tipo::Aviso);
+    EXPECT_EQ(mensagens_.mostradas[0].texto, u"Selecione uma opção no campo \"Indicador de crédito\" ."_s);
+    EXPECT_FALSE(std::filesystem::exists(pasta));
+    EXPECT_TRUE(Controle<QProgressBar>(u"pbProgresso")->isHidden());
+    EXPECT_EQ(dm_->cdsParams.DIR_GERACAO, "");  // the folder is taken only for a run
+}
+
+TEST_F(Janela, GerarComSucessoGravaArquivoEMostraConcluido) {
+    const auto pasta = banco_.pasta() / "saida";
+    PrepararExecucao(pasta);
+    Controle<QPushButton>(u"btGerar")->click();
+
+    EXPECT_TRUE(mensagens_.mostradas.empty()) << mensagens_.mostradas[0].texto.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(pasta / "SPED_EFD_2024_03.TXT"));
+    EXPECT_EQ(dm_->cdsParams.DIR_GERACAO, pasta.string());
+    EXPECT_EQ(Controle<QLabel>(u"lbProgresso")->text(), u"Concluído."_s);
+    EXPECT_FALSE(Controle<QLabel>(u"lbProgresso")->isHidden());
+    EXPECT_TRUE(Controle<QProgressBar>(u"pbProgresso")->isHidden());
+    EXPECT_TRUE(Controle<QPushButton>(u"btGerar")->isEnabled());
+    EXPECT_TRUE(Controle<QGroupBox>(u"gbEmpresa")->isEnabled());
+    EXPECT_FALSE(janela_->Executando());
+    EXPECT_EQ(relatorios_, dm_->cdsErros.empty() ? 0 : 1);
+}
+
+TEST_F(Janela, GerarComFalhaMantemBarraERestauraBotao) {
+    // A folder that cannot exist: its parent is a file.
+    const auto arquivo = banco_.pasta() / "arquivo";
+    std::ofstream(arquivo) << "x";
+    PrepararExecucao(arquivo / "saida");
+    Controle<QPushButton>(u"btGerar")->click();
+
+    ASSERT_EQ(mensagens_.mostradas.size(), 1u);
+    EXPECT_EQ(mensagens_.mostradas[0].tipo, TMensagens::Tipo::Erro);
+    EXPECT_FALSE(mensagens_.mostradas[0].texto.isEmpty());
+    EXPECT_FALSE(Controle<QProgressBar>(u"pbProgresso")->isHidden());
+    EXPECT_NE(Controle<QLabel>(u"lbProgresso")->text(), u"Concluído."_s);
+    EXPECT_FALSE(Controle<QLabel>(u"lbProgresso")->text().isEmpty());
+    EXPECT_TRUE(Controle<QPushButton>(u"btGerar")->isEnabled());
+    EXPECT_TRUE(Controle<QGroupBox>(u"gbOpcoes")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Janela, DuranteAExecucaoNadaMudaOsParametrosNemOutraExecucaoComeca) {
+    PrepararExecucao(banco_.pasta() / "saida");
+    auto* botao = Controle<QPushButton>(u"btGerar");
+    struct {
+        bool visto = false;
+        bool botao = true;
+        bool empresa = true;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        bool fechou = true;
+    } durante;
+    // Runs inside the progress handler's processing of pending events.
+    QMetaObject::invokeMethod(
+        janela_.get(),
+        [&] {
+            durante.visto = true;
+            durante.botao = botao->isEnabled();
+            durante.empresa = Controle<QGroupBox>(u"gbEmpresa")->isEnabled();
+            if (const QCursor* c = QApplication::overrideCursor()) durante.cursor = c->shape();
+            durante.fechou = janela_->close();
+            janela_->GerarArquivo();  // a second run must not start
+        },
+        Qt::QueuedConnection);
+    botao->click();
+
+    ASSERT_TRUE(durante.visto);
+    EXPECT_FALSE(durante.botao);
+    EXPECT_FALSE(durante.empresa);
+    EXPECT_EQ(durante.cursor, Qt::WaitCursor);
+    EXPECT_FALSE(durante.fechou);
+    EXPECT_TRUE(mensagens_.mostradas.empty());
+    EXPECT_TRUE(botao->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Controle<QLabel>(u"lbProgresso")->text(), u"Concluído."_s);
+}
+
+TEST_F(Janela, ProgressoDaExecucaoChegaAoRotuloEABarra) {
+    PrepararExecucao(banco_.pasta() / "saida");
+    auto* rotulo = Controle<QLabel>(u"lbProgresso");
+    auto* barra = Controle<QProgressBar>(u"pbProgresso");
+    struct Visto {
+        QString texto;
+        int minimo, maximo, valor;
+    };
+    std::vector<Visto> vistos;
+    QMetaObject::invokeMethod(
+        janela_.get(),
+        [&] {
+            vistos.push_back({rotulo->text(), barra->minimum(), barra->maximum(), barra->value()});
+            TProgresso& p = dm_->progresso;
+            p.minimo = 10;
+            p.maximo = 20;
+            p.posicao = 10;
+            p.SetTexto("Processando Notas de Saída...");
+            vistos.push_back({rotulo->text(), barra->minimum(), barra->maximum(), barra->value()});
+            p.Avancar(4);
+            vistos.push_back({rotulo->text(), barra->minimum(), barra->maximum(), barra->value()});
+            p.Avancar(6);
+            vistos.push_back({rotulo->text(), barra->minimum(), barra->maximum(), barra->value()});
+        },
+        Qt::QueuedConnection);
+    Controle<QPushButton>(u"btGerar")->click();
+
+    ASSERT_EQ(vistos.size(), 4u);
+    EXPECT_FALSE(vistos[0].texto.isEmpty());
+    EXPECT_EQ(vistos[1].texto, u"Processando Notas de Saída..."_s);
+    EXPECT_EQ(vistos[1].minimo, 10);
+    EXPECT_EQ(vistos[1].maximo, 20);
+    EXPECT_EQ(vistos[1].valor, 10);
+    EXPECT_EQ(vistos[2].valor, 14);
+    EXPECT_EQ(vistos[3].valor, 20);
+    // After the run the window no longer listens.
+    dm_->progresso.SetTexto("depois");
+    EXPECT_EQ(rotulo->text(), u"Concluído."_s);
+}
+
+TEST_F(Janela, AbrirArquivoGeradoAntesDeGerarMostraMesEAno) {
+    Controle<QPushButton>(u"btAbrirArquivo")->click();
+    ASSERT_EQ(mensagens_.mostradas.size(), 1u);
+    EXPECT_EQ(mensagens_.mostradas[0].tipo, TMensagens::Tipo::Erro);
+    EXPECT_EQ(mensagens_.mostradas[0].texto, u"Não Existe Arquivo Gerado para o Mês/Ano \"03/2024\"."_s);
+    EXPECT_TRUE(abertos_.empty());
+}
+
+TEST_F(Janela, AbrirArquivoGeradoUsaAPastaDaUltimaExecucao) {
+    const auto primeira = banco_.pasta() / "primeira";
+    PrepararExecucao(primeira);
+    Controle<QPushButton>(u"btGerar")->click();
+    ASSERT_TRUE(mensagens_.mostradas.empty());
+
+    Controle<QLineEdit>(u"edDiretorio")->setText(QString::fromStdString((banco_.pasta() / "outra").string()));
+    Controle<QPushButton>(u"btAbrirArquivo")->click();
+    EXPECT_TRUE(mensagens_.mostradas.empty());
+    ASSERT_EQ(abertos_.size(), 1u);
+    EXPECT_EQ(abertos_[0], primeira / "SPED_EFD_2024_03.TXT");
+}
+
+TEST_F(Janela, EnterPassaAoProximoControle) {
+    janela_->show();
+    QApplication::setActiveWindow(janela_.get());
+    auto* f2 = Controle<QLineEdit>(u"dbeFilial2");
+    auto* f3 = Controle<QLineEdit>(u"dbeFilial3");
+    f2->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f2);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f2, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), f3);
+    EXPECT_EQ(f2->text(), QString());  // the key went no further
+}
+
+TEST_F(Janela, TituloTamanhoEBarraDeStatus) {
+    EXPECT_EQ(janela_->windowTitle(), u"SPED - EFD - Contribuições - Corvata"_s);
+    EXPECT_EQ(janela_->size(), QSize(728, 480));
+    EXPECT_TRUE(Controle<QLabel>(u"lbStatusVersao")->text().startsWith(u"  Versão : 1.0.10 - "_s));
+    EXPECT_EQ(Controle<QLabel>(u"lbStatusBanco")->text(),
+              u"  BD : "_s + QString::fromStdString(banco_.arquivo().string()));
+    EXPECT_TRUE(Controle<QLabel>(u"lbProgresso")->isHidden());
+    EXPECT_TRUE(Controle<QProgressBar>(u"pbProgresso")->isHidden());
+}
+
+}  // namespace
+}  // namespace sped::gui
