@@ -69,7 +69,12 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     EnquadrarBlocoF(dm.armazem);
     EnquadrarBlocoI(dm.armazem, p.DATA_INI);
     GerarBlocoM(dm);
-    // Block P (GERAR_REG_P = "S") takes its place here.
+    // Block P takes its place here. Until it is built, a request for it must
+    // not pass silently as a complete file.
+    if (p.GERAR_REG_P == "S")
+        dm.AdicionarErro("P001",
+                         "O Bloco P (Contribuição Previdenciária sobre a Receita Bruta) ainda não é gerado "
+                         "por esta versão; o arquivo foi gravado sem ele.");
     GerarBloco1(dm);
     GravarCdsReg0200_E_Filhos(dm);
     GerarBloco9(dm.armazem);

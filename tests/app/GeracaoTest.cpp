@@ -146,6 +146,14 @@ TEST_F(Geracao, PastaComAcentoVindaDoTerminalViraONomeDoArquivoEmUtf8) {
     EXPECT_EQ(UltimaLinhaSaida(), (banco_.pasta() / pastaUtf8 / "SPED_EFD_2024_03.TXT").string());
 }
 
+TEST_F(Geracao, BlocoPPedidoSemGeradorAvisaNoRelatorio) {
+    ASSERT_EQ(Gerar({"--set", "GERAR_REG_P=S"}), cli::SAIDA_COM_ERROS) << err_.str();
+    std::ifstream in(saida_ / "SPED_EFD_2024_03_erros.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_NE(ss.str().find(Cp1252ParaUtf8("Reg.: P001-O Bloco P")), std::string::npos) << ss.str();
+}
+
 class GeracaoComErros : public Geracao {
 protected:
     GeracaoComErros() { comEmail_ = false; }
