@@ -13,10 +13,7 @@ namespace sped {
 namespace {
 
 std::vector<std::string> LerLinhasCrLf(const std::filesystem::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string texto = ss.str();
+    const std::string texto = test::LerArquivo(arquivo);
     std::vector<std::string> linhas;
     std::size_t inicio = 0;
     while (inicio < texto.size()) {
@@ -148,10 +145,8 @@ TEST_F(Geracao, PastaComAcentoVindaDoTerminalViraONomeDoArquivoEmUtf8) {
 
 TEST_F(Geracao, BlocoPPedidoSemGeradorAvisaNoRelatorio) {
     ASSERT_EQ(Gerar({"--set", "GERAR_REG_P=S"}), cli::SAIDA_COM_ERROS) << err_.str();
-    std::ifstream in(saida_ / "SPED_EFD_2024_03_erros.txt");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_NE(ss.str().find(Cp1252ParaUtf8("Reg.: P001-O Bloco P")), std::string::npos) << ss.str();
+    const std::string relatorio = test::LerArquivo(saida_ / "SPED_EFD_2024_03_erros.txt");
+    EXPECT_NE(relatorio.find(Cp1252ParaUtf8("Reg.: P001-O Bloco P")), std::string::npos) << relatorio;
 }
 
 class GeracaoComErros : public Geracao {
@@ -164,11 +159,9 @@ TEST_F(GeracaoComErros, ArquivoGravadoERelatorioAoLadoSaiComTres) {
     EXPECT_TRUE(std::filesystem::exists(saida_ / "SPED_EFD_2024_03.TXT"));
     const auto relatorio = saida_ / "SPED_EFD_2024_03_erros.txt";
     ASSERT_TRUE(std::filesystem::exists(relatorio));
-    std::ifstream in(relatorio);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_NE(ss.str().find(Cp1252ParaUtf8("Reg.: 0100-E-mail do contabilista não informado.")), std::string::npos)
-        << ss.str();
+    const std::string texto = test::LerArquivo(relatorio);
+    EXPECT_NE(texto.find(Cp1252ParaUtf8("Reg.: 0100-E-mail do contabilista não informado.")), std::string::npos)
+        << texto;
 }
 
 }  // namespace

@@ -28,16 +28,7 @@ gerar "$work/demo.fdb" "$work/embutido" >"$work/embutido.out"
 status_embutido=$?
 set -e
 
-port=""
-for candidate in $(seq 3151 3250); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null && continue
-    if "$server" start "$work/server" "$candidate" 2>"$work/start.err"; then
-        port=$candidate
-        break
-    fi
-    "$server" stop "$work/server" >/dev/null 2>&1 || true
-done
-[ -n "$port" ] || { echo "could not start a Firebird server: $(cat "$work/start.err")" >&2; exit 1; }
+port=$("$server" start-free "$work/server" 3151 3250)
 (
     while kill -0 $$ 2>/dev/null; do sleep 1; done
     "$server" stop "$work/server"

@@ -305,13 +305,6 @@ TEST_F(Historico, SemCorACorDoDocumentoPodeSerVaziaOuNula) {
     EXPECT_FALSE(ManterAlteracao0205(dm, LinhaMPrima(312), FazerDataHora(FazerDia(2024, 1, 10))));
 }
 
-std::string LerArquivo(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST_F(Historico, TextoDaConsultaSalvoNaPastaSql) {
     Produto({});
     const auto arquivo = std::filesystem::path(PastaPrograma()) / "SQL" / "sqlPesqFaturamento.sql";

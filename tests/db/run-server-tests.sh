@@ -14,19 +14,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-port=""
-for candidate in $(seq 3051 3150); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null && continue  # taken
-    if "$server" start "$work/server" "$candidate" 2>"$work/start.err"; then
-        port=$candidate
-        break
-    fi
-    "$server" stop "$work/server" || true
-done
-if [ -z "$port" ]; then
-    echo "could not start a Firebird server: $(cat "$work/start.err")" >&2
-    exit 1
-fi
+port=$("$server" start-free "$work/server" 3051 3150)
 # Should this script be killed outright, the watchdog still stops the server.
 (
     while kill -0 $$ 2>/dev/null; do sleep 1; done

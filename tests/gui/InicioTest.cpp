@@ -22,12 +22,7 @@ using namespace Qt::StringLiterals;
 namespace sped::gui {
 namespace {
 
-std::string LerArquivo(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::LerArquivo;
 
 nexo::teste::RespostaTeste Resposta(std::string corpo) {
     nexo::teste::RespostaTeste r;

@@ -7,17 +7,13 @@
 #include <regex>
 #include <sstream>
 
+#include "BancoTeste.h"
 #include "gui/ImpressaoErros.h"
 
 namespace sped::gui {
 namespace {
 
-std::string LerArquivo(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::LerArquivo;
 
 // Page objects of a PDF ("/Type /Page", not the "/Type /Pages" tree).
 std::size_t ContarPaginasPdf(const std::string& pdf) {

@@ -33,14 +33,6 @@ db::ConnectionSettings Configuracao(const std::filesystem::path& arquivo) {
     return s;
 }
 
-std::string LerArquivo(const std::filesystem::path& caminho) {
-    std::ifstream in(caminho, std::ios::binary);
-    if (!in) throw std::runtime_error("Não foi possível abrir " + caminho.string());
-    std::ostringstream conteudo;
-    conteudo << in.rdbuf();
-    return std::move(conteudo).str();
-}
-
 // The schema built once per process; its folder goes when the process ends.
 class Modelo {
 public:
@@ -120,6 +112,14 @@ void Inserir(db::Connection& con, const std::string& tabela, const std::vector<C
     auto tx = con.begin();
     st.execute(tx);
     tx.commit();
+}
+
+std::string LerArquivo(const std::filesystem::path& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    if (!in) throw std::runtime_error("Não foi possível abrir " + caminho.string());
+    std::ostringstream conteudo;
+    conteudo << in.rdbuf();
+    return std::move(conteudo).str();
 }
 
 }  // namespace sped::test

@@ -53,6 +53,9 @@ private:
     std::optional<db::Connection> con_;
 };
 
+// The bytes of a file; raises when it cannot be read.
+std::string LerArquivo(const std::filesystem::path& caminho);
+
 // A column of a fixture row and its value.
 using Coluna = std::pair<const char*, db::Value>;
 
