@@ -5,6 +5,7 @@
 // recognised in memory, and the billing-code object, which lives as long as
 // the program.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,6 +91,9 @@ struct TEstadoBloco0 {
 
     // For the life of the program: created on first use, keeps its settings.
     std::shared_ptr<TProdutoFat> produtoFat;
+    // Where statement texts are saved for support; empty: beside the program,
+    // else in the user's data folder.
+    std::vector<std::filesystem::path> pastasSql;
 
     void Limpar() {
         cdsReg0200.clear();

@@ -149,7 +149,9 @@ bool ManterAlteracao0205(TdmPrinc& dm, const TEntrada0200& e, DataHora dataFinal
 
     const bool materiaPrima = e.produto.empty();
     const std::string sql = SqlPesqFaturamento(dm, materiaPrima);
-    if (dm.bloco0.sqlSalvos.insert(sql).second) SalvarSqlDepuracao("sqlPesqFaturamento.sql", sql, PastasSqlDepuracao());
+    if (dm.bloco0.sqlSalvos.insert(sql).second)
+        SalvarSqlDepuracao("sqlPesqFaturamento.sql", sql,
+                           dm.bloco0.pastasSql.empty() ? PastasSqlDepuracao() : dm.bloco0.pastasSql);
 
     db::Statement& sqlPesqFaturamento = dm.Consulta(sql);
     sqlPesqFaturamento.set("DATA_INI", FazerDataHora(std::chrono::floor<std::chrono::days>(dataFinal)))

@@ -307,10 +307,14 @@ TEST_F(Historico, SemCorACorDoDocumentoPodeSerVaziaOuNula) {
 
 TEST_F(Historico, TextoDaConsultaSalvoNaPastaSql) {
     Produto({});
-    const auto arquivo = std::filesystem::path(PastaPrograma()) / "SQL" / "sqlPesqFaturamento.sql";
+    // A folder of this test's own: other test processes save the same file.
+    const auto pasta =
+        std::filesystem::temp_directory_path() / ("sped-sql-consulta-" + std::to_string(::getpid())) / "SQL";
+    const auto arquivo = pasta / "sqlPesqFaturamento.sql";
     std::error_code ec;
     std::filesystem::remove(arquivo, ec);
     TdmPrinc& dm = NovaGeracao();
+    dm.bloco0.pastasSql = {pasta};
     dm.cdsParams.VALIDAR_REG_0205 = true;
     ManterAlteracao0205(dm, LinhaProduto("1234.05", "1234", "05"), FazerDataHora(FazerDia(2024, 1, 10)));
     const std::string texto = LerArquivo(arquivo);
@@ -318,6 +322,7 @@ TEST_F(Historico, TextoDaConsultaSalvoNaPastaSql) {
     EXPECT_NE(texto.find("\nUNION ALL\n"), std::string::npos);
     EXPECT_NE(texto.find("where  FILIAL_NS=1\n"), std::string::npos);
     EXPECT_NE(texto.find("where  FILIAL_NE=1\n"), std::string::npos);
+    std::filesystem::remove_all(pasta.parent_path(), ec);
 }
 
 TEST(SalvarSql, UsaAProximaPastaQuandoUmaNaoPodeSerEscritaENuncaFalha) {
