@@ -189,7 +189,7 @@ TEST(RegrasDocumento, ValorDaReceitaDoItem) {
     f.VRDESCTO_SUF_PIS = V("6.5");
     f.VRDESCTO_SUF_COFINS = V("30");
     EXPECT_EQ(Valor2(ValorReceitaItem(f, false, {})), "923,50");  // 1050 − 50 + 30 − 106,50
-    f.PRREAL = V("1049.95");  // still within 0,10 of 1050
+    f.PRREAL = V("1049.95");                                      // still within 0,10 of 1050
     EXPECT_EQ(Valor2(ValorReceitaItem(f, false, {})), "923,45");
     f.PRREAL = V("943.50");  // the discounts are already out of the net value
     EXPECT_EQ(Valor2(ValorReceitaItem(f, false, {})), "923,50");

@@ -80,33 +80,15 @@ protected:
     }
 
     void Item(std::int64_t docto, std::int64_t item, const Colunas& extra = {}) {
-        Colunas c = {{"FILIAL_SA", I(1)},
-                     {"DOCTO_SA", I(docto)},
-                     {"SERIE_SA", T("1")},
-                     {"ITEM_SA", I(item)},
-                     {"DATA_SA", D(2024, 3, 10)},
-                     {"PROD_SA", T("1234")},
-                     {"DESC_SA", T("SAPATO")},
-                     {"COD_PROD_SA", T("1234")},
-                     {"COD_MPRIMA_SA", I(0)},
-                     {"UN_SA", T("PC")},
-                     {"QTDE_SA", N("10")},
-                     {"QTDE_REAL_SA", N("10")},
-                     {"PRECO_SA", N("100")},
-                     {"PRREAL_SA", N("1000")},
-                     {"VRDESCTO_SA", N("0")},
-                     {"CST_SA", T("000")},
-                     {"CFOP_SA", T("5101")},
-                     {"BICM_SA", N("1000")},
-                     {"ALIQICM_SA", N("18")},
-                     {"VRICM_SA", N("180")},
-                     {"CST_IPI_SA", T("50")},
-                     {"CODTRIB_IPI_SA", T("999")},
-                     {"CST_PIS_SA", T("01")},
-                     {"CST_COFINS_SA", T("01")},
-                     {"ALIQ_PIS_SA", N("1.65")},
-                     {"ALIQ_COFINS_SA", N("7.6")},
-                     {"VALOR_PIS_SA", N("16.5")},
+        Colunas c = {{"FILIAL_SA", I(1)},          {"DOCTO_SA", I(docto)},       {"SERIE_SA", T("1")},
+                     {"ITEM_SA", I(item)},         {"DATA_SA", D(2024, 3, 10)},  {"PROD_SA", T("1234")},
+                     {"DESC_SA", T("SAPATO")},     {"COD_PROD_SA", T("1234")},   {"COD_MPRIMA_SA", I(0)},
+                     {"UN_SA", T("PC")},           {"QTDE_SA", N("10")},         {"QTDE_REAL_SA", N("10")},
+                     {"PRECO_SA", N("100")},       {"PRREAL_SA", N("1000")},     {"VRDESCTO_SA", N("0")},
+                     {"CST_SA", T("000")},         {"CFOP_SA", T("5101")},       {"BICM_SA", N("1000")},
+                     {"ALIQICM_SA", N("18")},      {"VRICM_SA", N("180")},       {"CST_IPI_SA", T("50")},
+                     {"CODTRIB_IPI_SA", T("999")}, {"CST_PIS_SA", T("01")},      {"CST_COFINS_SA", T("01")},
+                     {"ALIQ_PIS_SA", N("1.65")},   {"ALIQ_COFINS_SA", N("7.6")}, {"VALOR_PIS_SA", N("16.5")},
                      {"VALOR_COFINS_SA", N("76")}};
         for (const auto& [k, v] : extra) c[k] = v;
         InserirColunas("ITENSNS", c);
@@ -123,8 +105,8 @@ protected:
     std::vector<std::string> GerarSaidas(const std::string& codigo = {}) {
         TdmPrinc& dm = NovaGeracao();
         const TParametros& p = dm.cdsParams;
-        acum_ = std::make_unique<TAcumuladoresM>(
-            TParametrosAcumulacao{"1", "1", p.DATA_INI, p.DATA_FIM, p.CODCONT_PREV});
+        acum_ =
+            std::make_unique<TAcumuladoresM>(TParametrosAcumulacao{"1", "1", p.DATA_INI, p.DATA_FIM, p.CODCONT_PREV});
         dm.armazem.DefinirGanchoC170([this](const TRegistroEFD& r) {
             ++c170sNoGancho_;
             acum_->AcumularContribuicaoC170(r);
