@@ -3,6 +3,8 @@
 #include "app/DPrinc.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
+#include "blockc/BlocoC.h"
+#include "blockm/Acumuladores.h"
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
 #include "blockp1/BlocoP.h"
@@ -72,8 +74,9 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
                                dm.FiltroFiliais("FILIAL_SA"), dm.InicioPeriodo(), dm.FimPeriodo());
     GerarAbertura0(dm);
 
-    // Block C pass: the outgoing and incoming document producers take their
-    // place here, before C001.
+    // Block C pass: outgoing invoices, then incoming ones, before C001.
+    VerificarJanelaExclusaoIcms(dm);
+    if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, acumuladores);
     if (p.GERAR_ENTRADAS != "S") GerarAjustesDevolucao(dm, acumuladores);
     AbrirBlocoC(dm.armazem);
     EnquadrarBlocoA(dm.armazem);

@@ -6,6 +6,7 @@
 
 #include "BenchAcumuladores.h"
 #include "BenchArmazem.h"
+#include "BenchSaidas.h"
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured
@@ -18,8 +19,13 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
         return sped::bench::TBenchAcumuladores().execute(args);
     }
+    if (!args.empty() && args.front() == "saidas") {
+        args.erase(args.begin());
+        return sped::bench::TBenchSaidas().execute(args);
+    }
     std::fprintf(stderr,
                  "uso: sped-efd-bench store --linhas N [--banco PATH] [--sem-forced-writes]\n"
-                 "     sped-efd-bench acumuladores [--linhas N]\n");
+                 "     sped-efd-bench acumuladores [--linhas N]\n"
+                 "     sped-efd-bench saidas [--notas N] [--banco PATH]\n");
     return 2;
 }
