@@ -1,4 +1,5 @@
 #include "app/DPrinc.h"
+#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockm/Acumuladores.h"

@@ -209,8 +209,7 @@ std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm) {
 }
 
 std::int64_t SelecionarNotasSaida(TdmPrinc& dm) {
-    db::Statement& st =
-        dm.Consulta("select count(*) as QTDE_REG from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(dm)));
+    db::Statement& st = dm.Consulta("select count(*) as QTDE_REG from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(dm)));
     st.set("DATA_INI", dm.InicioPeriodo()).set("DATA_FIM", dm.FimPeriodo());
     auto c = st.open(dm.Leitura());
     return c.next() ? c.getInt(0) : 0;

@@ -83,8 +83,7 @@ bool ProcessarInfComplementar(TdmPrinc& dm, int filial, std::int64_t fornec, std
         st.set("FIL", std::int64_t{filial}).set("FORNEC", parceiro).set("DOC", docto).set("SER", serie);
         auto c = st.open(dm.Leitura());
         std::vector<TLinhaInfComplementar> linhas;
-        while (c.next())
-            linhas.push_back({Texto(c, "COD_INF_IC"), Texto(c, "TIPO_REG_IC"), Texto(c, "TXT_COMPL_IC")});
+        while (c.next()) linhas.push_back({Texto(c, "COD_INF_IC"), Texto(c, "TIPO_REG_IC"), Texto(c, "TXT_COMPL_IC")});
         return linhas;
     };
     std::vector<TLinhaInfComplementar> linhas = ler(fornec);
