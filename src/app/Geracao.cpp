@@ -4,6 +4,7 @@
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
+#include "blockc/NotasEntrada.h"
 #include "blockm/Acumuladores.h"
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
@@ -75,6 +76,8 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     // Block C pass: outgoing invoices, then incoming ones, before C001.
     VerificarJanelaExclusaoIcms(dm);
     if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, acum);
+    // The transport, utility and telecom builders join the entry walk here.
+    if (p.GERAR_ENTRADAS == "S") GerarNotasEntrada(dm, acum, TBuildersDocumentos{});
     AbrirBlocoC(dm.armazem);
     EnquadrarBlocoA(dm.armazem);
     EnquadrarBlocoD(dm.armazem);
