@@ -4,6 +4,7 @@
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
+#include "blockc/NotasEntrada.h"
 #include "blockm/Acumuladores.h"
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
@@ -77,7 +78,11 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     // Block C pass: outgoing invoices, then incoming ones, before C001.
     VerificarJanelaExclusaoIcms(dm);
     if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, acumuladores);
-    if (p.GERAR_ENTRADAS != "S") GerarAjustesDevolucao(dm, acumuladores);
+    // The transport, utility and telecom builders join the entry walk here.
+    if (p.GERAR_ENTRADAS == "S")
+        GerarNotasEntrada(dm, acumuladores, TBuildersDocumentos{});
+    else
+        GerarAjustesDevolucao(dm, acumuladores);
     AbrirBlocoC(dm.armazem);
     EnquadrarBlocoA(dm.armazem);
     EnquadrarBlocoD(dm.armazem);

@@ -6,6 +6,7 @@
 
 #include "BenchAcumuladores.h"
 #include "BenchArmazem.h"
+#include "BenchEntradas.h"
 #include "BenchSaidas.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
         return sped::bench::TBenchAcumuladores().execute(args);
     }
+    if (!args.empty() && args.front() == "entradas") {
+        args.erase(args.begin());
+        return sped::bench::TBenchEntradas().execute(args);
+    }
     if (!args.empty() && args.front() == "saidas") {
         args.erase(args.begin());
         return sped::bench::TBenchSaidas().execute(args);
@@ -26,6 +31,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "uso: sped-efd-bench store --linhas N [--banco PATH] [--sem-forced-writes]\n"
                  "     sped-efd-bench acumuladores [--linhas N]\n"
-                 "     sped-efd-bench saidas [--notas N] [--banco PATH]\n");
+                 "     sped-efd-bench saidas [--notas N] [--banco PATH]\n"
+                 "     sped-efd-bench entradas [--notas N] [--banco PATH]\n");
     return 2;
 }
