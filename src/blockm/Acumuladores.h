@@ -11,6 +11,7 @@
 //   - outgoing lines without contribution call
 //     AcumularReceitaSemContribuicao;
 //   - outgoing lines call AcumularItemBlocoP when Block P is asked for.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -111,6 +112,15 @@ public:
                                         TValor valor);
     // An outgoing item for Block P (only called when Block P is asked for).
     void AcumularItemBlocoP(TListaErros& erros, const TItemBlocoP& item);
+    // One row of the period's sales returns, PIS ("P") or COFINS ("C"): adds
+    // `valor` to the reduction adjustment of the document and supplier (the
+    // first row's entry date stays its date) and, when positive, to the
+    // reductions of the contribution line of the default code and `aliq`.
+    void AcumularDevolucao(char pisCofins, std::string_view numDoc, std::int64_t codFornec, DataHora entrada,
+                           TValor aliq, TValor valor);
+
+    // True when a table that makes Block M non-empty holds a line.
+    bool BlocoMComMovimento() const;
 
     // The tables, in their index order.
     std::map<std::tuple<std::string, TValor>, TRegM100> cdsRegM100;

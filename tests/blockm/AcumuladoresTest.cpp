@@ -1,0 +1,207 @@
+#include "blockm/Acumuladores.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/ListaErros.h"
+
+namespace sped {
+namespace {
+
+TValor V(const char* t) { return *TValor::Ler(t); }
+
+TParametrosAcumulacao Params(const char* incid = "1", const char* tipo = "1") {
+    return {incid, tipo, FazerDia(2024, 3, 1), FazerDia(2024, 3, 31), "3.01.01"};
+}
+
+TRegistroEFD C170(const char* cstPis, const char* aliqPis, const char* vlPis, const char* cstCofins,
+                  const char* aliqCofins, const char* vlCofins, const char* vlItem = "100,00") {
+    TRegistroEFD r;
+    AtribuirValor(r, "REG", "C170");
+    AtribuirValor(r, "VL_ITEM", vlItem);
+    AtribuirValor(r, "CST_PIS", cstPis);
+    AtribuirValor(r, "VL_BC_PIS", vlItem);
+    AtribuirValor(r, "ALIQ_PIS", aliqPis);
+    AtribuirValor(r, "VL_PIS", vlPis);
+    AtribuirValor(r, "CST_COFINS", cstCofins);
+    AtribuirValor(r, "VL_BC_COFINS", vlItem);
+    AtribuirValor(r, "ALIQ_COFINS", aliqCofins);
+    AtribuirValor(r, "VL_COFINS", vlCofins);
+    return r;
+}
+
+TEST(CodContPadrao, PorIncidenciaETipo) {
+    const struct {
+        const char *incid, *tipo, *esperado;
+    } casos[] = {{"1", "1", "01"}, {"1", "2", "02"}, {"2", "1", "51"}, {"3", "2", "52"}};
+    for (const auto& c : casos) EXPECT_EQ(TAcumuladoresM(Params(c.incid, c.tipo)).CodContPadrao(), c.esperado);
+}
+
+TEST(AcumularContribuicaoC170, LinhasPorCodigoEAliquota) {
+    TAcumuladoresM acc(Params("1", "1"));
+    acc.AcumularContribuicaoC170(C170("01", "1,6500", "1,65", "01", "7,6000", "7,60"));
+    acc.AcumularContribuicaoC170(C170("01", "1,65", "3,30", "01", "7,6000", "15,20", "200,00"));
+    acc.AcumularContribuicaoC170(C170("02", "0,6500", "0,65", "02", "3,0000", "3,00"));
+    ASSERT_EQ(acc.cdsRegM210.size(), 2u);
+    // Index order: the lower rate first; texts that read alike fall into one line.
+    auto it = acc.cdsRegM210.begin();
+    EXPECT_EQ(it->second.COD_CONT, "01");
+    EXPECT_EQ(it->second.ALIQ, V("0,65"));
+    EXPECT_EQ(it->second.VL_CONT_APUR, V("0,65"));
+    ++it;
+    EXPECT_EQ(it->second.ALIQ, V("1,65"));
+    EXPECT_EQ(it->second.VL_REC_BRT, V("300"));
+    EXPECT_EQ(it->second.VL_BC_CONT, V("300"));
+    EXPECT_EQ(it->second.VL_CONT_APUR, V("4,95"));
+    ASSERT_EQ(acc.cdsRegM610.size(), 2u);
+    EXPECT_EQ(acc.cdsRegM610.rbegin()->second.VL_CONT_APUR, V("22,80"));
+    EXPECT_TRUE(acc.BlocoMComMovimento());
+}
+
+TEST(AcumularContribuicaoC170, SoCstTributadoEValorPositivoPorContribuicao) {
+    const struct {
+        const char *cstPis, *vlPis, *cstCofins, *vlCofins;
+        std::size_t m210, m610;
+    } casos[] = {
+        {"06", "1,65", "01", "7,60", 0, 1},  {"01", "0,00", "01", "7,60", 0, 1}, {"05", "1,65", "49", "7,60", 1, 0},
+        {"01", "-1,65", "04", "7,60", 0, 1}, {"01", "x", "03", "7,60", 0, 1},    {"50", "1,65", "07", "7,60", 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.cstPis) + "/" + c.vlPis + " " + c.cstCofins);
+        TAcumuladoresM acc(Params("3", "1"));
+        acc.AcumularContribuicaoC170(C170(c.cstPis, "1,6500", c.vlPis, c.cstCofins, "7,6000", c.vlCofins));
+        EXPECT_EQ(acc.cdsRegM210.size(), c.m210);
+        EXPECT_EQ(acc.cdsRegM610.size(), c.m610);
+        for (const auto& [k, l] : acc.cdsRegM610) EXPECT_EQ(l.COD_CONT, "51");
+    }
+}
+
+TEST(AcumularCredito, FaixaDeCstCodigoEAliquota) {
+    TAcumuladoresM acc(Params("1", "2"));
+    for (const char* cst : {"49", "67", "70", "98", "", "5"})
+        acc.AcumularCredito("01", cst, V("1,65"), V("100"), V("1,65"));
+    EXPECT_TRUE(acc.cdsRegM100.empty());
+    EXPECT_FALSE(acc.BlocoMComMovimento());
+
+    acc.AcumularCredito("01", "50", V("1,65"), V("100"), V("1,65"));
+    acc.AcumularCredito("01", "56", V("1,6500"), V("200"), V("3,30"));
+    acc.AcumularCredito("03", "66", V("0,65"), V("10"), V("0,07"));
+    acc.AcumularCredito("01", "50", V("0,65"), V("20"), V("0,13"));
+    ASSERT_EQ(acc.cdsRegM100.size(), 2u);
+    const TRegM100& baixa = acc.cdsRegM100.begin()->second;
+    EXPECT_EQ(baixa.COD_CRED, "102");
+    EXPECT_EQ(baixa.ALIQ_PIS, V("0,65"));
+    EXPECT_EQ(baixa.VL_BC_PIS, V("30"));
+    EXPECT_EQ(baixa.VL_CRED, V("0,20"));
+    const TRegM100& alta = acc.cdsRegM100.rbegin()->second;
+    EXPECT_EQ(alta.VL_BC_PIS, V("300"));
+    EXPECT_EQ(alta.VL_CRED, V("4,95"));
+    // Each M105 under its own M100: (code, rate, nature, tax situation).
+    ASSERT_EQ(acc.cdsRegM105.size(), 4u);
+    std::vector<std::string> chaves;
+    for (const auto& [k, l] : acc.cdsRegM105)
+        chaves.push_back(std::get<1>(k).Formatar(2) + "/" + l.NAT_BC_CRED + "/" + l.CST_PIS + "=" +
+                         l.VL_BC_PIS_TOT.Formatar(2));
+    EXPECT_EQ(chaves, (std::vector<std::string>{"0,65/01/50=20,00", "0,65/03/66=10,00", "1,65/01/50=100,00",
+                                                "1,65/01/56=200,00"}));
+    EXPECT_TRUE(acc.BlocoMComMovimento());
+}
+
+TEST(AcumularReceitaSemContribuicao, TotaisPorCstEDetalhePorNatureza) {
+    TListaErros erros;
+    TAcumuladoresM acc(Params());
+    acc.AcumularReceitaSemContribuicao(erros, "101", 'P', "06", "101", "Primeiro", V("10,5"));
+    acc.AcumularReceitaSemContribuicao(erros, "101", 'P', "06", "102", "Segundo", V("20,25"));
+    acc.AcumularReceitaSemContribuicao(erros, "102", 'P', "07", "999", "Isento", V("5"));
+    acc.AcumularReceitaSemContribuicao(erros, "102", 'C', "06", "101", "Cofins", V("1"));
+    EXPECT_TRUE(erros.empty());
+    ASSERT_EQ(acc.cdsRegM400_M800.size(), 3u);
+    const auto& m400 = acc.cdsRegM400_M800.at({'P', "06"});
+    EXPECT_EQ(m400.VL_TOT_REC, V("30,75"));
+    EXPECT_EQ(m400.DESC_COMPL, "Segundo");
+    EXPECT_EQ(acc.cdsRegM410_M810.at({'P', "06", "101"}).VL_REC, V("10,5"));
+    EXPECT_EQ(acc.cdsRegM410_M810.at({'C', "06", "101"}).DESC_COMPL, "Cofins");
+    EXPECT_TRUE(acc.BlocoMComMovimento());
+}
+
+TEST(AcumularReceitaSemContribuicao, SemNaturezaDaUmErroPorNotaENadaSoma) {
+    TListaErros erros;
+    TAcumuladoresM acc(Params());
+    for (int i = 0; i < 3; ++i) acc.AcumularReceitaSemContribuicao(erros, "123", 'P', "06", "", "", V("10"));
+    acc.AcumularReceitaSemContribuicao(erros, "124", 'C', "06", "", "", V("10"));
+    EXPECT_TRUE(acc.cdsRegM400_M800.empty());
+    EXPECT_FALSE(acc.BlocoMComMovimento());
+    ASSERT_EQ(erros.size(), 2u);
+    const auto& e = *erros.erros().begin();
+    EXPECT_EQ(e.reg, "M410");
+    EXPECT_EQ(e.mens,
+              "Cód. Nat. Receita não informado para NF \"123\".\rÉ necessário informar esse cód para itens sem "
+              "incidencia de PIS/COFINS.\rUtilize a opção \"Manutenção de Notas Fiscais\" para informar o código da "
+              "natureza da receita.");
+    EXPECT_EQ(erros.erros().rbegin()->reg, "M810");
+}
+
+TItemBlocoP Item(const char* ativ, const char* aliq, std::int64_t dezMilesimos, bool gera = true) {
+    TItemBlocoP i;
+    i.cfopGeraReceita = gera;
+    i.ATIV_ECON_CONTPREV_PR = ativ;
+    i.ALIQ_CONTPREV = V(aliq);
+    i.DOCTO_NS = "55";
+    i.ITEM_SA = "2";
+    i.PROD_SA = "P-9";
+    i.receita = TValor::DezMilesimos(dezMilesimos);
+    return i;
+}
+
+TEST(AcumularItemBlocoP, PorAtividadeComMensagens) {
+    TListaErros erros;
+    TAcumuladoresM acc(Params());
+    acc.AcumularItemBlocoP(erros, Item("20000002", "1", 1'000'000));
+    acc.AcumularItemBlocoP(erros, Item("10000001", "2,5", 600'005));
+    acc.AcumularItemBlocoP(erros, Item("10000001", "2,5", 399'995));
+    acc.AcumularItemBlocoP(erros, Item("99999999", "1", 5'000'000, false));  // no revenue: silent
+    acc.AcumularItemBlocoP(erros, Item("", "1", 5'000'000));
+    acc.AcumularItemBlocoP(erros, Item("30000003", "0", 5'000'000));
+    ASSERT_EQ(acc.cdsRegP100.size(), 2u);
+    const TRegP100& p = acc.cdsRegP100.begin()->second;
+    EXPECT_EQ(p.COD_ATIV_ECON, "10000001");
+    EXPECT_EQ(p.VL_REC_ATIV_ESTAB, V("100"));
+    EXPECT_EQ(p.ALIQ_CONT, V("2,5"));
+    EXPECT_EQ(p.COD_CTA, "3.01.01");
+    EXPECT_EQ(p.DT_INI, FazerDia(2024, 3, 1));
+    EXPECT_EQ(p.DT_FIM, FazerDia(2024, 3, 31));
+    ASSERT_EQ(erros.size(), 2u);
+    std::vector<std::string> mens;
+    for (const auto& e : erros.erros()) {
+        EXPECT_EQ(e.reg, "P100");
+        mens.push_back(e.mens);
+    }
+    EXPECT_EQ(mens, (std::vector<std::string>{"Alíq. Cont. Prev. para NF 55 item 2 inválida. Cód. Ativ. 30000003.",
+                                              "Cod. Ativ. Econ. NF 55 item 2 inválido. Produto P-9."}));
+}
+
+TEST(AcumularDevolucao, AjusteSomaEReduzSoValoresPositivos) {
+    TAcumuladoresM acc(Params("1", "1"));
+    const DataHora dia10 = FazerDataHora(FazerDia(2024, 3, 10));
+    const DataHora dia5 = FazerDataHora(FazerDia(2024, 3, 5));
+    acc.AcumularDevolucao('P', "1234", 7, dia5, V("1,65"), V("1,00"));
+    acc.AcumularDevolucao('P', "1234", 7, dia10, V("1,65"), V("0,50"));
+    acc.AcumularDevolucao('P', "1234", 8, dia10, V("0,65"), V("0"));
+    acc.AcumularDevolucao('C', "1234", 7, dia10, V("7,6"), V("4,56"));
+    ASSERT_EQ(acc.cdsRegM220.size(), 2u);
+    const auto& aj = acc.cdsRegM220.begin()->second;
+    EXPECT_EQ(aj.IND_AJ, "0");
+    EXPECT_EQ(aj.COD_AJ, "06");
+    EXPECT_EQ(aj.NUM_DOC, "1234");
+    EXPECT_EQ(aj.DESCR_AJ, "DEVOLUCAO DE VENDAS");
+    EXPECT_EQ(aj.DT_REF, dia5);
+    EXPECT_EQ(aj.VL_AJ, V("1,50"));
+    // The zero row leaves its adjustment but no contribution line.
+    ASSERT_EQ(acc.cdsRegM210.size(), 1u);
+    EXPECT_EQ(acc.cdsRegM210.begin()->second.VL_AJUS_REDUC, V("1,50"));
+    EXPECT_EQ(acc.cdsRegM210.begin()->second.COD_CONT, "01");
+    ASSERT_EQ(acc.cdsRegM610.size(), 1u);
+    EXPECT_EQ(acc.cdsRegM620.begin()->second.VL_AJ, V("4,56"));
+}
+
+}  // namespace
+}  // namespace sped
