@@ -3,8 +3,10 @@
 #include "app/DPrinc.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
+#include "blockm/Acumuladores.h"
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
+#include "documents/Documentos.h"
 #include "framework/Enquadramento.h"
 #include "support/Codificacao.h"
 
@@ -62,7 +64,10 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     GerarAbertura0(dm);
 
     // Block C pass: the outgoing and incoming document producers take their
-    // place here, before C001.
+    // place here, before C001. The entry walk hands the freight, utility and
+    // telecom documents to these builders.
+    TAcumuladoresM acumuladores({p.INCID_TRIB, p.TIPO_CONTRIB, p.DATA_INI, p.DATA_FIM, p.CODCONT_PREV});
+    [[maybe_unused]] const TBuildersDocumentos documentos = BuildersDocumentos(dm, acumuladores);
     AbrirBlocoC(dm.armazem);
     EnquadrarBlocoA(dm.armazem);
     EnquadrarBlocoD(dm.armazem);
