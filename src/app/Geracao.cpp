@@ -3,6 +3,8 @@
 #include "app/DPrinc.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
+#include "blockc/BlocoC.h"
+#include "blockc/NotasEntrada.h"
 #include "blockm/Acumuladores.h"
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
@@ -63,11 +65,20 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
                                dm.FiltroFiliais("FILIAL_SA"), dm.InicioPeriodo(), dm.FimPeriodo());
     GerarAbertura0(dm);
 
-    // Block C pass: the outgoing and incoming document producers take their
-    // place here, before C001. The entry walk hands the freight, utility and
-    // telecom documents to these builders.
-    TAcumuladoresM acumuladores({p.INCID_TRIB, p.TIPO_CONTRIB, p.DATA_INI, p.DATA_FIM, p.CODCONT_PREV});
-    [[maybe_unused]] const TBuildersDocumentos documentos = BuildersDocumentos(dm, acumuladores);
+    // The accumulators of Blocks M and P live for this run; every stored C170
+    // reaches the contribution lines through the store.
+    TAcumuladoresM acum({p.INCID_TRIB, p.TIPO_CONTRIB, p.DATA_INI, p.DATA_FIM, p.CODCONT_PREV});
+    dm.armazem.DefinirGanchoC170([&acum](const TRegistroEFD& c170) { acum.AcumularContribuicaoC170(c170); });
+    struct FimGancho {
+        TArmazemRegistros& armazem;
+        ~FimGancho() { armazem.DefinirGanchoC170(nullptr); }
+    } fimGancho{dm.armazem};
+
+    // Block C pass: outgoing invoices, then incoming ones, before C001.
+    VerificarJanelaExclusaoIcms(dm);
+    if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, acum);
+    // The entry walk hands the freight, utility and telecom documents to their builders.
+    if (p.GERAR_ENTRADAS == "S") GerarNotasEntrada(dm, acum, BuildersDocumentos(dm, acum));
     AbrirBlocoC(dm.armazem);
     EnquadrarBlocoA(dm.armazem);
     EnquadrarBlocoD(dm.armazem);

@@ -2,6 +2,7 @@
 
 #include "app/DPrinc.h"
 #include "block0/Bloco0.h"
+#include "blockc/RegrasDocumento.h"
 
 namespace sped::documentos {
 
@@ -11,6 +12,12 @@ std::string OrigemDocumento(const TNotaEntrada& ne) {
 
 std::string ParticipanteDocumento(TdmPrinc& dm, const TNotaEntrada& ne) {
     return GerarReg0150(dm, ne.CLIFOR_NE, ne.FORNEC_NE, OrigemDocumento(ne));
+}
+
+std::string ContaCfop(const TdmPrinc& dm, const std::string& cfop) {
+    std::string conta;
+    ContaDoCfop(dm.caches, dm.cdsParams, cfop, conta);
+    return conta;
 }
 
 }  // namespace sped::documentos

@@ -1,9 +1,10 @@
 // Communication and telecom bills: D500, D501, D505 under the
 // establishment's D010. They give no credit.
 #include "app/DPrinc.h"
+#include "blockc/BlocoC.h"
+#include "blockc/DocumentoEntrada.h"
 #include "documents/Comuns.h"
 #include "documents/Documentos.h"
-#include "documents/RegrasNotas.h"
 
 namespace sped {
 
@@ -30,7 +31,7 @@ void GerarDocumentoTelecom(TdmPrinc& dm, const TNotaEntrada& ne) {
     AtribuirValor(reg, "IND_OPER", "0");
     AtribuirValor(reg, "IND_EMIT", "1");
     AtribuirValor(reg, "COD_PART", ParticipanteDocumento(dm, ne));
-    AtribuirValor(reg, "COD_MOD", ModeloDocumento(dm, ne.TPDOC_NE));
+    AtribuirValor(reg, "COD_MOD", ModeloDocumento(dm.caches, ne.TPDOC_NE));
     AtribuirValor(reg, "COD_SIT", "00");
     AtribuirValor(reg, "SER", ne.SERFISC_NE);
     AtribuirValor(reg, "SUB", "");

@@ -2,10 +2,11 @@
 #include "app/DPrinc.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
+#include "blockc/BlocoC.h"
+#include "blockc/DocumentoEntrada.h"
 #include "blockm/Acumuladores.h"
 #include "documents/Comuns.h"
 #include "documents/Documentos.h"
-#include "documents/RegrasNotas.h"
 
 namespace sped {
 
@@ -59,7 +60,7 @@ std::string InformacaoComplementar(TdmPrinc& dm, const TNotaEntrada& ne) {
 }
 
 std::string Serie(const TdmPrinc& dm, const std::string& serie, const std::string& modelo) {
-    if (serie.size() >= 3 || !SerieComTresDigitos(dm, modelo)) return serie;
+    if (serie.size() >= 3 || !SerieComTresDigitos(modelo, dm.cdsParams, dm.instalacao.codContabilidade)) return serie;
     return std::string(3 - serie.size(), '0') + serie;
 }
 
@@ -111,7 +112,7 @@ void AcumularCreditoDocumento(TAcumuladoresM& acum, const TNotaEntrada& ne) {
 void GerarDocumentoTransporte(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& ne) {
     GerarRegD010(dm, ne.CNPJ_FILIAL);
 
-    const std::string modelo = ModeloDocumento(dm, ne.TPDOC_NE);
+    const std::string modelo = ModeloDocumento(dm.caches, ne.TPDOC_NE);
     const std::string codPart = ParticipanteDocumento(dm, ne);
     const std::string codInf = InformacaoComplementar(dm, ne);
     const std::string contaD100 =
@@ -144,7 +145,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEnt
     dm.GravarRegistro(reg);
 
     // The nature of the freight is the same for both details: asked once.
-    const std::string conta = GerarReg0500(dm, ContaDoCfop(dm, ne.NATOPER_NE, ""));
+    const std::string conta = GerarReg0500(dm, ContaCfop(dm, ne.NATOPER_NE));
     const std::string natureza = IndicadorNaturezaFrete(dm, ne);
     auto detalhe = [&](const char* codigo, const char* sufixo, const std::string& cst, TValor aliq, TValor valor) {
         const std::string s = sufixo;

@@ -2,9 +2,10 @@
 // establishment's C010, and their PIS credit.
 #include "app/DPrinc.h"
 #include "block0/Bloco0.h"
+#include "blockc/BlocoC.h"
+#include "blockc/DocumentoEntrada.h"
 #include "documents/Comuns.h"
 #include "documents/Documentos.h"
-#include "documents/RegrasNotas.h"
 
 namespace sped {
 
@@ -14,12 +15,12 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntr
     // C500 is a child of C010 in the layout: the bill opens its
     // establishment's C010 when no goods invoice did, and the store files the
     // family after that establishment's C100 families.
-    documentos::GerarRegC010(dm, ne.CNPJ_FILIAL);
+    GerarRegC010(dm, ne.CNPJ_FILIAL);
 
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "C500");
     AtribuirValor(reg, "COD_PART", ParticipanteDocumento(dm, ne));
-    AtribuirValor(reg, "COD_MOD", ModeloDocumento(dm, ne.TPDOC_NE));
+    AtribuirValor(reg, "COD_MOD", ModeloDocumento(dm.caches, ne.TPDOC_NE));
     AtribuirValor(reg, "COD_SIT", "00");
     AtribuirValor(reg, "SER", ne.SERFISC_NE);
     AtribuirValor(reg, "SUB", "");
@@ -43,7 +44,7 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntr
     AtribuirValor(pis, "VL_BC_PIS", Valor2(ne.VALOR_NE));
     AtribuirValor(pis, "ALIQ_PIS", Valor2(ne.ALIQ_PIS_NE));
     AtribuirValor(pis, "VL_PIS", Valor2(ne.VALORPIS_NE));
-    AtribuirValor(pis, "COD_CTA", GerarReg0500(dm, ContaDoCfop(dm, ne.NATOPER_NE, "")));
+    AtribuirValor(pis, "COD_CTA", GerarReg0500(dm, ContaCfop(dm, ne.NATOPER_NE)));
     dm.GravarRegistro(pis);
 
     TRegistroEFD cofins;

@@ -18,9 +18,10 @@
 #include "app/Inicializacao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
+#include "blockc/BlocoC.h"
+#include "blockc/DocumentoEntrada.h"
 #include "blockm/Acumuladores.h"
 #include "documents/Documentos.h"
-#include "documents/RegrasNotas.h"
 
 namespace sped::test {
 

@@ -123,7 +123,7 @@ TEST(NumeroDocumento, ChaveGanhaDoNumeroFiscalQueGanhaDoNumeroInterno) {
         ne.CHAVE_NFE_NE = c.chave;
         ne.DOCTO_FISCAL_NE = c.doctoFiscal;
         ne.DOCTO_NE = c.docto;
-        EXPECT_EQ(documentos::NumeroDocumentoEntrada(ne), c.esperado) << "chave '" << c.chave << "'";
+        EXPECT_EQ(NumeroDocumentoEntrada(ne), c.esperado) << "chave '" << c.chave << "'";
     }
 }
 

@@ -112,7 +112,7 @@ TEST_F(DocumentosTeste, FamiliasC500ED500FicamNoFimDaParteDoSeuEstabelecimento) 
     auto mercadoria = [&](int filial, const char* cnpj, const char* num) {
         TNotaEntrada ne = NaFilial(Frete(), filial, cnpj);
         Estabelecimento(ne);
-        documentos::GerarRegC010(*dm_, cnpj);
+        GerarRegC010(*dm_, cnpj);
         TRegistroEFD c100;
         AtribuirValor(c100, "REG", "C100");
         AtribuirValor(c100, "NUM_DOC", num);

@@ -1,0 +1,461 @@
+#include "blockc/ItensEntrada.h"
+
+#include <fmt/format.h>
+
+#include "app/DPrinc.h"
+#include "app/LeituraValores.h"
+#include "block0/Bloco0.h"
+#include "blockc/LeitorColunas.h"
+#include "blockc/RegrasDocumento.h"
+#include "blockm/Acumuladores.h"
+#include "framework/Formatacao.h"
+#include "support/URotinas.h"
+
+namespace sped {
+namespace {
+
+// The columns of both sources are read in the order of their select lists.
+constexpr const char* kSqlEntMP =
+    "select 'ENTRADAMP' as NOME_TABELA, EMP.ITEM_EMP as ITEM, EMP.DATA_EMP as DATA, EMP.MPRIMA_EMP as MPRIMA, "
+    "EMP.COR_EMP as COR,\n"
+    "       EMP.TAMANHO_EMP as TAMANHO, EMP.PROD_EMP as PROD, EMP.PADRON_EMP as PADRON,\n"
+    "       EMP.QTDE_COMERCIAL_EMP as QTDE_COMERCIAL, EMP.QTDE_EMP as QTDE_ENTRADA,\n"
+    "       coalesce(EMP.BASE_CALC_PIS_COFINS_EMP, EMP.PRREAL_EMP) as BASE_PIS_COFINS, EMP.PRREAL_EMP as PRREAL,\n"
+    "       EMP.PRECO_EMP as PRECO_UNIT, EMP.CST_EMP as CST, EMP.CFOP_EMP as CFOP, EMP.BICM_EMP as BASEICMS,\n"
+    "       EMP.ALIQICM_EMP as ALIQICMS, EMP.VRICM_EMP as VRICMS, EMP.CST_IPI_EMP as CST_IPI, EMP.CST_PIS_EMP as "
+    "CST_PIS,\n"
+    "       EMP.CST_COFINS_EMP as CST_COFINS, EMP.BASEIPI_EMP as BASEIPI, EMP.ALIQIPI_EMP as ALIQIPI, EMP.VRIPI_EMP "
+    "as VRIPI,\n"
+    "       EMP.ALIQ_PIS_EMP as ALIQ_PIS, EMP.ALIQ_COFINS_EMP as ALIQ_COFINS, EMP.VALOR_PIS_EMP as VALOR_PIS,\n"
+    "       EMP.VALOR_COFINS_EMP as VALOR_COFINS, EMP.UN_COMERCIAL_EMP as UN, EMP.CFISIPI_EMP,\n"
+    "       EMP.ALIQICMS_ST_EMP as ALIQICMS_ST, EMP.BASECALC_ST_EMP as BASECALC_ST, EMP.VRICMS_ST_EMP as VRICMS_ST,\n"
+    "       EMP.PERC_DESCTO_EMP as PERC_DESCTO, EMP.VRDESCTO_EMP as VR_DESCTO, EMP.ATUEST_EMP as ATUEST,\n"
+    "       EMP.INFADIC_EMP as INFADIC, EMP.NAT_BC_CRED_EMP as NAT_BC_CRED,\n"
+    "       (select DESC_TA from TABELA where NUM_TA='17' and COD_TA=EMP.CFOP_EMP) as NATOPER,\n"
+    "       MF.DESCMP_MF as DESCMP_FORNEC, MP.TIPO_FISCAL_MP, PR.GRUPO_PR, EMP.CFISICM_EMP, EMP.DESPES_EMP,\n"
+    "       EMP.TOT_DESCTO_SUFRAMA_EMP, EMP.VRFRETE_ITEM_EMP, EMP.PRECO_TOTAL_EMP, EMP.CODBARRAS_EMP as CODBARRAS,\n"
+    "       EMP.MOV_FISICA_EMP, EMP.FILIAL_DEVOL_EMP as FILIAL_DEVOL, EMP.NF_DEVOL_EMP as NF_DEVOL,\n"
+    "       EMP.SERIE_DEVOL_EMP as SERIE_DEVOL, EMP.ITEM_DEVOL_EMP as ITEM_DEVOL, EMP.ID_PROD_ITEM_ESTOQUE_EMP\n"
+    "from ENTRADAMP EMP\n"
+    "left join MPRIMA MP on MP.COD_MP = EMP.MPRIMA_EMP\n"
+    "left join PRODUTO PR on PR.COD_PR = EMP.PROD_EMP\n"
+    "left join MPRIMA_FORNEC MF on MF.FORNEC_MF = EMP.FORNEC_EMP and MF.MPRIMA_MF = EMP.MPRIMA_EMP\n"
+    "where EMP.FILIAL_EMP=:FIL\n"
+    "and EMP.FORNEC_EMP=:FORNEC\n"
+    "and EMP.DOCTO_EMP=:DOC\n"
+    "and EMP.SERIE_EMP=:SER\n"
+    "order by ITEM_EMP, TAMANHO_EMP";
+
+constexpr const char* kSqlEntProd =
+    "select 'ENTRADAPROD' as NOME_TABELA, EP.ITEM_EP as ITEM, EP.PROD_EP as PROD, EP.PADRONIZ_EP as PADRON,\n"
+    "       sum(EP.QTDE_EP) as QTDE_COMERCIAL, sum(EP.QTDE_EP) as QTDE_ENTRADA, sum(EP.PRREAL_EP) as PRREAL,\n"
+    "       max(EP.PRECO_EP) as PRECO_UNIT, EP.CST_EP as CST, EP.CFOP_EP as CFOP, sum(EP.BICM_EP) as BASEICMS,\n"
+    "       max(EP.ALIQICM_EP) as ALIQICMS, sum(EP.VRICM_EP) as VRICMS, EP.CST_IPI_EP as CST_IPI, EP.CST_PIS_EP as "
+    "CST_PIS,\n"
+    "       EP.CST_COFINS_EP as CST_COFINS, sum(EP.BASEIPI_EP) as BASEIPI, max(EP.ALIQIPI_EP) as ALIQIPI,\n"
+    "       sum(EP.VRIPI_EP) as VRIPI, max(EP.ALIQ_PIS_EP) as ALIQ_PIS, max(EP.ALIQ_COFINS_EP) as ALIQ_COFINS,\n"
+    "       sum(EP.VALOR_PIS_EP) as VALOR_PIS, sum(EP.VALOR_COFINS_EP) as VALOR_COFINS,\n"
+    "       max(EP.PERC_DESCTO_EP) as PERC_DESCTO, PR.UN_PR as UN,\n"
+    "       (select DESC_TA from TABELA where NUM_TA='17' and COD_TA=EP.CFOP_EP) as NATOPER\n"
+    "from ENTRADAPROD EP\n"
+    "left join PRODUTO PR on PR.COD_PR = EP.PROD_EP\n"
+    "where EP.FILIAL_EP=:FIL\n"
+    "and EP.FORNEC_EP=:FORNEC\n"
+    "and EP.DOCTO_EP=:DOC\n"
+    "and EP.SERIE_EP=:SER\n"
+    "group by EP.ITEM_EP, EP.PROD_EP, EP.PADRONIZ_EP, EP.CST_EP, EP.CST_IPI_EP, EP.CST_PIS_EP, EP.CST_COFINS_EP, "
+    "EP.CFOP_EP, PR.UN_PR\n"
+    "order by EP.ITEM_EP";
+
+constexpr const char* kSqlDescProdNFSaida =
+    "SELECT I.PROD_SA, I.DESC_SA\n"
+    "FROM ITENSNS I\n"
+    "WHERE FILIAL_SA = :FILIAL\n"
+    "AND DOCTO_SA = :DOCTO\n"
+    "AND SERIE_SA = :SERIE\n"
+    "AND ITEM_SA = :ITEM";
+
+constexpr const char* kCfopsDevolucaoPadrao = "1201-1202-1203-2201-2202-2203-1553-2553";
+
+TItemEntrada LerItemEntradaMP(const db::Cursor& c, TLeitorColunas& l) {
+    TItemEntrada it;
+    it.ITEM = l.Inteiro("ITEM");
+    it.DATA = l.Data("DATA");
+    it.MPRIMA = l.Inteiro("MPRIMA");
+    it.COR = l.Texto("COR");
+    it.TAMANHO = l.Texto("TAMANHO");
+    it.PROD = l.Texto("PROD");
+    it.PADRON = l.Texto("PADRON");
+    it.QTDE_COMERCIAL = l.Exato("QTDE_COMERCIAL");
+    it.QTDE_ENTRADA = l.Exato("QTDE_ENTRADA");
+    it.BASE_PIS_COFINS = l.Exato("BASE_PIS_COFINS");
+    it.PRREAL = l.Exato("PRREAL");
+    it.PRECO_UNIT = l.Exato("PRECO_UNIT");
+    it.CST = l.Texto("CST");
+    it.CFOP = l.Texto("CFOP");
+    it.BASEICMS = l.Exato("BASEICMS");
+    it.ALIQICMS = l.Exato("ALIQICMS");
+    it.VRICMS = l.Exato("VRICMS");
+    it.CST_IPI = l.Texto("CST_IPI");
+    it.CST_PIS = l.Texto("CST_PIS");
+    it.CST_COFINS = l.Texto("CST_COFINS");
+    it.BASEIPI = l.Exato("BASEIPI");
+    it.ALIQIPI = l.Exato("ALIQIPI");
+    it.VRIPI = l.Exato("VRIPI");
+    it.ALIQ_PIS = l.Exato("ALIQ_PIS");
+    it.ALIQ_COFINS = l.Exato("ALIQ_COFINS");
+    it.VALOR_PIS = l.Exato("VALOR_PIS");
+    it.VALOR_COFINS = l.Exato("VALOR_COFINS");
+    it.UN = l.Texto("UN");
+    it.CFISIPI_EMP = l.Texto("CFISIPI_EMP");
+    it.PERC_DESCTO = l.Exato("PERC_DESCTO");
+    it.VR_DESCTO = l.Exato("VR_DESCTO");
+    it.ATUEST = l.Texto("ATUEST");
+    it.INFADIC = l.Texto("INFADIC");
+    it.NAT_BC_CRED = l.Texto("NAT_BC_CRED");
+    it.NATOPER = l.Texto("NATOPER");
+    it.DESCMP_FORNEC = l.Texto("DESCMP_FORNEC");
+    it.TIPO_FISCAL_MP = l.Texto("TIPO_FISCAL_MP");
+    it.GRUPO_PR = l.Texto("GRUPO_PR");
+    it.DESPES_EMP = l.Exato("DESPES_EMP");
+    it.TOT_DESCTO_SUFRAMA_EMP = l.Exato("TOT_DESCTO_SUFRAMA_EMP");
+    it.VRFRETE_ITEM_EMP = l.Exato("VRFRETE_ITEM_EMP");
+    it.PRECO_TOTAL_EMP = l.Exato("PRECO_TOTAL_EMP");
+    it.CODBARRAS = l.Texto("CODBARRAS");
+    if (!c.isNull(l.Indice("MOV_FISICA_EMP"))) it.MOV_FISICA_EMP = l.Texto("MOV_FISICA_EMP");
+    it.FILIAL_DEVOL = l.Inteiro("FILIAL_DEVOL");
+    it.NF_DEVOL = l.Inteiro("NF_DEVOL");
+    it.SERIE_DEVOL = l.Texto("SERIE_DEVOL");
+    it.ITEM_DEVOL = l.Inteiro("ITEM_DEVOL");
+    it.ID_PROD_ITEM_ESTOQUE_EMP = l.Inteiro("ID_PROD_ITEM_ESTOQUE_EMP");
+    return it;
+}
+
+// A grouped product line. What the table does not have stays empty or zero;
+// the PIS/COFINS base is the net value and the date the invoice's entry.
+TItemEntrada LerItemEntradaProd(TLeitorColunas& l, std::optional<Dia> entrada) {
+    TItemEntrada it;
+    it.entradaMP = false;
+    it.DATA = entrada;
+    it.ITEM = l.Inteiro("ITEM");
+    it.PROD = l.Texto("PROD");
+    it.PADRON = l.Texto("PADRON");
+    it.QTDE_COMERCIAL = l.Exato("QTDE_COMERCIAL");
+    it.QTDE_ENTRADA = l.Exato("QTDE_ENTRADA");
+    it.PRREAL = l.Exato("PRREAL");
+    it.BASE_PIS_COFINS = it.PRREAL;
+    it.PRECO_UNIT = l.Exato("PRECO_UNIT");
+    it.CST = l.Texto("CST");
+    it.CFOP = l.Texto("CFOP");
+    it.BASEICMS = l.Exato("BASEICMS");
+    it.ALIQICMS = l.Exato("ALIQICMS");
+    it.VRICMS = l.Exato("VRICMS");
+    it.CST_IPI = l.Texto("CST_IPI");
+    it.CST_PIS = l.Texto("CST_PIS");
+    it.CST_COFINS = l.Texto("CST_COFINS");
+    it.BASEIPI = l.Exato("BASEIPI");
+    it.ALIQIPI = l.Exato("ALIQIPI");
+    it.VRIPI = l.Exato("VRIPI");
+    it.ALIQ_PIS = l.Exato("ALIQ_PIS");
+    it.ALIQ_COFINS = l.Exato("ALIQ_COFINS");
+    it.VALOR_PIS = l.Exato("VALOR_PIS");
+    it.VALOR_COFINS = l.Exato("VALOR_COFINS");
+    it.PERC_DESCTO = l.Exato("PERC_DESCTO");
+    it.UN = l.Texto("UN");
+    it.NATOPER = l.Texto("NATOPER");
+    return it;
+}
+
+std::vector<TItemEntrada> LerItens(TdmPrinc& dm, const char* sql, const TNotaEntrada& nota) {
+    db::Statement& st = dm.Consulta(sql);
+    st.set("FIL", nota.FILIAL_NE).set("FORNEC", nota.FORNEC_NE).set("DOC", nota.DOCTO_NE).set("SER", nota.SERIE_NE);
+    auto c = st.open(dm.Leitura());
+    std::optional<Dia> entrada;
+    if (nota.ENTRADA_NE) entrada = std::chrono::floor<std::chrono::days>(*nota.ENTRADA_NE);
+    std::vector<TItemEntrada> itens;
+    const bool mp = sql == kSqlEntMP;
+    TLeitorColunas l(c);
+    while (c.next()) itens.push_back(mp ? LerItemEntradaMP(c, l) : LerItemEntradaProd(l, entrada));
+    return itens;
+}
+
+bool Contem(const std::string& texto, const std::string& parte) {
+    return !parte.empty() && texto.find(parte) != std::string::npos;
+}
+
+std::string Num3(int n) { return FormatarPadrao000(n, 3); }
+
+struct TItemResolvido {
+    std::string codItem;
+    std::string codConta;  // after ContaDoCfop, before GerarReg0500
+};
+
+TItemResolvido ResolverItemEntrada(TdmPrinc& dm, const TDocumentoEntrada& doc, const TItemEntrada& item) {
+    const TNotaEntrada& nota = doc.nota;
+    TEntrada0200 e;
+    e.idProdItemEstoque = item.ID_PROD_ITEM_ESTOQUE_EMP;
+    e.rotulo = "NE " + std::to_string(nota.DOCTO_NE);
+    e.unidadeLinha = item.UN;
+    e.tamanho = item.TAMANHO;
+    if (!item.entradaMP || !item.PROD.empty()) {
+        // A returned product carries the code and description it was sold with.
+        std::int64_t n = -1;
+        const std::string& grupoDevol = dm.cdsParams.GRUPO_PROD_DEVOL;
+        if (grupoDevol.empty() || grupoDevol != item.GRUPO_PR) {
+            if (item.ITEM_DEVOL > 0 && CfopDevolucao(dm, item.CFOP))
+                n = item.ITEM_DEVOL;
+            else if (nota.EMITENTE_NE == "S")
+                n = item.ITEM;
+        }
+        // Without a sold item or a referenced invoice the search finds nothing.
+        if (n > 0 && item.NF_DEVOL != 0) {
+            db::Statement& st = dm.Consulta(kSqlDescProdNFSaida);
+            st.set("FILIAL", item.FILIAL_DEVOL)
+                .set("DOCTO", item.NF_DEVOL)
+                .set("SERIE", item.SERIE_DEVOL)
+                .set("ITEM", n);
+            auto c = st.open(dm.Leitura());
+            if (c.next()) {
+                e.codItemProposto = Texto(c, "PROD_SA");
+                e.descricaoProposta = Texto(c, "DESC_SA");
+            }
+        }
+        if (e.codItemProposto.empty())
+            e.codItemProposto = CodigoFaturamento(dm, item.PROD, item.PADRON, item.CODBARRAS, item.TAMANHO);
+        e.produto = item.PROD;
+        e.padroniz = item.PADRON;
+    } else {
+        e.cor = item.COR;
+        e.mprima = item.MPRIMA;
+    }
+    TResultado0200 r = GerarReg0200(dm, e);
+    ContaDoCfop(dm.caches, dm.cdsParams, item.CFOP, r.codConta);
+    return {std::move(r.codItem), std::move(r.codConta)};
+}
+
+void AcumularReg1011Entrada(TdmPrinc& dm, const TDocumentoEntrada& doc, const TItemEntrada& item,
+                            const TItemResolvido& resolvido) {
+    const TParametros& p = dm.cdsParams;
+    if (!Contem(p.REG_1011_CFOP_ENTRADA, item.CFOP) || item.VRICMS.Zero() ||
+        (item.ALIQ_PIS.Zero() && item.ALIQ_COFINS.Zero()))
+        return;
+    TReg1011 r;
+    r.REG_REF = "C170";
+    r.CHAVE_NFE = doc.nota.CHAVE_NFE_NE;
+    r.COD_PART = doc.codPart;
+    r.COD_ITEM = resolvido.codItem;
+    r.DT_OPER = DataHora{p.DATA_FIM};
+    r.VL_OPER = Arredondar(ValorItemEntrada(RegraTamanho(dm), item), 2).Real();
+    r.CST_PIS = CstDoisDigitos(item.CST_PIS);
+    const TValor bcPis = item.BASE_PIS_COFINS;
+    const TValor bcPisSusp = bcPis - item.VRICMS;
+    r.VL_BC_PIS = bcPis.Real();
+    r.ALIQ_PIS = item.ALIQ_PIS.Real();
+    r.VL_PIS = item.VALOR_PIS.Real();
+    r.VL_BC_PIS_SUSP = bcPisSusp.Real();
+    r.VL_PIS_SUSP = ValorContribuicao(true, item.VALOR_PIS, item.ALIQ_PIS, bcPisSusp).Real();
+    r.CST_COFINS = CstDoisDigitos(item.CST_COFINS);
+    const TValor bcCofins = item.PRREAL;
+    const TValor bcCofinsSusp = bcCofins - item.VRICMS;
+    r.VL_BC_COFINS = bcCofins.Real();
+    r.ALIQ_COFINS = item.ALIQ_COFINS.Real();
+    r.VL_COFINS = item.VALOR_COFINS.Real();
+    r.VL_BC_COFINS_SUSP = bcCofinsSusp.Real();
+    r.VL_COFINS_SUSP = ValorContribuicao(true, item.VALOR_COFINS, item.ALIQ_COFINS, bcCofinsSusp).Real();
+    r.COD_CTA = resolvido.codConta;
+    r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
+    r.CST_PIS_SUSP = r.CST_PIS;
+    r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
+    r.CST_COFINS_SUSP = r.CST_COFINS;
+    dm.bloco1.cdsReg1011.push_back(std::move(r));
+}
+
+TItemResolvido GravarC170(TdmPrinc& dm, TDocumentoEntrada& doc, const TItemEntrada& item) {
+    const TNotaEntrada& nota = doc.nota;
+    const TRegraTamanho regra = RegraTamanho(dm);
+    const std::string numItem = Num3(++doc.contadorC170);
+    const std::string docto = std::to_string(nota.DOCTO_NE);
+
+    TItemResolvido resolvido = ResolverItemEntrada(dm, doc, item);
+    if (resolvido.codItem.starts_with("ERRO"))
+        dm.AdicionarErro("C170", resolvido.codItem + " - NF entrada num. " + docto + ", Item " + numItem);
+
+    const bool janela = item.DATA && NaJanelaExclusaoIcms(dm.cdsParams, *item.DATA);
+    const TValor base = BaseSemIcms(janela, item.VRICMS, item.BASE_PIS_COFINS);
+    const TValor zero;
+
+    TRegistroEFD reg;
+    reg.entradas().reserve(37);
+    AtribuirValor(reg, "REG", "C170");
+    AtribuirValor(reg, "NUM_ITEM", numItem);
+    AtribuirValor(reg, "COD_ITEM", resolvido.codItem);
+    AtribuirValor(reg, "DESCR_COMPL", DescricaoItemEntrada(item));
+    AtribuirValor(reg, "QTD", item.QTDE_COMERCIAL.Formatar(5));
+    AtribuirValor(reg, "UNID", item.UN);
+    AtribuirValor(reg, "VL_ITEM", Arredondar(ValorItemEntrada(regra, item), 2).Formatar(2));
+    AtribuirValor(reg, "VL_DESC", DescontoItemEntrada(regra, item).Formatar(2));
+    AtribuirValor(reg, "IND_MOV", IndicadorMovimento(item));
+    AtribuirValor(reg, "CST_ICMS", item.CST);
+    AtribuirValor(reg, "CFOP", item.CFOP);
+    AtribuirValor(reg, "COD_NAT", GerarReg0400(dm, NaturezaItemEntrada(dm, nota, item), "NFE " + docto));
+    AtribuirValor(reg, "VL_BC_ICMS", (item.ALIQICMS.Zero() ? zero : item.BASEICMS).Formatar(2));
+    AtribuirValor(reg, "ALIQ_ICMS", item.ALIQICMS.Formatar(2));
+    AtribuirValor(reg, "VL_ICMS", item.VRICMS.Formatar(2));
+    AtribuirValor(reg, "VL_BC_ICMS_ST", zero.Formatar(2));
+    AtribuirValor(reg, "ALIQ_ST", zero.Formatar(2));
+    AtribuirValor(reg, "VL_ICMS_ST", zero.Formatar(2));
+    AtribuirValor(reg, "IND_APUR", "0");
+    AtribuirValor(reg, "CST_IPI", CstIpiEntrada(nota, item));
+    AtribuirValor(reg, "COD_ENQ", "");
+    AtribuirValor(reg, "VL_BC_IPI", item.BASEIPI.Formatar(2));
+    AtribuirValor(reg, "ALIQ_IPI", item.ALIQIPI.Formatar(2));
+    AtribuirValor(reg, "VL_IPI", item.VRIPI.Formatar(2));
+    AtribuirValor(reg, "CST_PIS", CstDoisDigitos(item.CST_PIS));
+    AtribuirValor(reg, "VL_BC_PIS", (item.ALIQ_PIS > zero ? base : zero).Formatar(2));
+    AtribuirValor(reg, "ALIQ_PIS", item.ALIQ_PIS.Formatar(2));
+    AtribuirValor(reg, "QUANT_BC_PIS", "");
+    AtribuirValor(reg, "ALIQ_PIS_R", "");
+    AtribuirValor(reg, "VL_PIS", ValorContribuicao(janela, item.VALOR_PIS, item.ALIQ_PIS, base).Formatar(2));
+    AtribuirValor(reg, "CST_COFINS", CstDoisDigitos(item.CST_COFINS));
+    AtribuirValor(reg, "VL_BC_COFINS", (item.ALIQ_COFINS > zero ? base : zero).Formatar(2));
+    AtribuirValor(reg, "ALIQ_COFINS", item.ALIQ_COFINS.Formatar(2));
+    AtribuirValor(reg, "QUANT_BC_COFINS", "");
+    AtribuirValor(reg, "ALIQ_COFINS_R", "");
+    AtribuirValor(reg, "VL_COFINS", ValorContribuicao(janela, item.VALOR_COFINS, item.ALIQ_COFINS, base).Formatar(2));
+    AtribuirValor(reg, "COD_CTA", GerarReg0500(dm, resolvido.codConta));
+    dm.GravarRegistro(reg);
+
+    const auto erro = [&](const char* oque) {
+        dm.AdicionarErro("C170", fmt::format("{} do item {} da NF entrada num. {} inválido.", oque, numItem, docto));
+    };
+    if (item.VRICMS.Sinal() < 0) erro("Valor de ICMS");
+    if (Aparar(item.CST).size() != 3) erro("CST de ICMS");
+    if (Aparar(item.CST_COFINS).size() != 2) erro("CST de COFINS");
+    if (Aparar(item.CST_PIS).size() != 2) erro("CST de PIS");
+    return resolvido;
+}
+
+}  // namespace
+
+TRegraTamanho RegraTamanho(const TdmPrinc& dm) { return {dm.cdsParams.FORMA_AGRUP_ITENS, dm.instalacao.gerarGradeMP}; }
+
+std::vector<TItemEntrada> AbrirItensEntrada(TdmPrinc& dm, const TNotaEntrada& nota) {
+    std::vector<TItemEntrada> itens = LerItens(dm, kSqlEntMP, nota);
+    if (itens.empty()) itens = LerItens(dm, kSqlEntProd, nota);
+    AgruparItensEntrada(RegraTamanho(dm), itens);
+    return itens;
+}
+
+bool ItemPorTamanho(const TRegraTamanho& regra, const TItemEntrada& item) {
+    if (!item.PROD.empty() && !item.PADRON.empty() && regra.formaAgrupItens.find("TAM") != std::string::npos)
+        return !item.TAMANHO.empty();
+    if (item.MPRIMA > 0 && !item.COR.empty() && regra.gradeMP) return !item.TAMANHO.empty();
+    return false;
+}
+
+void AgruparItensEntrada(const TRegraTamanho& regra, std::vector<TItemEntrada>& itens) {
+    std::vector<TItemEntrada> agrupados;
+    agrupados.reserve(itens.size());
+    std::int64_t itemAnterior = 999999999;
+    std::optional<std::size_t> marcado;  // the first size row of the item being merged
+    for (TItemEntrada& it : itens) {
+        const std::int64_t numero = it.ITEM;
+        const bool porTamanho = ItemPorTamanho(regra, it);
+        if (!porTamanho && numero == itemAnterior && marcado && agrupados[*marcado].ITEM == numero) {
+            TItemEntrada& m = agrupados[*marcado];
+            m.QTDE_COMERCIAL += it.QTDE_COMERCIAL;
+            m.QTDE_ENTRADA += it.QTDE_ENTRADA;
+            m.PRREAL += it.PRREAL;
+            m.VRFRETE_ITEM_EMP += it.VRFRETE_ITEM_EMP;
+            m.TOT_DESCTO_SUFRAMA_EMP += it.TOT_DESCTO_SUFRAMA_EMP;
+            m.BASEICMS += it.BASEICMS;
+            m.VRICMS += it.VRICMS;
+            m.BASEIPI += it.BASEIPI;
+            m.VRIPI += it.VRIPI;
+            m.VALOR_PIS += it.VALOR_PIS;
+            m.VALOR_COFINS += it.VALOR_COFINS;
+            m.VR_DESCTO += it.VR_DESCTO;
+            m.TAMANHO.clear();
+        } else {
+            if (!porTamanho) marcado = agrupados.size();
+            agrupados.push_back(std::move(it));
+        }
+        itemAnterior = numero;
+    }
+    itens = std::move(agrupados);
+}
+
+void GerarItensEntrada(TdmPrinc& dm, TAcumuladoresM& acum, TDocumentoEntrada& doc, const TItemEntrada& item) {
+    // Without quantity only complementary documents declare the line.
+    const int sinal = item.QTDE_COMERCIAL.Sinal();
+    const bool escrever = sinal > 0 || (sinal == 0 && (doc.situacao == "06" || doc.situacao == "07"));
+    if (escrever) {
+        const TItemResolvido resolvido = GravarC170(dm, doc, item);
+        const std::string& natOper = doc.nota.NATOPER_NE;
+        if (dm.cdsParams.REG_1011_SEM_ICMS_BC_PISCOFINS == "S" && natOper.size() >= 2 && natOper[1] == '2')
+            AcumularReg1011Entrada(dm, doc, item, resolvido);
+    }
+    // The credit of every line, declared or not.
+    acum.AcumularCredito(item.NAT_BC_CRED, item.CST_PIS, item.ALIQ_PIS, item.PRREAL, item.VALOR_PIS);
+}
+
+void GerarRegC170Entrada(TdmPrinc& dm, TDocumentoEntrada& doc, const TItemEntrada& item) { GravarC170(dm, doc, item); }
+
+TValor ValorItemEntrada(const TRegraTamanho& regra, const TItemEntrada& item) {
+    if (item.PRECO_TOTAL_EMP.Sinal() > 0 && !ItemPorTamanho(regra, item)) return ParaDezMilesimos(item.PRECO_TOTAL_EMP);
+    return ParaDezMilesimos(Arredondar(item.QTDE_ENTRADA * item.PRECO_UNIT, 2));
+}
+
+TValor ValorBrutoItemEntrada(const TRegraTamanho& regra, const TItemEntrada& item) {
+    const TValor base = (item.PRECO_TOTAL_EMP.Sinal() > 0 && !ItemPorTamanho(regra, item))
+                            ? item.PRECO_TOTAL_EMP
+                            : item.QTDE_ENTRADA * item.PRECO_UNIT;
+    return ParaDezMilesimos(base + item.VRFRETE_ITEM_EMP + item.VRIPI + item.DESPES_EMP);
+}
+
+TValor DescontoItemEntrada(const TRegraTamanho& regra, const TItemEntrada& item) {
+    const TValor d = ParaDezMilesimos(ValorBrutoItemEntrada(regra, item) - item.PRREAL + item.TOT_DESCTO_SUFRAMA_EMP);
+    const TValor zero = TValor::DezMilesimos(0);
+    if (d.Sinal() < 0) return zero;
+    // Rounding remainders are not discounts.
+    if (d < TValor::Unidades(3, 2) && item.VR_DESCTO.Zero()) return zero;
+    return d;
+}
+
+std::string DescricaoItemEntrada(const TItemEntrada& item) {
+    if (!item.entradaMP) return {};
+    std::string d;
+    if (!item.DESCMP_FORNEC.empty()) d = LimparTexto(item.DESCMP_FORNEC);
+    if (!item.INFADIC.empty()) d += " " + LimparTexto(item.INFADIC);
+    d = Aparar(d);
+    if (d.size() > 252) d.resize(252);
+    return d;
+}
+
+std::string IndicadorMovimento(const TItemEntrada& item) {
+    if (!item.entradaMP) return "1";
+    if (!item.MOV_FISICA_EMP) return item.ATUEST == "S" ? "0" : "1";
+    return *item.MOV_FISICA_EMP == "S" ? "0" : "1";
+}
+
+std::string CstIpiEntrada(const TNotaEntrada& nota, const TItemEntrada& item) {
+    if (!item.CST_IPI.empty()) return CstDoisDigitos(item.CST_IPI);
+    const std::string& cfis = item.entradaMP ? item.CFISIPI_EMP : nota.CFISIPI_NE;
+    return (cfis == "9" ? "4" : "0") + cfis;
+}
+
+std::string NaturezaItemEntrada(const TdmPrinc& dm, const TNotaEntrada& nota, const TItemEntrada& item) {
+    if (nota.NATOPER_NE == item.CFOP && !nota.DESC_NATOPER_NE.empty()) {
+        const TCFOP* cf = dm.caches.CFOP(nota.FILIAL_NE, item.CFOP);
+        if (cf && cf->DESC_NATOPER_NFENT_SPED_CF == "S") return nota.DESC_NATOPER_NE;
+    }
+    if (!item.NATOPER.empty()) return item.NATOPER;
+    return nota.DESC_NATOPER_NE;
+}
+
+bool CfopDevolucao(const TdmPrinc& dm, const std::string& cfop) {
+    const std::string& lista = dm.cdsParams.CFOP_DEVOLUCAO;
+    return Contem(lista.empty() ? kCfopsDevolucaoPadrao : lista, cfop);
+}
+
+}  // namespace sped

@@ -1,0 +1,155 @@
+#include "app/DPrinc.h"
+#include "app/LeituraValores.h"
+#include "block0/Bloco0.h"
+#include "blockc/BlocoC.h"
+#include "blockm/Acumuladores.h"
+#include "framework/Formatacao.h"
+#include "support/URotinas.h"
+
+namespace sped {
+namespace {
+
+struct TC170Escrito {
+    std::string codItem;
+    std::string conta;  // the account before its conversion to COD_CTA
+};
+
+TC170Escrito GerarRegC170Saida(TdmPrinc& dm, const TNotaSaida& n, const TItemSaida& i) {
+    const std::string numero = std::to_string(n.DOCTO_NS);
+    const std::string item = std::to_string(i.ITEM_SA);
+
+    TEntrada0200 e;
+    e.codItemProposto = i.PROD_SA;
+    e.produto = i.COD_PROD_SA;
+    e.idProdItemEstoque = i.ID_PROD_ITEM_ESTOQUE_SA;
+    e.descricaoProposta = i.DESC_SA;
+    e.rotulo = "NS " + numero;
+    e.unidadeLinha = i.UN_SA;
+    e.tamanho = i.TAMANHO_SA;
+    e.cor = i.COR_MPRIMA_SA;
+    e.mprima = i.COD_MPRIMA_SA;
+    e.padroniz = i.COD_PADRON_SA;
+    TResultado0200 r = GerarReg0200(dm, e);
+    if (r.codItem.compare(0, 4, "ERRO") == 0)
+        dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item);
+    std::string conta = r.codConta;
+    ContaDoCfop(dm.caches, dm.cdsParams, i.CFOP_SA, conta);
+
+    const bool janela = i.DATA_SA && NaJanelaExclusaoIcms(dm.cdsParams, *i.DATA_SA);
+    const TValor base = BaseSemIcms(janela, i.VRICM_SA, i.BASE_PIS_COFINS);
+    const TValor zero;
+
+    TRegistroEFD reg;
+    AtribuirValor(reg, "REG", "C170");
+    AtribuirValor(reg, "NUM_ITEM", item);
+    AtribuirValor(reg, "COD_ITEM", r.codItem);
+    AtribuirValor(reg, "DESCR_COMPL", TruncaTexto(i.INFAD_SA, 254));
+    AtribuirValor(reg, "QTD", QuantidadeItem(i).Formatar(5));
+    AtribuirValor(reg, "UNID", i.UN_SA);
+    AtribuirValor(reg, "VL_ITEM", Valor2(ValorItem(i)));
+    AtribuirValor(reg, "VL_DESC", Valor2(DescontoItem(i)));
+    AtribuirValor(reg, "IND_MOV", "0");
+    AtribuirValor(reg, "CST_ICMS", i.CST_SA);
+    AtribuirValor(reg, "CFOP", i.CFOP_SA);
+    AtribuirValor(reg, "COD_NAT", GerarReg0400(dm, n.NATOPER_NS, "NFS " + numero));
+    AtribuirValor(reg, "VL_BC_ICMS", Valor2(i.ALIQICM_SA.Zero() ? zero : i.BICM_SA));
+    AtribuirValor(reg, "ALIQ_ICMS", Valor2(i.ALIQICM_SA));
+    AtribuirValor(reg, "VL_ICMS", Valor2(i.VRICM_SA));
+    AtribuirValor(reg, "VL_BC_ICMS_ST", Valor2(i.BASE_ICMS_SUBST_SA));
+    AtribuirValor(reg, "ALIQ_ST", Valor2(i.ALIQ_ICMS_SUBST_SA));
+    AtribuirValor(reg, "VL_ICMS_ST", Valor2(i.VALOR_ICMS_SUBST));
+    AtribuirValor(reg, "IND_APUR", "0");
+    AtribuirValor(reg, "CST_IPI", CstDoisDigitos(i.CST_IPI_SA));
+    AtribuirValor(reg, "COD_ENQ", i.CODTRIB_IPI_SA);
+    AtribuirValor(reg, "VL_BC_IPI", Valor2(i.BASECALCIPI_SA));
+    AtribuirValor(reg, "ALIQ_IPI", Valor2(i.ALIQIPI_SA));
+    AtribuirValor(reg, "VL_IPI", Valor2(i.VRIPI));
+    AtribuirValor(reg, "CST_PIS", CstDoisDigitos(i.CST_PIS_SA));
+    AtribuirValor(reg, "VL_BC_PIS", Valor2(i.ALIQ_PIS_SA.Sinal() > 0 ? base : zero));
+    AtribuirValor(reg, "ALIQ_PIS", Valor2(i.ALIQ_PIS_SA));
+    AtribuirValor(reg, "QUANT_BC_PIS", "");
+    AtribuirValor(reg, "ALIQ_PIS_R", "");
+    AtribuirValor(reg, "VL_PIS", Valor2(ValorContribuicao(janela, i.VALOR_PIS_SA, i.ALIQ_PIS_SA, base)));
+    AtribuirValor(reg, "CST_COFINS", CstDoisDigitos(i.CST_COFINS_SA));
+    AtribuirValor(reg, "VL_BC_COFINS", Valor2(i.ALIQ_COFINS_SA.Sinal() > 0 ? base : zero));
+    AtribuirValor(reg, "ALIQ_COFINS", Valor2(i.ALIQ_COFINS_SA));
+    AtribuirValor(reg, "QUANT_BC_COFINS", "");
+    AtribuirValor(reg, "ALIQ_COFINS_R", "");
+    AtribuirValor(reg, "VL_COFINS", Valor2(ValorContribuicao(janela, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, base)));
+    AtribuirValor(reg, "COD_CTA", GerarReg0500(dm, conta));
+    // The store hands every stored C170 to Block M's contribution lines.
+    dm.GravarRegistro(reg);
+
+    if (Aparar(i.CST_SA).size() != 3)
+        dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.");
+    return {std::move(r.codItem), std::move(conta)};
+}
+
+// A line whose ICMS left the PIS/COFINS base under the judicial process of
+// register 1010.
+void AcumularReg1011Saida(TdmPrinc& dm, const TNotaSaida& n, const TItemSaida& i, const TC170Escrito& c170) {
+    const TParametros& p = dm.cdsParams;
+    if (i.CFOP_SA.empty() || p.REG_1011_CFOP_SAIDA.find(i.CFOP_SA) == std::string::npos) return;
+    if (i.VRICM_SA.Zero() || (i.ALIQ_PIS_SA.Zero() && i.ALIQ_COFINS_SA.Zero())) return;
+    const TValor bcPisSusp = i.BASE_PIS_COFINS - i.VRICM_SA;
+    const TValor bcCofinsSusp = i.PRREAL - i.VRICM_SA;
+    TReg1011 r;
+    r.REG_REF = "C170";
+    r.CHAVE_NFE = n.CHAVE_NFE_NS;
+    r.COD_PART = n.codPart;
+    r.COD_ITEM = c170.codItem;
+    r.DT_OPER = FazerDataHora(p.DATA_FIM);
+    r.VL_OPER = ValorItem(i).Real();
+    r.CST_PIS = CstDoisDigitos(i.CST_PIS_SA);
+    r.VL_BC_PIS = i.BASE_PIS_COFINS.Real();
+    r.ALIQ_PIS = i.ALIQ_PIS_SA.Real();
+    r.VL_PIS = i.VALOR_PIS_SA.Real();
+    r.VL_BC_PIS_SUSP = bcPisSusp.Real();
+    r.VL_PIS_SUSP = ValorContribuicao(true, i.VALOR_PIS_SA, i.ALIQ_PIS_SA, bcPisSusp).Real();
+    r.CST_COFINS = CstDoisDigitos(i.CST_COFINS_SA);
+    r.VL_BC_COFINS = i.PRREAL.Real();
+    r.ALIQ_COFINS = i.ALIQ_COFINS_SA.Real();
+    r.VL_COFINS = i.VALOR_COFINS_SA.Real();
+    r.VL_BC_COFINS_SUSP = bcCofinsSusp.Real();
+    r.VL_COFINS_SUSP = ValorContribuicao(true, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, bcCofinsSusp).Real();
+    r.COD_CTA = c170.conta;
+    r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
+    r.CST_PIS_SUSP = r.CST_PIS;
+    r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
+    r.CST_COFINS_SUSP = r.CST_COFINS;
+    dm.bloco1.cdsReg1011.push_back(std::move(r));
+}
+
+}  // namespace
+
+void GerarItensSaida(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaSaida& n, const TItemSaida& i) {
+    const TParametros& p = dm.cdsParams;
+    if (QuantidadeItem(i).Sinal() > 0 || p.GERAR_C170_SAI_QTDE_ZERO == "S") {
+        const TC170Escrito c170 = GerarRegC170Saida(dm, n, i);
+        if (p.REG_1011_SEM_ICMS_BC_PISCOFINS == "S") AcumularReg1011Saida(dm, n, i, c170);
+    }
+    // The revenue of every line of an accepted invoice, with or without C170.
+    const bool precisaReceita = i.ALIQ_PIS_SA.Zero() || i.ALIQ_COFINS_SA.Zero() || p.GERAR_REG_P == "S";
+    if (!precisaReceita) return;
+    const TValor receita = ValorReceitaItem(i, n.FINALIDADE_NFE_NS == "2" && n.quantidadeItens == 1, n.VRMERC_NS);
+    const std::string numero = std::to_string(n.DOCTO_NS);
+    if (i.ALIQ_PIS_SA.Zero())
+        acum.AcumularReceitaSemContribuicao(dm.cdsErros, numero, 'P', i.CST_PIS_SA, i.COD_NAT_RECEITA_PIS,
+                                            i.DESC_NAT_RECEITA_PIS, receita);
+    if (i.ALIQ_COFINS_SA.Zero())
+        acum.AcumularReceitaSemContribuicao(dm.cdsErros, numero, 'C', i.CST_COFINS_SA, i.COD_NAT_RECEITA_COFINS,
+                                            i.DESC_NAT_RECEITA_COFINS, receita);
+    if (p.GERAR_REG_P == "S") {
+        TItemBlocoP b;
+        b.cfopGeraReceita = CfopGeraReceita(dm.caches, i.CFOP_SA);
+        b.ATIV_ECON_CONTPREV_PR = i.ATIV_ECON_CONTPREV_PR;
+        b.ALIQ_CONTPREV = i.ALIQ_CONTPREV;
+        b.DOCTO_NS = numero;
+        b.ITEM_SA = std::to_string(i.ITEM_SA);
+        b.PROD_SA = i.PROD_SA;
+        b.receita = receita;
+        acum.AcumularItemBlocoP(dm.cdsErros, b);
+    }
+}
+
+}  // namespace sped

@@ -1,0 +1,16 @@
+#include "app/DPrinc.h"
+#include "blockc/BlocoC.h"
+
+namespace sped {
+
+// The documents are reported one by one (IND_ESCRI "2").
+void GerarRegC010(TdmPrinc& dm, const std::string& cnpj) {
+    if (!dm.estabelecimentosEscritos.insert("C010" + cnpj).second) return;
+    TRegistroEFD reg;
+    AtribuirValor(reg, "REG", "C010");
+    AtribuirValor(reg, "CNPJ", cnpj);
+    AtribuirValor(reg, "IND_ESCRI", "2");
+    dm.GravarRegistro(reg);
+}
+
+}  // namespace sped

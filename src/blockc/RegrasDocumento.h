@@ -1,0 +1,97 @@
+#pragma once
+// Rules shared by the goods-invoice producers (outgoing and incoming) and by
+// the blocks they feed: document situation, series, payment and freight
+// indicators, the revenue test of a CFOP and its account, the two-digit CST,
+// the ICMS exclusion window and the item figures.
+//
+// Money here is exact: amounts read from the database become TValor, item
+// figures are whole ten-thousandths (TValor at kDezMilesimos places) and are
+// written at two places, half away from zero.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/Database.h"
+#include "framework/Valor.h"
+#include "support/DataHora.h"
+
+namespace sped {
+
+class TdmPrinc;
+struct TParametros;
+struct TCaches;
+
+// A numeric column as an exact amount; NULL gives zero. Text that is not a
+// number raises std::invalid_argument naming it.
+TValor ValorExato(const db::Value& v);
+
+// The value at whole ten-thousandths: exact when it has four places or
+// fewer, otherwise rounded to the nearest, a tie going to the even digit.
+TValor ParaDezMilesimos(TValor v);
+
+// What the situation of an invoice depends on.
+struct TDadosSituacao {
+    std::string TPNOTA;         // "C" cancelled, "N" denied, "A" third party, ...
+    std::string SITUACAO;       // "I" with "C": skipped number
+    std::string CODSTATUS_NFE;  // the electronic invoice's status
+    std::string FINALIDADE_NFE;
+    std::string CNPJ;  // the recipient's CNPJ as stored
+    TValor VALOR;
+};
+// COD_SIT of the invoice. `cnpjFil` is the declared establishment's CNPJ
+// (its digits are compared with the recipient's CNPJ as stored).
+std::string SituacaoDocumento(const TDadosSituacao& nota, std::string_view cnpjFil);
+// "02", "03", "04" or "05": a document that carries no values or items.
+bool SituacaoSemValores(std::string_view codSit);
+
+// Whether the series of a document of that model is written with three digits.
+bool SerieComTresDigitos(std::string_view modelo, const TParametros& p, std::string_view codInstalacao);
+// IND_PAGTO from the term text, the electronic invoice's indicator and the
+// number of instalments; `dataIni` is the start of the period.
+std::string IndicadorPagamento(std::string_view prazo, std::string_view indPagXml, std::int64_t parcelas, Dia dataIni);
+// IND_FRT from the ERP's freight type.
+std::string IndicadorFrete(std::string_view tpFrete);
+
+// Whether an operation of that CFOP is revenue: the CFOP table says so, or
+// by default every CFOP whose second digit is not "9".
+bool CfopGeraReceita(const TCaches& caches, std::string_view cfop);
+// The account of a line: the item's account is kept when it is filled and
+// the record says so; otherwise the CFOP's SPED account, when the CFOP has one.
+void ContaDoCfop(const TCaches& caches, const TParametros& p, std::string_view cfop, std::string& conta);
+
+// A CST of three characters (origin + situation) loses its first one;
+// shorter texts are returned unchanged.
+std::string CstDoisDigitos(std::string_view cst);
+
+// Whether the date lies in the ICMS exclusion window of the parameters (both
+// ends filled and included).
+bool NaJanelaExclusaoIcms(const TParametros& p, Dia data);
+// The PIS/COFINS base: without the ICMS inside the window.
+TValor BaseSemIcms(bool janela, TValor icms, TValor base);
+// PIS or COFINS of a line: inside the window and with a rate, base × rate /
+// 100 at two places, half away from zero; otherwise the stored value.
+TValor ValorContribuicao(bool janela, TValor armazenado, TValor aliquota, TValor base);
+// Reports, under "C170", a window date in PARAM that could not be read (the
+// record then has no date and the window is off). Called once per run.
+void VerificarJanelaExclusaoIcms(TdmPrinc& dm);
+
+// The figures of a goods line that the revenue rules read.
+struct TFigurasItem {
+    TValor QTDE, QTDE_REAL, PRECO, PRREAL, VRDESCTO, VRDESCTO_SUFRAMA, VRDESCTO_SUF_PIS, VRDESCTO_SUF_COFINS, VRFRETE,
+        VRSEGURO, VRDESPESA, VRIPI, VALOR_ICMS_SUBST;
+};
+// QTDE_REAL when it is above zero, else QTDE.
+TValor QuantidadeItem(const TFigurasItem& f);
+// Quantity × unit price, in ten-thousandths.
+TValor ValorItem(const TFigurasItem& f);
+// The line's discounts, in ten-thousandths.
+TValor DescontoItem(const TFigurasItem& f);
+// The revenue of the line, in ten-thousandths. `complementarUnico`: the
+// invoice is a complementary one with this single line, whose revenue is
+// then the invoice's merchandise value `vrMercNota` when it has no price.
+TValor ValorReceitaItem(const TFigurasItem& f, bool complementarUnico, TValor vrMercNota);
+
+// An amount at two places, half away from zero ("1234,56").
+inline std::string Valor2(TValor v) { return v.Formatar(2); }
+
+}  // namespace sped
