@@ -1,0 +1,244 @@
+// C170 of the outgoing lines and what the lines feed: Block M (through the
+// store), the revenues without contribution, Block P and register 1011.
+#include "SaidasTeste.h"
+
+namespace sped::test {
+namespace {
+
+class ItensSaida : public SaidasTeste {
+protected:
+    void Janela(Dia ini, Dia fim) {
+        Dm().cdsParams.DT_INI_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(ini);
+        Dm().cdsParams.DT_FIM_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(fim);
+    }
+};
+
+TEST_F(ItensSaida, C170ComTodosOsCampos) {
+    Item(1, 1,
+         {{"INFAD_SA", T("Pedido 55")},
+          {"QTDE_REAL_SA", N("1.5")},
+          {"PRECO_SA", N("666.6667")},
+          {"VRDESCTO_SA", N("3")},
+          {"VRDESCTO_SUFRAMA_SA", N("1")},
+          {"CST_IPI_SA", T("050")},
+          {"BASECALCIPI_SA", N("1000")},
+          {"ALIQIPI_SA", N("5")},
+          {"VRIPI_SA", N("50")},
+          {"BASE_ICMS_SUBST_SA", N("200")},
+          {"ALIQ_ICMS_SUBST_SA", N("18")},
+          {"VALOR_ICMS_SUBST_SA", N("36")},
+          {"CST_PIS_SA", T("101")},
+          {"CST_COFINS_SA", T("1")}});
+    Nota(1);
+    // 1,5 × 666,6667 = 1000,00005 -> 1000,0000 (tie to even) -> 1000,00.
+    EXPECT_EQ(GerarSaidas("C170"),
+              (std::vector<std::string>{"|C170|1|1234|Pedido 55|1,50000|PC|1000,00|4,00|0|000|5101|000001|1000,00|"
+                                        "18,00|180,00|200,00|18,00|36,00|0|50|999|1000,00|5,00|50,00|01|1000,00|1,65|||"
+                                        "16,50|1|1000,00|7,60|||76,00|3.1.01|"}));
+    EXPECT_EQ(Linhas("0400").size(), 1u);
+    EXPECT_EQ(Linhas("0190").size(), 1u);
+    EXPECT_TRUE(Dm().cdsErros.empty());
+}
+
+TEST_F(ItensSaida, MontantesComESemAJanelaDoIcms) {
+    struct Caso {
+        Dia dataItem;
+        const char *aliqPis, *vlBcPis, *vlPis, *vlBcCofins, *vlCofins;
+    };
+    // Base 1000, ICMS 180: inside the window 820 × 1,65 % = 13,53 and 820 × 7,6 % = 62,32.
+    const std::vector<Caso> casos = {
+        {FazerDia(2024, 3, 10), "1.65", "820,00", "13,53", "820,00", "62,32"},
+        {FazerDia(2024, 3, 9), "1.65", "1000,00", "16,50", "1000,00", "76,00"},  // the line's date decides
+        {FazerDia(2024, 3, 10), "0", "0,00", "16,50", "820,00", "62,32"},        // no PIS rate: stored value
+    };
+    Janela(FazerDia(2024, 3, 10), FazerDia(2024, 3, 31));
+    std::int64_t docto = 0;
+    for (const auto& c : casos) {
+        ++docto;
+        Nota(docto);
+        Item(docto, 1,
+             {{"DATA_SA", FazerDataHora(c.dataItem)}, {"ALIQ_PIS_SA", N(c.aliqPis)}, {"CST_PIS_SA", T("06")}});
+        Inserir(banco_.conexao(), "ITENSNS_PISCOFINS",
+                {{"FILIAL_PC", I(1)},
+                 {"DOCTO_PC", I(docto)},
+                 {"SERIE_PC", T("1")},
+                 {"CST_PC", T("06")},
+                 {"PIS_COFINS_PC", T("P")},
+                 {"COD_NAT_RECEITA_PC", T("130")},
+                 {"DESC_NAT_RECEITA_PC", T("Aliquota zero")}});
+    }
+    const auto c170 = GerarSaidas("C170");
+    ASSERT_EQ(c170.size(), casos.size());
+    for (std::size_t k = 0; k < casos.size(); ++k) {
+        SCOPED_TRACE(c170[k]);
+        EXPECT_EQ(Campo(c170[k], 26), casos[k].vlBcPis);
+        EXPECT_EQ(Campo(c170[k], 30), casos[k].vlPis);
+        EXPECT_EQ(Campo(c170[k], 32), casos[k].vlBcCofins);
+        EXPECT_EQ(Campo(c170[k], 36), casos[k].vlCofins);
+    }
+}
+
+TEST_F(ItensSaida, QuantidadeZeroSoEscreveC170QuandoPedidoMasAlimentaAsReceitas) {
+    Cfop("5101", NULO);
+    for (const char* param : {"N", "S"}) {
+        SCOPED_TRACE(param);
+        banco_.executar("delete from NOTASAI; delete from ITENSNS; delete from ITENSNS_PISCOFINS;");
+        Nota(1);
+        Item(1, 1,
+             {{"QTDE_SA", N("0")},
+              {"QTDE_REAL_SA", N("0")},
+              {"PRECO_SA", N("0")},
+              {"PRREAL_SA", N("250")},
+              {"ALIQ_PIS_SA", N("0")},
+              {"ALIQ_COFINS_SA", N("0")},
+              {"VALOR_PIS_SA", N("0")},
+              {"VALOR_COFINS_SA", N("0")},
+              {"CST_PIS_SA", T("06")},
+              {"CST_COFINS_SA", T("06")}});
+        for (const char* tributo : {"P", "C"})
+            Inserir(banco_.conexao(), "ITENSNS_PISCOFINS",
+                    {{"FILIAL_PC", I(1)},
+                     {"DOCTO_PC", I(1)},
+                     {"SERIE_PC", T("1")},
+                     {"CST_PC", T("06")},
+                     {"PIS_COFINS_PC", T(tributo)},
+                     {"COD_NAT_RECEITA_PC", T("130")},
+                     {"DESC_NAT_RECEITA_PC", T("Aliquota zero")}});
+        Dm().cdsParams.GERAR_C170_SAI_QTDE_ZERO = param;
+        const auto c170 = GerarSaidas("C170");
+        EXPECT_EQ(c170.size(), std::string(param) == "S" ? 1u : 0u);
+        ASSERT_EQ(acum_->cdsRegM400_M800.size(), 2u);
+        EXPECT_EQ((acum_->cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC), TValor::Inteiro(250));
+        EXPECT_EQ((acum_->cdsRegM410_M810.at({'C', "06", "130"}).VL_REC), TValor::Inteiro(250));
+        EXPECT_EQ(Linhas("C100").size(), 1u);
+    }
+}
+
+TEST_F(ItensSaida, DuasNaturezasDaMesmaCstSomamNoM400ESeparamNoM410) {
+    Nota(1);
+    Item(1, 1, {{"ALIQ_PIS_SA", N("0")}, {"CST_PIS_SA", T("06")}, {"PRREAL_SA", N("100")}});
+    Nota(2);
+    Item(2, 1, {{"ALIQ_PIS_SA", N("0")}, {"CST_PIS_SA", T("06")}, {"PRREAL_SA", N("30.5")}});
+    Nota(3);
+    Item(3, 1, {{"ALIQ_PIS_SA", N("0")}, {"CST_PIS_SA", T("06")}, {"PRREAL_SA", N("7")}});  // no nature
+    for (const auto& [docto, nat] : std::vector<std::pair<int, const char*>>{{1, "130"}, {2, "201"}})
+        Inserir(banco_.conexao(), "ITENSNS_PISCOFINS",
+                {{"FILIAL_PC", I(1)},
+                 {"DOCTO_PC", I(docto)},
+                 {"SERIE_PC", T("1")},
+                 {"CST_PC", T("06")},
+                 {"PIS_COFINS_PC", T("P")},
+                 {"COD_NAT_RECEITA_PC", T(nat)},
+                 {"DESC_NAT_RECEITA_PC", T("Natureza")}});
+    GerarSaidas();
+    ASSERT_EQ(acum_->cdsRegM400_M800.size(), 1u);
+    EXPECT_EQ((acum_->cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC), *TValor::Ler("130.5"));
+    ASSERT_EQ(acum_->cdsRegM410_M810.size(), 2u);
+    EXPECT_EQ((acum_->cdsRegM410_M810.at({'P', "06", "201"}).VL_REC), *TValor::Ler("30.5"));
+    const auto erros = Erros("M410");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_NE(erros[0].find("\"3\""), std::string::npos) << erros[0];
+}
+
+TEST_F(ItensSaida, CadaC170GuardadoChegaAoBlocoMUmaVez) {
+    Nota(1);
+    Item(1, 1);
+    Item(1, 2, {{"PRREAL_SA", N("500")}, {"VALOR_PIS_SA", N("8.25")}, {"VALOR_COFINS_SA", N("38")}});
+    Nota(2, {{"TPNOTA_NS", T("C")}});  // cancelled: no C170
+    Item(2, 1);
+    GerarSaidas();
+    EXPECT_EQ(c170sNoGancho_, 2);
+    ASSERT_EQ(acum_->cdsRegM210.size(), 1u);
+    const TLinhaContribuicao& m210 = acum_->cdsRegM210.begin()->second;
+    EXPECT_EQ(m210.VL_REC_BRT, TValor::Inteiro(2000));
+    EXPECT_EQ(m210.VL_BC_CONT, TValor::Inteiro(1500));
+    EXPECT_EQ(m210.VL_CONT_APUR, *TValor::Ler("24.75"));
+    EXPECT_EQ(acum_->cdsRegM610.begin()->second.VL_CONT_APUR, TValor::Inteiro(114));
+}
+
+TEST_F(ItensSaida, BlocoPSoQuandoPedido) {
+    Inserir(banco_.conexao(), "ATIV_ECON_CONTPREV", {{"CODIGO_AE", T("10100101")}, {"ALIQ_AE", N("1.5")}});
+    banco_.executar("update PRODUTO set ATIV_ECON_CONTPREV_PR = '10100101';");
+    Nota(1);
+    Item(1, 1);
+    Item(1, 2, {{"QTDE_SA", N("0")}, {"QTDE_REAL_SA", N("0")}});  // no C170, still in Block P
+    Dm().cdsParams.CODCONT_PREV = "3.1.01";
+    GerarSaidas();
+    EXPECT_TRUE(acum_->cdsRegP100.empty());
+    Dm().cdsParams.GERAR_REG_P = "S";
+    GerarSaidas();
+    ASSERT_EQ(acum_->cdsRegP100.size(), 1u);
+    EXPECT_EQ(acum_->cdsRegP100.begin()->second.VL_REC_ATIV_ESTAB, TValor::Inteiro(2000));
+}
+
+TEST_F(ItensSaida, Registro1011SoQuandoPedidoEParaOsCfopsEscolhidos) {
+    TdmPrinc& dm = Dm();
+    dm.cdsParams.REG_1011_CFOP_SAIDA = "5101,6101";
+    Cfop("5101", NULO, T("3.1.09"));
+    Nota(1, {{"CHAVE_NFE_NS", T("CHAVE1")}});
+    Item(1, 1, {{"PRREAL_SA", N("1100")}});                             // qualifies
+    Item(1, 2, {{"CFOP_SA", T("5102")}});                               // not a chosen CFOP
+    Item(1, 3, {{"VRICM_SA", N("0")}});                                 // no ICMS
+    Item(1, 4, {{"ALIQ_PIS_SA", N("0")}, {"ALIQ_COFINS_SA", N("0")}});  // no contribution
+    GerarSaidas();
+    EXPECT_TRUE(dm.bloco1.cdsReg1011.empty());
+    dm.cdsParams.REG_1011_SEM_ICMS_BC_PISCOFINS = "S";
+    GerarSaidas();
+    ASSERT_EQ(dm.bloco1.cdsReg1011.size(), 1u);
+    const TReg1011& r = dm.bloco1.cdsReg1011[0];
+    EXPECT_EQ(r.REG_REF, "C170");
+    EXPECT_EQ(r.CHAVE_NFE, "CHAVE1");
+    EXPECT_EQ(r.COD_PART, "C000005");
+    EXPECT_EQ(r.COD_ITEM, "1234");
+    EXPECT_EQ(r.DT_OPER, FazerDataHora(FazerDia(2024, 3, 31)));
+    EXPECT_DOUBLE_EQ(r.VL_OPER, 1000);
+    EXPECT_EQ(r.CST_PIS, "01");
+    EXPECT_DOUBLE_EQ(r.VL_BC_PIS, 1100);  // BASE_PIS_COFINS: the net value here
+    EXPECT_DOUBLE_EQ(r.VL_PIS, 16.5);
+    EXPECT_DOUBLE_EQ(r.VL_BC_PIS_SUSP, 920);
+    EXPECT_DOUBLE_EQ(r.VL_PIS_SUSP, 15.18);  // 920 × 1,65 %
+    EXPECT_DOUBLE_EQ(r.VL_BC_COFINS, 1100);
+    EXPECT_DOUBLE_EQ(r.VL_BC_COFINS_SUSP, 920);
+    EXPECT_DOUBLE_EQ(r.VL_COFINS_SUSP, 69.92);
+    EXPECT_EQ(r.COD_CTA, "3.1.09");  // the CFOP's account, before 0500
+    EXPECT_EQ(r.CST_COFINS_SUSP, "01");
+    EXPECT_DOUBLE_EQ(r.ALIQ_COFINS_SUSP, 7.6);
+}
+
+TEST_F(ItensSaida, ItemSemCadastroECstDeIcmsInvalidoVaoParaOsErros) {
+    Nota(1);
+    Item(1, 1, {{"PROD_SA", T("9999")}, {"COD_PROD_SA", T("9999")}, {"CST_SA", T("00")}});
+    const auto c170 = GerarSaidas("C170");
+    ASSERT_EQ(c170.size(), 1u);
+    const std::string codItem = Campo(c170[0], 3);
+    EXPECT_TRUE(codItem.starts_with("ERRO")) << codItem;
+    const auto erros = Erros("C170");
+    ASSERT_EQ(erros.size(), 2u);
+    EXPECT_EQ(erros[0], "CST de ICMS do item 1 da NF saída num. 1 inválido.");
+    EXPECT_EQ(erros[1], codItem + " - NF saída num. 1, Item 1");
+}
+
+TEST_F(ItensSaida, NotaComplementarDeUmaLinhaUsaAMercadoriaDaNota) {
+    for (int docto : {1, 2}) {
+        Nota(docto, {{"FINALIDADE_NFE_NS", T("2")}, {"VRMERC_NS", N("300")}});
+        const Colunas semPreco = {{"QTDE_SA", N("0")},   {"QTDE_REAL_SA", N("0")}, {"PRECO_SA", N("0")},
+                                  {"PRREAL_SA", N("0")}, {"ALIQ_PIS_SA", N("0")},  {"CST_PIS_SA", T("06")},
+                                  {"VRIPI_SA", N("5")}};
+        Item(docto, 1, semPreco);
+        if (docto == 2) Item(docto, 2, semPreco);
+        Inserir(banco_.conexao(), "ITENSNS_PISCOFINS",
+                {{"FILIAL_PC", I(1)},
+                 {"DOCTO_PC", I(docto)},
+                 {"SERIE_PC", T("1")},
+                 {"CST_PC", T("06")},
+                 {"PIS_COFINS_PC", T("P")},
+                 {"COD_NAT_RECEITA_PC", T(docto == 1 ? "101" : "102")},
+                 {"DESC_NAT_RECEITA_PC", T("Complementar")}});
+    }
+    GerarSaidas();
+    EXPECT_EQ((acum_->cdsRegM410_M810.at({'P', "06", "101"}).VL_REC), TValor::Inteiro(305));
+    EXPECT_EQ((acum_->cdsRegM410_M810.at({'P', "06", "102"}).VL_REC), TValor::Inteiro(10));
+}
+
+}  // namespace
+}  // namespace sped::test

@@ -1,0 +1,215 @@
+// The rules shared by the invoice steps, on values alone.
+#include <gtest/gtest.h>
+
+#include "app/Caches.h"
+#include "app/Parametros.h"
+#include "blockc/RegrasDocumento.h"
+
+namespace sped {
+namespace {
+
+TValor V(const char* t) { return *TValor::Ler(t); }
+
+TEST(RegrasDocumento, SituacaoDoDocumentoPrimeiraLinhaQueServe) {
+    struct Caso {
+        TDadosSituacao nota;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {{"C", "I", "102", "1", "", V("100")}, "05"},
+        {{"C", "N", "101", "1", "", V("100")}, "02"},
+        {{"N", "", "100", "1", "", V("100")}, "04"},
+        {{"S", "", "302", "1", "", V("100")}, "04"},
+        {{"S", "", "205", "2", "", V("100")}, "04"},
+        {{"S", "", "100", "2", "11222333000181", V("0")}, "06"},
+        {{"S", "", "100", "1", "11222333000181", V("0")}, "08"},
+        // The recipient's CNPJ is compared as stored: punctuated, it is another text.
+        {{"S", "", "100", "1", "11.222.333/0001-81", V("0")}, "00"},
+        {{"S", "", "100", "1", "11222333000181", V("10")}, "00"},
+        {{"A", "", "100", "1", "", V("10")}, "08"},
+        {{"S", "", "100", "1", "", V("10")}, "00"},
+        {{"E", "", "100", "1", "", V("10")}, "00"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(SituacaoDocumento(c.nota, "11.222.333/0001-81"), c.esperado)
+            << c.nota.TPNOTA << "/" << c.nota.SITUACAO << "/" << c.nota.CODSTATUS_NFE;
+}
+
+TEST(RegrasDocumento, SerieComTresDigitosPorModeloParametroEInstalacao) {
+    TParametros p;
+    p.DATA_INI = FazerDia(2018, 6, 1);
+    EXPECT_FALSE(SerieComTresDigitos("55", p, ""));
+    EXPECT_TRUE(SerieComTresDigitos("55", p, "MERAN_TOSKO"));
+    EXPECT_TRUE(SerieComTresDigitos("65", p, "OLMEDRA"));
+    EXPECT_FALSE(SerieComTresDigitos("01", p, "OLMEDRA"));
+    EXPECT_FALSE(SerieComTresDigitos("5", p, "OLMEDRA"));  // not a whole model of the list
+    EXPECT_FALSE(SerieComTresDigitos("", p, "OLMEDRA"));
+    p.DATA_INI = FazerDia(2018, 5, 1);
+    EXPECT_FALSE(SerieComTresDigitos("55", p, "MERAN_TOSKO"));
+    EXPECT_TRUE(SerieComTresDigitos("57", p, "FENIRO"));
+    p.DATA_INI = FazerDia(2017, 10, 1);
+    EXPECT_FALSE(SerieComTresDigitos("57", p, "FENIRO"));
+    EXPECT_TRUE(SerieComTresDigitos("67", p, "VIRSO"));
+    p.SERIE_DOCTO_3_DIGITOS = true;
+    EXPECT_TRUE(SerieComTresDigitos("55", p, ""));
+    EXPECT_FALSE(SerieComTresDigitos("01", p, ""));
+}
+
+TEST(RegrasDocumento, IndicadoresDePagamentoEFrete) {
+    const Dia depois = FazerDia(2012, 7, 1), antes = FazerDia(2012, 6, 1);
+    EXPECT_EQ(IndicadorPagamento("A VISTA", "1", 0, depois), "1");  // the electronic invoice's own wins
+    EXPECT_EQ(IndicadorPagamento("PGTO A VISTA", "", 3, depois), "0");
+    EXPECT_EQ(IndicadorPagamento("CONTRA APRESENTACAO", "", 0, depois), "1");
+    EXPECT_EQ(IndicadorPagamento("30 DD", "", 1, depois), "1");
+    EXPECT_EQ(IndicadorPagamento("30 DD", "", 0, depois), "2");
+    EXPECT_EQ(IndicadorPagamento("30 DD", "", 0, antes), "9");
+    EXPECT_EQ(IndicadorPagamento("a vista", "", 0, depois), "2");  // the test is case-sensitive
+
+    const std::pair<const char*, const char*> fretes[] = {{"1", "0"}, {"2", "1"}, {"3", "2"}, {"4", "3"},
+                                                          {"5", "4"}, {"9", "9"}, {"0", "0"}, {"", ""}};
+    for (const auto& [tp, ind] : fretes) EXPECT_EQ(IndicadorFrete(tp), ind) << tp;
+}
+
+TEST(RegrasDocumento, CfopGeraReceitaEContaDoCfop) {
+    TCaches caches;
+    auto cfop = [&](const char* cod, const char* receita, const char* conta) {
+        TCFOP& c = caches.cdsCFOP[{1, cod}];
+        c.FILIAL_CF = 1;
+        c.CFOP_CF = cod;
+        c.OPERACAO_GERA_RECEITA_CF = receita;
+        c.CODCONTAB_SPED_CF = conta;
+        caches.cfopPorCodigo[cod] = &c;
+    };
+    cfop("5949", "S", "");
+    cfop("5202", "N", "3.9.01");
+    cfop("5101", "", "3.1.01");
+    EXPECT_TRUE(CfopGeraReceita(caches, "5949"));   // the table says so
+    EXPECT_FALSE(CfopGeraReceita(caches, "5202"));  // the table says no
+    EXPECT_TRUE(CfopGeraReceita(caches, "5101"));   // empty: by the second digit
+    EXPECT_FALSE(CfopGeraReceita(caches, "6910"));  // not in the table: x9xx gives no revenue
+    EXPECT_TRUE(CfopGeraReceita(caches, "7101"));
+    EXPECT_TRUE(CfopGeraReceita(caches, ""));
+
+    TParametros p;
+    std::string conta = "1.1.01";
+    ContaDoCfop(caches, p, "5202", conta);
+    EXPECT_EQ(conta, "3.9.01");
+    conta = "1.1.01";
+    ContaDoCfop(caches, p, "5949", conta);  // the CFOP has no account: kept
+    EXPECT_EQ(conta, "1.1.01");
+    ContaDoCfop(caches, p, "6999", conta);  // unknown CFOP: kept
+    EXPECT_EQ(conta, "1.1.01");
+    p.CONSIDERAR_COD_CONT_CADASTRO = true;
+    ContaDoCfop(caches, p, "5202", conta);  // the item's own account is kept
+    EXPECT_EQ(conta, "1.1.01");
+    conta = " ";
+    ContaDoCfop(caches, p, "5202", conta);  // a blank one is not
+    EXPECT_EQ(conta, "3.9.01");
+}
+
+TEST(RegrasDocumento, CstDoisDigitos) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"101", "01"}, {"1", "1"}, {"01", "01"}, {"", ""}, {"0500", "00"}};
+    for (const auto& [cst, esperado] : casos) EXPECT_EQ(CstDoisDigitos(cst), esperado) << cst;
+}
+
+TEST(RegrasDocumento, JanelaDeExclusaoDoIcmsIncluiAsDuasPontas) {
+    TParametros p;
+    EXPECT_FALSE(NaJanelaExclusaoIcms(p, FazerDia(2024, 3, 10)));
+    p.DT_INI_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 5));
+    EXPECT_FALSE(NaJanelaExclusaoIcms(p, FazerDia(2024, 3, 10)));  // one end empty: off
+    p.DT_FIM_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 20), 0, 0, 0);
+    EXPECT_FALSE(NaJanelaExclusaoIcms(p, FazerDia(2024, 3, 4)));
+    EXPECT_TRUE(NaJanelaExclusaoIcms(p, FazerDia(2024, 3, 5)));
+    EXPECT_TRUE(NaJanelaExclusaoIcms(p, FazerDia(2024, 3, 20)));
+    EXPECT_FALSE(NaJanelaExclusaoIcms(p, FazerDia(2024, 3, 21)));
+}
+
+TEST(RegrasDocumento, BaseEValorDaContribuicao) {
+    // 820 × 1,65 / 100 = 13,53; 820,30 × 1,65 / 100 = 13,53495 -> 13,53; 0,30 × 1,65 / 100 = 0,00495 -> 0,00
+    struct Caso {
+        bool janela;
+        const char *base, *icms, *aliq, *armazenado, *baseEsperada, *valorEsperado;
+    };
+    const Caso casos[] = {
+        {true, "1000", "180", "1.65", "16.5", "820,00", "13,53"},
+        {false, "1000", "180", "1.65", "16.5", "1000,00", "16,50"},
+        {true, "1000", "180", "0", "0.7", "820,00", "0,70"},  // no rate: the stored value
+        {true, "1000.30", "180", "1.65", "0", "820,30", "13,53"},
+        {true, "151.5", "0", "1", "0", "151,50", "1,52"},     // 1,515: half away from zero
+        {true, "-151.5", "0", "1", "0", "-151,50", "-1,52"},  // and below zero too
+    };
+    for (const auto& c : casos) {
+        const TValor base = BaseSemIcms(c.janela, V(c.icms), V(c.base));
+        EXPECT_EQ(base.Formatar(2), c.baseEsperada) << c.base;
+        EXPECT_EQ(ValorContribuicao(c.janela, V(c.armazenado), V(c.aliq), base).Formatar(2), c.valorEsperado)
+            << c.base << " " << c.aliq;
+    }
+}
+
+TEST(RegrasDocumento, DezMilesimosArredondaParaOParMaisProximo) {
+    EXPECT_EQ(ParaDezMilesimos(V("1.5")).unidades(), 15000);
+    EXPECT_EQ(ParaDezMilesimos(V("0.00015")).unidades(), 2);
+    EXPECT_EQ(ParaDezMilesimos(V("0.00025")).unidades(), 2);
+    EXPECT_EQ(ParaDezMilesimos(V("0.000251")).unidades(), 3);
+    EXPECT_EQ(ParaDezMilesimos(V("-0.00015")).unidades(), -2);
+    EXPECT_EQ(ParaDezMilesimos(V("-0.00016")).unidades(), -2);
+    EXPECT_EQ(ParaDezMilesimos(V("2.00004999")).unidades(), 20000);
+}
+
+TFigurasItem Figuras(const char* qtde, const char* qtdeReal, const char* preco, const char* prreal) {
+    TFigurasItem f;
+    f.QTDE = V(qtde);
+    f.QTDE_REAL = V(qtdeReal);
+    f.PRECO = V(preco);
+    f.PRREAL = V(prreal);
+    return f;
+}
+
+TEST(RegrasDocumento, QuantidadeValorEDescontoDoItem) {
+    TFigurasItem f = Figuras("3", "1.5", "33.3333", "0");
+    EXPECT_EQ(QuantidadeItem(f).Formatar(5), "1,50000");
+    EXPECT_EQ(ValorItem(f).unidades(), 500000);  // 1,5 × 33,3333 = 49,99995 -> 50,0000 (tie to even)
+    f.QTDE_REAL = V("0");
+    EXPECT_EQ(QuantidadeItem(f).Formatar(5), "3,00000");
+    f.VRDESCTO = V("1.10");
+    f.VRDESCTO_SUFRAMA = V("2");
+    f.VRDESCTO_SUF_PIS = V("0.33");
+    f.VRDESCTO_SUF_COFINS = V("1.52");
+    EXPECT_EQ(Valor2(DescontoItem(f)), "4,95");
+}
+
+TEST(RegrasDocumento, ValorDaReceitaDoItem) {
+    // With a net value: net − IPI + ST, less the SUFRAMA discounts when the
+    // gross (qty × price + IPI − discount) matches the net within 0,10.
+    TFigurasItem f = Figuras("10", "0", "100", "1050");
+    f.VRIPI = V("50");
+    f.VALOR_ICMS_SUBST = V("30");
+    f.VRDESCTO_SUFRAMA = V("70");
+    f.VRDESCTO_SUF_PIS = V("6.5");
+    f.VRDESCTO_SUF_COFINS = V("30");
+    EXPECT_EQ(Valor2(ValorReceitaItem(f, false, {})), "923,50");  // 1050 − 50 + 30 − 106,50
+    f.PRREAL = V("1049.95");                                      // still within 0,10 of 1050
+    EXPECT_EQ(Valor2(ValorReceitaItem(f, false, {})), "923,45");
+    f.PRREAL = V("943.50");  // the discounts are already out of the net value
+    EXPECT_EQ(Valor2(ValorReceitaItem(f, false, {})), "923,50");
+
+    // Without a net value: qty × price, or the complementary invoice's
+    // merchandise, or the price, plus freight, insurance, expenses and IPI.
+    TFigurasItem g = Figuras("2", "0", "100", "0");
+    g.VRFRETE = V("10");
+    g.VRSEGURO = V("1");
+    g.VRDESPESA = V("2");
+    g.VRIPI = V("5");
+    g.VRDESCTO_SUF_PIS = V("3");
+    EXPECT_EQ(Valor2(ValorReceitaItem(g, false, V("999"))), "215,00");
+    TFigurasItem h = Figuras("0", "0", "0", "0");
+    h.VRIPI = V("5");
+    EXPECT_EQ(Valor2(ValorReceitaItem(h, true, V("300"))), "305,00");  // one-line complementary invoice
+    EXPECT_EQ(Valor2(ValorReceitaItem(h, false, V("300"))), "5,00");   // two lines: its own figures only
+    h.PRECO = V("40");
+    EXPECT_EQ(Valor2(ValorReceitaItem(h, false, V("300"))), "45,00");  // no quantity: the price
+}
+
+}  // namespace
+}  // namespace sped

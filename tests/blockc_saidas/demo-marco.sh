@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The demo company's March 2024 run writes Block C with data, and the file's
+# frames and counts agree: each block's closing count is its number of
+# lines, every 9900 count is the number of lines of its code, 9999 the total.
+#   demo-marco.sh SPED_EFD SPED_EFD_DEMO
+set -euo pipefail
+sped=$1
+demo=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/sped-demo-marco.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+"$demo" --saida "$work/demo.fdb" --notas 400 --seed 11 --periodo 2024-03 >/dev/null
+set +e
+"$sped" generate --database "$work/demo.fdb" --filial 1 --periodo 2024-03 --saida "$work/saida" \
+    --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 --set TIPO_ESCRITURACAO=0 \
+    --set TIPO_CONTRIB=1 --set APROP_CRED=1 --set GERAR_REG_P=S --set REG_1011_SEM_ICMS_BC_PISCOFINS=S \
+    --set REG_1011_CFOP_SAIDA=5101,6101 --relatorio "$work/erros.txt" >"$work/saida.out" 2>&1
+status=$?
+set -e
+[ "$status" -eq 0 ] || [ "$status" -eq 3 ] || { cat "$work/saida.out"; exit 1; }
+arquivo="$work/saida/SPED_EFD_2024_03.TXT"
+
+tr -d '\r' <"$arquivo" | awk -F'|' '
+    { n++; cod = $2; qtd[cod]++; bloco = substr(cod, 1, 1); linhas[bloco]++
+      if (cod ~ /990$/ && cod != "9990") fecho[bloco] = $3
+      if (cod == "9990") fecho["9"] = $3
+      if (cod == "9900") declarado[$3] = $4
+      if (cod == "9999") total = $3
+      if (cod == "C001") movC = $3 }
+    END {
+      erro = 0
+      if (movC != "0") { print "C001 sem movimento"; erro = 1 }
+      split("C010 C100 C170 C110 0150 0200", exigidos, " ")
+      for (i in exigidos) if (qtd[exigidos[i]] == 0) { print "sem " exigidos[i]; erro = 1 }
+      for (b in fecho) if (fecho[b] != linhas[b]) {
+        print "bloco " b ": fecho " fecho[b] " para " linhas[b] " linhas"; erro = 1 }
+      for (c in qtd) if (c != "9999" && declarado[c] != qtd[c]) {
+        print "9900 de " c ": " declarado[c] " para " qtd[c]; erro = 1 }
+      if (total != n) { print "9999: " total " para " n; erro = 1 }
+      printf "C100 %d, C170 %d, C110 %d, %d linhas\n", qtd["C100"], qtd["C170"], qtd["C110"], n
+      exit erro }'
