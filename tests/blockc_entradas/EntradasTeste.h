@@ -24,6 +24,13 @@ inline db::Value Data(int a, unsigned m, unsigned d) { return FazerDia(a, m, d);
 // Columns given by a test replace the defaults of the same name.
 using Colunas = std::map<std::string, db::Value>;
 
+// The value of a field of a register line ("|C100|0|1|...|"), 1 = REG.
+inline std::string Campo(const std::string& linha, std::size_t n) {
+    std::size_t pos = 1;
+    for (std::size_t i = 1; i < n; ++i) pos = linha.find('|', pos) + 1;
+    return linha.substr(pos, linha.find('|', pos) - pos);
+}
+
 class EntradasTeste : public ItensTeste {
 protected:
     void SetUp() override {
@@ -137,13 +144,6 @@ protected:
             p.INCID_TRIB, p.TIPO_CONTRIB.empty() ? "1" : p.TIPO_CONTRIB, p.DATA_INI, p.DATA_FIM, p.CODCONT_PREV});
         GerarNotasEntrada(dm, *acum_, docs);
         return dm;
-    }
-
-    // The value of a field of a register line ("|C100|0|1|...|"), 1 = REG.
-    static std::string Campo(const std::string& linha, std::size_t n) {
-        std::size_t pos = 1;
-        for (std::size_t i = 1; i < n; ++i) pos = linha.find('|', pos) + 1;
-        return linha.substr(pos, linha.find('|', pos) - pos);
     }
 
     std::unique_ptr<TAcumuladoresM> acum_;

@@ -64,6 +64,8 @@ struct Entradas::Item {
     std::string cst = "000", cstIpi = "00", cfisipi = "1", cstPis = "50", natBcCred = "02", movFisica;
     int filialDevol = 0, nfDevol = 0, itemDevol = 0;
     std::string serieDevol, tpImport, numImport, acDrawback;
+    // PRECO_TOTAL_EMP: the item's total, which every size row of the item repeats.
+    std::int64_t totalItem = 0;
 };
 
 Entradas::Entradas(Contexto& ctx, long long notas)
@@ -217,6 +219,7 @@ void Entradas::compras(long long quantidade) {
                 // Materials bought per size come as one row per size of the item.
                 const std::size_t tamanhos = m.tamanhos.empty() ? 1 : 2 + rnd.indice(3);
                 const std::size_t primeiro = m.tamanhos.empty() ? 0 : rnd.indice(m.tamanhos.size() - tamanhos + 1);
+                it.totalItem = it.total * static_cast<std::int64_t>(tamanhos);
                 for (std::size_t k = 0; k < tamanhos; ++k) {
                     it.tamanho = m.tamanhos.empty() ? std::string() : m.tamanhos[primeiro + k];
                     inserirItem(doc, it, i, static_cast<int>(k + 1));
@@ -482,7 +485,7 @@ void Entradas::inserirItem(const Documento& doc, const Item& it, int numero, int
         .com("QTDE_COMERCIAL_EMP", DecimosMilesimos(it.qtde4))
         .com("QTDE_EMP", DecimosMilesimos(it.qtde4))
         .com("PRECO_EMP", DecimosMilesimos(it.preco * 100))
-        .com("PRECO_TOTAL_EMP", Centavos(it.total))
+        .com("PRECO_TOTAL_EMP", Centavos(it.totalItem > 0 ? it.totalItem : it.total))
         .com("PRREAL_EMP", Centavos(it.prreal))
         .com("PERC_DESCTO_EMP", DecimosMilesimos(it.percDesconto4))
         .com("VRDESCTO_EMP", Centavos(it.desconto))
