@@ -9,6 +9,7 @@
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
 #include "blockp1/BlocoP.h"
+#include "documents/Documentos.h"
 #include "framework/Enquadramento.h"
 #include "support/Codificacao.h"
 
@@ -78,9 +79,9 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     // Block C pass: outgoing invoices, then incoming ones, before C001.
     VerificarJanelaExclusaoIcms(dm);
     if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, acumuladores);
-    // The transport, utility and telecom builders join the entry walk here.
+    // The entry walk hands the freight, utility and telecom documents to their builders.
     if (p.GERAR_ENTRADAS == "S")
-        GerarNotasEntrada(dm, acumuladores, TBuildersDocumentos{});
+        GerarNotasEntrada(dm, acumuladores, BuildersDocumentos(dm, acumuladores));
     else
         GerarAjustesDevolucao(dm, acumuladores);
     AbrirBlocoC(dm.armazem);

@@ -23,7 +23,6 @@ enum Bloco : std::uint8_t {
     kBlocoA,
     kC001,
     kBlocoC,  // per establishment
-    kC500,
     kC990,
     kD001,
     kBlocoD,  // per establishment
@@ -54,6 +53,13 @@ std::uint16_t GrupoBloco0(std::string_view cod) {
     }
     return a;
 }
+
+// Inside an establishment's part of Block C or D the consolidated-service
+// bills (C500, D500 and their details) follow every other family of the
+// establishment, as the layout orders the children of C010 and D010; the
+// establishment register itself and the other families keep the order in
+// which they were added.
+std::uint16_t GrupoDocumentos(std::string_view cod) { return cod.substr(1, 1) == "5" ? 1 : 0; }
 
 bool CodigoAgrupadoPorFilial(std::string_view cod) {
     return cod == "0150" || cod == "0190" || cod == "0200" || cod == "0450";
@@ -277,18 +283,18 @@ TOrdemRegistro TArmazemRegistros::OrdemRegistro(std::string_view cod) {
         o.bloco = kBlocoA;
     } else if (cod == "C001") {
         o.bloco = kC001;
-    } else if (inicia("C5")) {
-        o.bloco = kC500;
     } else if (cod == "C990") {
         o.bloco = kC990;
     } else if (inicia("C")) {
         porFilial(kBlocoC);
+        o.grupo = GrupoDocumentos(cod);
     } else if (cod == "D001") {
         o.bloco = kD001;
     } else if (cod == "D990") {
         o.bloco = kD990;
     } else if (inicia("D")) {
         porFilial(kBlocoD);
+        o.grupo = GrupoDocumentos(cod);
     } else if (inicia("F")) {
         o.bloco = kBlocoF;
     } else if (inicia("I")) {

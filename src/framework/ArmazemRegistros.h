@@ -38,7 +38,8 @@ public:
 struct TOrdemRegistro {
     std::uint8_t bloco = 0;             // rank of the block or sub-block
     std::uint16_t estabelecimento = 0;  // branch number where the block is kept per establishment
-    std::uint16_t grupo = 0;            // register group inside Block 0 (150 for 0150)
+    std::uint16_t grupo = 0;            // register group inside Block 0 (150 for 0150); 1 for the C500/D500
+                                        // families inside an establishment's part of Block C or D
     std::uint32_t sequencia = 0;        // order in which the line was added
 
     auto operator<=>(const TOrdemRegistro&) const = default;

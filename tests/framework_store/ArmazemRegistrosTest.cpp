@@ -30,11 +30,13 @@ std::int64_t OrdemComLacunas(std::string_view cod, std::int64_t n, std::int64_t 
     if (cod == "A001") return 200000000 + n;
     if (inicia("A")) return 210000000 + n;
     if (cod == "C001") return 300000000 + n;
-    if (inicia("C5")) return 390000000 + n;
     if (cod == "C990") return 399000000 + n;
+    // The C500 and D500 families close their establishment's part.
+    if (inicia("C5")) return 300000000 + e * 10000000 + 5000000 + n;
     if (inicia("C")) return 300000000 + e * 10000000 + n;
     if (cod == "D001") return 400000000 + n;
     if (cod == "D990") return 499000000 + n;
+    if (inicia("D5")) return 400000000 + e * 10000000 + 5000000 + n;
     if (inicia("D")) return 400000000 + e * 10000000 + n;
     if (inicia("F")) return 500000000 + n;
     if (inicia("I")) return 525000000 + n;
@@ -85,14 +87,14 @@ TEST_F(ArmazemTeste, MixedGenerationOrderLandsInFileOrder) {
     Gravar(1, "9001");
     Gravar(1, "9999");
 
-    EXPECT_THAT(Aplicar(), ElementsAre("|0000|", "|X999|", "|0001|0|", "|0100|CONTADOR|", "|0110|",   //
-                                       "|0140|f1|", "|0150|P2|", "|0190|UN|", "|0200|I1|",            //
-                                       "|0140|f5|", "|0150|P1|", "|0200|I5|", "|0205|ANT5|",          //
-                                       "|0500|1.1|", "|0990|",                                        //
-                                       "|A001|1|", "|A990|2|",                                        //
-                                       "|C001|0|", "|C010|f1|", "|C100|f1|", "|C170|f1|",             //
-                                       "|C010|f5|", "|C100|f5|", "|C170|f5|", "|C500|f1|", "|C990|",  //
-                                       "|D001|0|", "|D010|f5|", "|D100|f5|", "|D990|4|",              //
+    EXPECT_THAT(Aplicar(), ElementsAre("|0000|", "|X999|", "|0001|0|", "|0100|CONTADOR|", "|0110|",     //
+                                       "|0140|f1|", "|0150|P2|", "|0190|UN|", "|0200|I1|",              //
+                                       "|0140|f5|", "|0150|P1|", "|0200|I5|", "|0205|ANT5|",            //
+                                       "|0500|1.1|", "|0990|",                                          //
+                                       "|A001|1|", "|A990|2|",                                          //
+                                       "|C001|0|", "|C010|f1|", "|C100|f1|", "|C170|f1|", "|C500|f1|",  //
+                                       "|C010|f5|", "|C100|f5|", "|C170|f5|", "|C990|",                 //
+                                       "|D001|0|", "|D010|f5|", "|D100|f5|", "|D990|4|",                //
                                        "|F001|", "|M001|", "|1001|", "|9001|", "|9999|"));
     auto linhas = LinhasGravadas();
     for (std::size_t i = 0; i < linhas.size(); ++i) EXPECT_EQ(linhas[i].ordem, static_cast<std::int64_t>(i + 1));
@@ -176,7 +178,7 @@ TEST_F(ArmazemTeste, GroupsStayApartPastTheGapsAndBranchEight) {
     EXPECT_THAT(Trechos(linhas),
                 ElementsAre(T{"|0000|", 1}, T{"|0001|", 1}, T{"|0140|f1|", 1}, T{"|0150|f1", 120000}, T{"|0190|f1", 4},
                             T{"|0140|f9|", 1}, T{"|0150|f9", 120}, T{"|0150|f12", 120}, T{"|A001|", 1}, T{"|C001|", 1},
-                            T{"|C100|f1", 120}, T{"|C100|f9", 120}, T{"|C100|f12", 120}, T{"|C500|", 1}, T{"|C990|", 1},
+                            T{"|C100|f1", 120}, T{"|C500|", 1}, T{"|C100|f9", 120}, T{"|C100|f12", 120}, T{"|C990|", 1},
                             T{"|D001|", 1}, T{"|D100|f12", 120}, T{"|D990|", 1}));
     // Inside a group the lines keep the order in which they were added.
     EXPECT_TRUE(std::is_sorted(linhas.begin() + 3, linhas.begin() + 3 + 120000));

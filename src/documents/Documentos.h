@@ -1,0 +1,39 @@
+#pragma once
+// The incoming documents that are not goods invoices: freight documents
+// (D010, D100, D101, D105), electricity, water and gas bills (C500, C501,
+// C505 under the establishment's C010) and telecom bills (D500, D501, D505).
+// The entry walk hands each document to these builders after it has made the
+// document's establishment the current one and asked for its 0140.
+#include <string>
+
+#include "blockc/NotaEntrada.h"
+
+namespace sped {
+
+class TdmPrinc;
+class TAcumuladoresM;
+
+// D010 of the establishment, once per CNPJ and run.
+void GerarRegD010(TdmPrinc& dm, const std::string& cnpj);
+// IND_NAT_FRT of a freight document: "0"/"1" sale with the freight borne by
+// the seller / the buyer, "2"/"3" purchase with / without PIS or COFINS,
+// "9" other (the carried sale is not found or is not a sale).
+std::string IndicadorNaturezaFrete(TdmPrinc& dm, const TNotaEntrada& ne);
+// The document's PIS credit: its nature, CST and rate, VALOR_NE as base and
+// VALORPIS_NE as credit. Freight and utility documents only.
+void AcumularCreditoDocumento(TAcumuladoresM& acum, const TNotaEntrada& ne);
+
+// D010 (when new), D100, D101, D105 and the credit.
+void GerarDocumentoTransporte(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& ne);
+// C010 (when new), C500, C501, C505 and the credit.
+void GerarDocumentoUtilidade(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& ne);
+// Whether a telecom bill is written: its PIS CST, or else its COFINS CST,
+// is known and gives right to credit.
+bool DocumentoTelecomComCredito(const TdmPrinc& dm, const TNotaEntrada& ne);
+// D010 (when new), D500, D501, D505; no credit.
+void GerarDocumentoTelecom(TdmPrinc& dm, const TNotaEntrada& ne);
+
+// The builders above bound to a run, as the entry walk takes them.
+TBuildersDocumentos BuildersDocumentos(TdmPrinc& dm, TAcumuladoresM& acum);
+
+}  // namespace sped

@@ -1,0 +1,64 @@
+// Electricity, water and gas bills: C500, C501, C505 under the
+// establishment's C010, and their PIS credit.
+#include "app/DPrinc.h"
+#include "block0/Bloco0.h"
+#include "blockc/BlocoC.h"
+#include "blockc/DocumentoEntrada.h"
+#include "documents/Comuns.h"
+#include "documents/Documentos.h"
+
+namespace sped {
+
+using namespace documentos;
+
+void GerarDocumentoUtilidade(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& ne) {
+    // C500 is a child of C010 in the layout: the bill opens its
+    // establishment's C010 when no goods invoice did, and the store files the
+    // family after that establishment's C100 families.
+    GerarRegC010(dm, ne.CNPJ_FILIAL);
+
+    TRegistroEFD reg;
+    AtribuirValor(reg, "REG", "C500");
+    AtribuirValor(reg, "COD_PART", ParticipanteDocumento(dm, ne));
+    AtribuirValor(reg, "COD_MOD", ModeloDocumento(dm.caches, ne.TPDOC_NE));
+    AtribuirValor(reg, "COD_SIT", "00");
+    AtribuirValor(reg, "SER", ne.SERFISC_NE);
+    AtribuirValor(reg, "SUB", "");
+    AtribuirValor(reg, "NUM_DOC", NumeroDocumentoEntrada(ne));
+    AtribuirValor(reg, "DT_DOC", Data(ne.EMISSAO_NE));
+    AtribuirValor(reg, "DT_E_S", Data(ne.ENTRADA_NE));
+    AtribuirValor(reg, "VL_DOC", Valor2(ne.VALOR_NE));
+    AtribuirValor(reg, "VL_ICMS", Valor2(ne.VRICM_NE));
+    AtribuirValor(reg, "COD_INF", "");
+    AtribuirValor(reg, "VL_PIS", Valor2(ne.VALORPIS_NE));
+    AtribuirValor(reg, "VL_COFINS", Valor2(ne.VALORCOFINS_NE));
+    // The electronic document key joined the register with the 2020 layout.
+    if (dm.cdsParams.DATA_INI >= FazerDia(2020, 1, 1)) AtribuirValor(reg, "CHV_DOCe", "");
+    dm.GravarRegistro(reg);
+
+    TRegistroEFD pis;
+    AtribuirValor(pis, "REG", "C501");
+    AtribuirValor(pis, "CST_PIS", ne.CST_PIS_NE);
+    AtribuirValor(pis, "VL_ITEM", Valor2(ne.VALOR_NE));
+    AtribuirValor(pis, "NAT_BC_CRED", ne.NAT_BC_CRED_NE);
+    AtribuirValor(pis, "VL_BC_PIS", Valor2(ne.VALOR_NE));
+    AtribuirValor(pis, "ALIQ_PIS", Valor2(ne.ALIQ_PIS_NE));
+    AtribuirValor(pis, "VL_PIS", Valor2(ne.VALORPIS_NE));
+    AtribuirValor(pis, "COD_CTA", GerarReg0500(dm, ContaCfop(dm, ne.NATOPER_NE)));
+    dm.GravarRegistro(pis);
+
+    TRegistroEFD cofins;
+    AtribuirValor(cofins, "REG", "C505");
+    AtribuirValor(cofins, "CST_COFINS", ne.CST_COFINS_NE);
+    AtribuirValor(cofins, "VL_ITEM", Valor2(ne.VALOR_NE));
+    AtribuirValor(cofins, "NAT_BC_CRED", ne.NAT_BC_CRED_NE);
+    AtribuirValor(cofins, "VL_BC_COFINS", Valor2(ne.VALOR_NE));
+    AtribuirValor(cofins, "ALIQ_COFINS", Valor2(ne.ALIQ_COFINS_NE));
+    AtribuirValor(cofins, "VL_COFINS", Valor2(ne.VALORCOFINS_NE));
+    AtribuirValor(cofins, "COD_CTA", GerarReg0500(dm, ""));
+    dm.GravarRegistro(cofins);
+
+    AcumularCreditoDocumento(acum, ne);
+}
+
+}  // namespace sped

@@ -1,0 +1,266 @@
+// Freight documents: D010, D100, D101, D105, the nature of the freight, the
+// number, the series, the note and the accounts.
+#include <gmock/gmock.h>
+
+#include <fmt/format.h>
+
+#include "DocumentosTeste.h"
+#include "documents/Comuns.h"
+
+namespace sped::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(DocumentosTeste, FreteEscreveD010D100D101D105ECredito) {
+    NovaGeracao();
+    Transporte(Frete());
+    EXPECT_THAT(Linhas({"D010", "D100", "D101", "D105"}),
+                ElementsAre("|D010|11222333000181|",
+                            "|D100|0|1|F000501|57|00|1||000001234|35240322333444000155570010000012341000012345|"
+                            "04032024|05032024|0||1000,00|0,00|1|1000,00|1000,00|120,00|0,00|||",
+                            "|D101|9|1000,00|50|03|1000,00|1,65|16,50|3101|",
+                            "|D105|9|1000,00|50|03|1000,00|7,60|76,00|3101|"));
+    EXPECT_THAT(Linhas({"0150"}), ElementsAre(::testing::StartsWith("|0150|F000501|Transportes Rápidos Ltda|")));
+    // The PIS credit of the document, base and credit as the document has them.
+    ASSERT_EQ(acum_->cdsRegM100.size(), 1u);
+    const TRegM100& m100 = acum_->cdsRegM100.begin()->second;
+    EXPECT_EQ(m100.COD_CRED, "101");
+    EXPECT_EQ(m100.VL_BC_PIS, V("1000"));
+    EXPECT_EQ(m100.VL_CRED, V("16,5"));
+    EXPECT_TRUE(dm_->cdsErros.empty());
+}
+
+struct CasoNatureza {
+    const char* nome;
+    const char* freteEntSai;       // FRETE_ENTSAI_NE
+    const char* linhaRelacionada;  // the carried invoice, or nullptr
+    const char* esperado;
+};
+
+void PrintTo(const CasoNatureza& c, std::ostream* os) { *os << c.nome; }
+
+class NaturezaFrete : public DocumentosTeste, public ::testing::WithParamInterface<CasoNatureza> {};
+
+// The carried sale: CFOP and freight type "CFOP/TPFRETE"; the carried
+// purchase: "PIS/COFINS".
+TEST_P(NaturezaFrete, SaiDaNotaTransportada) {
+    const CasoNatureza& caso = GetParam();
+    TNotaEntrada ne = Frete(555);
+    ne.FRETE_ENTSAI_NE = caso.freteEntSai;
+    if (caso.linhaRelacionada) {
+        const std::string rel = caso.linhaRelacionada;
+        const auto barra = rel.find('/');
+        const std::string a = rel.substr(0, barra), b = rel.substr(barra + 1);
+        if (std::string(caso.freteEntSai) == "E")
+            Inserir(banco_.conexao(), "NOTAENT",
+                    {{"FILIAL_NE", std::int64_t{1}},
+                     {"FORNEC_NE", std::int64_t{900}},
+                     {"DOCTO_NE", std::int64_t{77}},
+                     {"SERIE_NE", std::string("1")},
+                     {"VALORPIS_NE", a.empty() ? NULO : db::Value{std::stod(a)}},
+                     {"VALORCOFINS_NE", b.empty() ? NULO : db::Value{std::stod(b)}},
+                     {"FRETE_NF_NE", std::int64_t{555}},
+                     {"FRETESERIE_NE", std::string("1")},
+                     {"FRETEFORNEC_NE", std::int64_t{501}}});
+        else
+            Inserir(banco_.conexao(), "NOTASAI",
+                    {{"FILIAL_NS", std::int64_t{1}},
+                     {"DOCTO_NS", std::int64_t{88}},
+                     {"SERIE_NS", std::string("1")},
+                     {"CFOP_NS", std::string(a)},
+                     {"TPFRETE_NS", std::string(b)},
+                     {"NFFRETE_NS", std::int64_t{555}},
+                     {"SERIEFRETE_NS", std::string("1")},
+                     {"TRNSPFRETE_NS", std::int64_t{501}}});
+    }
+    // A document of another establishment, series or carrier is not the one carried.
+    Inserir(banco_.conexao(), "NOTASAI",
+            {{"FILIAL_NS", std::int64_t{2}},
+             {"DOCTO_NS", std::int64_t{89}},
+             {"SERIE_NS", std::string("1")},
+             {"CFOP_NS", std::string("5101")},
+             {"TPFRETE_NS", std::string("1")},
+             {"NFFRETE_NS", std::int64_t{555}},
+             {"SERIEFRETE_NS", std::string("1")},
+             {"TRNSPFRETE_NS", std::int64_t{501}}});
+    NovaGeracao();
+    EXPECT_EQ(IndicadorNaturezaFrete(*dm_, ne), caso.esperado);
+    Transporte(ne);
+    EXPECT_EQ(Campos(Linha("D101"))[1], caso.esperado);
+    EXPECT_EQ(Campos(Linha("D105"))[1], caso.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, NaturezaFrete,
+                         ::testing::Values(CasoNatureza{"venda com frete do vendedor", "S", "5101/1", "0"},
+                                           CasoNatureza{"venda com frete do comprador", "S", "6101/2", "1"},
+                                           CasoNatureza{"venda sem tipo de frete", "", "5102/", "1"},
+                                           CasoNatureza{"remessa que nao e venda", "S", "5901/1", "9"},
+                                           CasoNatureza{"venda nao localizada", "S", nullptr, "9"},
+                                           CasoNatureza{"compra com PIS", "E", "12.5/0", "2"},
+                                           CasoNatureza{"compra so com COFINS", "E", "/3.1", "2"},
+                                           CasoNatureza{"compra sem PIS nem COFINS", "E", "0/0", "3"},
+                                           CasoNatureza{"compra nao localizada", "E", nullptr, "3"}));
+
+struct CasoNumero {
+    const char* chave;
+    const char* doctoFiscal;
+    int docto;
+    const char* esperado;
+};
+
+TEST(NumeroDocumento, ChaveGanhaDoNumeroFiscalQueGanhaDoNumeroInterno) {
+    const CasoNumero casos[] = {
+        {"35240322333444000155570010000012341000012345", "4321", 9, "000001234"},
+        {" 35240322333444000155570010000012341000012345 ", "", 9, "000001234"},
+        {"3524032233344400015557001000001234100001234", "4321", 9, "4321"},  // 43 characters
+        {"", "4321", 9, "4321"},
+        {"", "  ", 9, "9"},
+        {"", "", 27, "27"},
+    };
+    for (const auto& c : casos) {
+        TNotaEntrada ne;
+        ne.CHAVE_NFE_NE = c.chave;
+        ne.DOCTO_FISCAL_NE = c.doctoFiscal;
+        ne.DOCTO_NE = c.docto;
+        EXPECT_EQ(NumeroDocumentoEntrada(ne), c.esperado) << "chave '" << c.chave << "'";
+    }
+}
+
+struct CasoSerie {
+    const char* tipo;
+    const char* serie;
+    bool tresDigitos;  // SERIE_DOCTO_3_DIGITOS
+    const char* ser;
+    const char* tpCte;
+};
+
+TEST_F(DocumentosTeste, SerieComTresDigitosSoParaOsModelosQueATem) {
+    const CasoSerie casos[] = {
+        {"CTE", "1", true, "001", "0"}, {"CTE", "12", true, "012", "0"}, {"CTE", "1234", true, "1234", "0"},
+        {"CTE", "1", false, "1", "0"},  {"CTRC", "1", true, "1", ""},    {"CTRC", "U", false, "U", ""},
+        {"XYZ", "1", true, "1", ""},  // unknown type: the type code is the model
+    };
+    int doc = 1;
+    for (const auto& c : casos) {
+        dm_->cdsParams.SERIE_DOCTO_3_DIGITOS = c.tresDigitos;
+        NovaGeracao();
+        TNotaEntrada ne = Frete(doc++);
+        ne.TPDOC_NE = c.tipo;
+        ne.SERFISC_NE = c.serie;
+        Transporte(ne);
+        const auto campos = Campos(Linha("D100"));
+        ASSERT_EQ(campos.size(), 23u);
+        EXPECT_EQ(campos[4], std::string(c.tipo) == "CTE" ? "57" : std::string(c.tipo) == "CTRC" ? "08" : c.tipo);
+        EXPECT_EQ(campos[6], c.ser) << c.tipo << " " << c.serie;
+        EXPECT_EQ(campos[12], c.tpCte) << c.tipo;
+    }
+}
+
+TEST_F(DocumentosTeste, FornecedorAusenteAindaEscreveD100ComAsDuasMensagens) {
+    NovaGeracao();
+    TNotaEntrada ne = Frete(321);
+    ne.FORNEC_NE = 999;
+    Transporte(ne);
+    EXPECT_EQ(Campos(Linha("D100"))[3], "F000999");
+    EXPECT_EQ(Linhas({"D101", "D105"}).size(), 2u);
+    EXPECT_TRUE(Linhas({"0150"}).empty());
+    EXPECT_THAT(Erros("0150"),
+                ElementsAre("Registro não localizado para o código \"999\" na tabela FORNECEDOR. Origem = NE=1-321-1",
+                            "Tamanho do registro 0150 inválido para o codigo \"F000999\". Origem = NE=1-321-1"));
+}
+
+TEST_F(DocumentosTeste, UmD010PorCnpjMesmoComDuasFiliaisDoMesmoCnpj) {
+    NovaGeracao();
+    Transporte(Frete(1));
+    Transporte(Frete(2));
+    Transporte(NaFilial(Frete(3), 3, "11222333000181"));
+    Transporte(NaFilial(Frete(4), 2, "11222333000262"));
+    EXPECT_THAT(Linhas({"D010"}), ElementsAre("|D010|11222333000181|", "|D010|11222333000262|"));
+    EXPECT_EQ(Linhas({"D100"}).size(), 4u);
+}
+
+TEST_F(DocumentosTeste, ContaDoD100VemDoCentroDeCustoSalvoQuandoORegistroRecusa) {
+    struct Caso {
+        const char* parametro;
+        const char* centroCusto;
+        const char* codCta;
+    } casos[] = {{"S", "4100", "4100"}, {"", "4100", "4100"}, {"N", "4100", ""}, {"S", "", ""}};
+    for (const auto& c : casos) {
+        dm_->cdsParams.GERAR_CODCONTAB_D100_D500 = c.parametro;
+        NovaGeracao();
+        TNotaEntrada ne = Frete();
+        ne.CCUSTO_CODCONTAB = c.centroCusto;
+        Transporte(ne);
+        EXPECT_EQ(Campos(Linha("D100"))[22], c.codCta) << "parametro '" << c.parametro << "'";
+        // The details keep the CFOP's account whatever the parameter says.
+        EXPECT_EQ(Campos(Linha("D101"))[8], "3101");
+        EXPECT_EQ(Campos(Linha("D105"))[8], "3101");
+        const auto contas = Linhas({"0500"});
+        EXPECT_EQ(contas.size(), std::string(c.codCta).empty() ? 1u : 2u) << "parametro '" << c.parametro << "'";
+    }
+}
+
+TEST_F(DocumentosTeste, CfopSemContaDeixaODetalheSemConta) {
+    NovaGeracao();
+    TNotaEntrada ne = Frete();
+    ne.NATOPER_NE = "1303";
+    Transporte(ne);
+    EXPECT_EQ(Campos(Linha("D101"))[8], "");
+    EXPECT_EQ(Campos(Linha("D105"))[8], "");
+}
+
+TEST_F(DocumentosTeste, TextoComplementarDe600CaracteresDaUm0450ComAPrimeiraParte) {
+    std::string texto;
+    for (int i = 0; texto.size() < 600; ++i) texto += fmt::format("palavra{:03} ", i);
+    texto.resize(600);
+    Inserir(banco_.conexao(), "INFCOMPL_NF",
+            {{"FILIAL_IC", std::int64_t{1}},
+             {"FORNEC_IC", std::int64_t{501}},
+             {"DOCTO_IC", std::int64_t{101}},
+             {"SERIE_IC", std::string("1")},
+             {"COD_INF_IC", std::string("000009")},
+             {"TXT_COMPL_IC", "  " + texto}});
+    Inserir(banco_.conexao(), "INFCOMPL_NF",  // another document's text
+            {{"FILIAL_IC", std::int64_t{1}},
+             {"FORNEC_IC", std::int64_t{501}},
+             {"DOCTO_IC", std::int64_t{102}},
+             {"SERIE_IC", std::string("1")},
+             {"COD_INF_IC", std::string("000009")},
+             {"TXT_COMPL_IC", std::string("outro")}});
+    NovaGeracao();
+    Transporte(Frete(101));
+    Transporte(Frete(103));
+    const auto notas = Linhas({"0450"});
+    ASSERT_EQ(notas.size(), 1u);
+    // 23 words of 11 characters fit before position 255; the blank after the
+    // 23rd is the last blank among the first 255.
+    EXPECT_EQ(notas[0], "|0450|000001|" + texto.substr(0, 23 * 11 - 1) + "|");
+    const auto d100 = Linhas({"D100"});
+    ASSERT_EQ(d100.size(), 2u);
+    EXPECT_EQ(Campos(d100[0])[21], "000001");
+    EXPECT_EQ(Campos(d100[1])[21], "");
+}
+
+TEST(PrimeiraParteNota, CortaNoUltimoBrancoDos255PrimeirosCaracteres) {
+    const std::string infCpl = "<infCpl xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>";
+    const std::string a254(254, 'a'), a300(300, 'a');
+    const struct {
+        std::string texto, esperado;
+    } casos[] = {
+        {"  frete de compra  ", "frete de compra"},
+        {std::string(255, 'x'), std::string(255, 'x')},
+        {a254 + " bcd", a254},
+        {a300, std::string(255, 'a')},
+        {"ab " + a300, "ab"},
+        {infCpl, ""},
+        {" " + infCpl + " pedido 12 " + infCpl, "pedido 12"},
+        {"<infCpl xmlns=\"http://www.portalfiscal.inf.br/nfe\" />",
+         "<infCpl xmlns=\"http://www.portalfiscal.inf.br/nfe\" />"},
+        {"", ""},
+    };
+    for (const auto& c : casos) EXPECT_EQ(documentos::PrimeiraParteNota(c.texto), c.esperado) << c.texto;
+}
+
+}  // namespace
+}  // namespace sped::test
