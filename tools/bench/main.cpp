@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BenchArmazem.h"
+#include "BenchLeiaute.h"
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
         return sped::bench::TBenchArmazem().execute(args);
     }
-    std::fprintf(stderr, "uso: sped-efd-bench store --linhas N [--banco PATH] [--sem-forced-writes]\n");
+    if (!args.empty() && args.front() == "leiaute") {
+        args.erase(args.begin());
+        return sped::bench::TBenchLeiaute().execute(args);
+    }
+    std::fprintf(stderr,
+                 "uso: sped-efd-bench store --linhas N [--banco PATH] [--sem-forced-writes]\n"
+                 "     sped-efd-bench leiaute [--linhas N] [--arquivo PATH]\n");
     return 2;
 }
