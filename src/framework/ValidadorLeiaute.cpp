@@ -156,8 +156,15 @@ public:
           porRegistro_(leiaute.Quantidade()),
           linhasBloco_(leiaute.OrdemBlocos().size()),
           fechado_(leiaute.OrdemBlocos().size()),
-          indMov_(leiaute.OrdemBlocos().size()) {
+          indMov_(leiaute.OrdemBlocos().size()),
+          definidor_(leiaute.Quantidade()) {
         campos_.reserve(64);
+        for (std::size_t i = 0; i < definidor_.size(); ++i) {
+            const std::string& c = l_.Registro(static_cast<int>(i)).codigo;
+            for (const char* d : {"0140", "C010", "D010", "P010", "0150", "0190", "0200", "0400", "0450", "0500",
+                                  "9900", "9990", "9999"})
+                if (c == d) definidor_[i] = 1;
+        }
         chave_.reserve(128);
         DefinirVersao(l_.Versoes().empty() ? 6 : l_.Versoes().back().codVer);
     }
@@ -184,13 +191,14 @@ private:
     void ProblemaCampo(int campo, std::string mensagem) { Problema(reg_, campo, std::move(mensagem)); }
     void DefinirVersao(int codVer);
     bool Dividir(std::string_view texto);
+    bool ByteRuim(std::string_view texto, std::string_view reg);
     void Estrutura(int indice);
     void MudarBloco(int bloco, int indice);
     void Campos(const std::vector<TCampoLeiaute>& campos);
     void Campo(int n, const TCampoLeiaute& c, std::string_view v);
     void NumeroCampo(int n, const TCampoLeiaute& c, std::string_view v);
     void Semantica(int indice, const std::vector<TCampoLeiaute>& campos);
-    void Definicoes(const std::vector<TCampoLeiaute>& campos);
+    void Definicoes(int indice, const std::vector<TCampoLeiaute>& campos);
     void Incerto();
     void Abertura0000(const std::vector<TCampoLeiaute>& campos);
     void Referencias(int indice, const std::vector<TCampoLeiaute>& campos);
@@ -235,7 +243,8 @@ private:
     int foraDeOrdem_ = -1;  // the block last said to be out of order
     std::vector<std::int64_t> linhasBloco_;
     std::vector<char> fechado_;
-    std::vector<char> indMov_;  // 0 unknown, '0' or '1'
+    std::vector<char> indMov_;     // 0 unknown, '0' or '1'
+    std::vector<char> definidor_;  // by register: other lines depend on it
     std::array<std::string, 8> aberto_;
     std::array<std::int64_t, 8> linhaAberto_{};
 
@@ -244,6 +253,7 @@ private:
     std::string estabDoc_;  // CNPJ of the C010/D010/P010 being read
     TConjuntoCodigos estabelecimentos_, codigosEstab_, codigosArquivo_;
     std::vector<TReferenciaPendente> pendentes_;
+    std::array<std::string, static_cast<std::size_t>(TReferencia::Total)> ultimoAchado_;
 
     // Block M totals.
     struct TTotaisM {
@@ -300,39 +310,55 @@ bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
         Problema("", 0, "a linha não começa com \"|\"");
         return false;
     }
-    std::size_t inicio = 1;
-    bool byteRuim = false;
-    for (std::size_t i = 1; i < texto.size(); ++i) {
-        const auto b = static_cast<unsigned char>(texto[i]);
-        const std::uint8_t classe = kClasseByte[b];
-        if (classe == kByteTexto) continue;
-        if (classe == kBytePipe) {
-            campos_.push_back(texto.substr(inicio, i - inicio));
-            inicio = i + 1;
-            continue;
-        }
-        if (!byteRuim) {
-            byteRuim = true;
-            if (campos_.empty()) reg_ = texto.substr(1, 4);
-            const int campo = static_cast<int>(campos_.size()) + 1;
-            Problema(
-                campos_.empty() ? std::string_view() : campos_[0], campo,
-                classe == kByteControle
-                    ? fmt::format("caractere de controle (código {}) dentro do campo", static_cast<int>(b))
-                    : fmt::format("byte 0x{:02X} não é caractere do Windows-1252 nem do Latin-1", static_cast<int>(b)));
-        }
+    const char* p = texto.data() + 1;
+    const char* const fim = texto.data() + texto.size();
+    while (p < fim) {
+        const auto* pipe = static_cast<const char*>(std::memchr(p, '|', static_cast<std::size_t>(fim - p)));
+        if (!pipe) break;
+        campos_.emplace_back(p, static_cast<std::size_t>(pipe - p));
+        p = pipe + 1;
     }
-    if (inicio != texto.size()) {
-        Problema(campos_.empty() ? std::string_view() : campos_[0], 0, "a linha não termina com \"|\"");
-        if (!campos_.empty()) reg_ = campos_[0];
+    const std::string_view reg = campos_.empty() ? std::string_view() : campos_[0];
+    const bool byteRuim = ByteRuim(texto, reg);
+    if (p != fim) {
+        Problema(reg, 0, "a linha não termina com \"|\"");
+        reg_ = reg;
         return false;
     }
-    if (campos_.empty() || campos_[0].size() != 4) {
+    if (reg.size() != 4) {
         Problema("", 0, "a linha não tem um código de registro de 4 caracteres");
         return false;
     }
-    reg_ = campos_[0];
+    reg_ = reg;
     return !byteRuim;
+}
+
+// The first byte of the line that a field may not hold, said once. Eight
+// bytes at a time: a word of plain printable ASCII (0x20 to 0x7E, the usual
+// case) needs no look at its bytes.
+bool TValidadorLeiaute::TVerificador::ByteRuim(std::string_view texto, std::string_view reg) {
+    constexpr std::uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= texto.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, texto.data() + i, 8);
+        const bool abaixoDe20 = ((w - kUns * 0x20) & ~w & kAltos) != 0;
+        const bool de7FParaCima = ((w | (w + kUns)) & kAltos) != 0;
+        if (abaixoDe20 || de7FParaCima) break;
+    }
+    for (; i < texto.size(); ++i) {
+        const auto b = static_cast<unsigned char>(texto[i]);
+        const std::uint8_t classe = kClasseByte[b];
+        if (classe != kByteControle && classe != kByteIndefinido) continue;
+        const auto campo = static_cast<int>(std::count(texto.begin(), texto.begin() + static_cast<long>(i), '|'));
+        Problema(
+            reg.size() == 4 ? reg : std::string_view(), campo,
+            classe == kByteControle
+                ? fmt::format("caractere de controle (código {}) dentro do campo", static_cast<int>(b))
+                : fmt::format("byte 0x{:02X} não é caractere do Windows-1252 nem do Latin-1", static_cast<int>(b)));
+        return true;
+    }
+    return false;
 }
 
 void TValidadorLeiaute::TVerificador::Linha(std::string_view texto, TFim fim) {
@@ -365,7 +391,7 @@ void TValidadorLeiaute::TVerificador::Linha(std::string_view texto, TFim fim) {
     Estrutura(indice);
     const auto& campos = *pr.campos;
     if (reg_ == "0000" && legivel) Abertura0000(l_.Registro(indice).CamposDaVersao(codVer_));
-    Definicoes(campos);
+    Definicoes(indice, campos);
     const bool contagemCerta = campos_.size() == campos.size();
     if (legivel && !contagemCerta)
         Problema(reg_, 0,
@@ -573,7 +599,8 @@ void TValidadorLeiaute::TVerificador::Semantica(int indice, const std::vector<TC
 // What other lines depend on: the establishment, the codes that others refer
 // to, Block 9's figures. Read by position even from a line whose field count
 // is off, so that one damaged line is one problem and not many.
-void TValidadorLeiaute::TVerificador::Definicoes(const std::vector<TCampoLeiaute>& campos) {
+void TValidadorLeiaute::TVerificador::Definicoes(int indice, const std::vector<TCampoLeiaute>& campos) {
+    if (!definidor_[static_cast<std::size_t>(indice)]) return;
     const std::string_view reg = reg_;
     auto campo = [&](std::size_t i) { return i < campos_.size() ? campos_[i] : std::string_view(); };
     if (reg == "0140") {
@@ -668,14 +695,18 @@ void TValidadorLeiaute::TVerificador::Definir(TReferencia r, std::string_view co
 
 bool TValidadorLeiaute::TVerificador::CodigoExiste(TReferencia r, std::string_view estab, std::string_view codigo) {
     chave_.assign(1, static_cast<char>('0' + static_cast<int>(r)));
-    if (r == TReferencia::Conta || estab.empty()) {
-        chave_ += codigo;
-        return codigosArquivo_.contains(chave_);
+    const bool doArquivo = r == TReferencia::Conta || estab.empty();
+    if (!doArquivo) {
+        chave_ += estab;
+        chave_ += '|';
     }
-    chave_ += estab;
-    chave_ += '|';
     chave_ += codigo;
-    return codigosEstab_.contains(chave_);
+    // Neighbour lines mostly repeat a unit, a nature or an account.
+    std::string& ultimo = ultimoAchado_[static_cast<std::size_t>(r)];
+    if (chave_ == ultimo) return true;
+    const bool existe = doArquivo ? codigosArquivo_.contains(chave_) : codigosEstab_.contains(chave_);
+    if (existe) ultimo = chave_;
+    return existe;
 }
 
 // Codes a register refers to. Block 0 lines refer to codes of their own
