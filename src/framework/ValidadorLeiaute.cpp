@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,14 @@ std::optional<std::int64_t> LerCentavos(std::string_view s) {
     std::int64_t v = *LerInteiro(inteira) * 100;
     if (!fracao.empty()) v += Numero(fracao) * (fracao.size() == 1 ? 10 : 1);
     return negativo ? -v : v;
+}
+
+// A register code as a number: four bytes, 0 for anything else.
+std::uint32_t ChaveCodigo(std::string_view codigo) {
+    if (codigo.size() != 4) return 0;
+    std::uint32_t k = 0;
+    for (char ch : codigo) k = (k << 8) | static_cast<unsigned char>(ch);
+    return k;
 }
 
 std::string Centavos(std::int64_t v) {
@@ -159,6 +168,23 @@ public:
           indMov_(leiaute.OrdemBlocos().size()),
           definidor_(leiaute.Quantidade()) {
         campos_.reserve(64);
+        for (std::size_t i = 0; i < porRegistro_.size(); ++i) {
+            const auto& def = l_.Registro(static_cast<int>(i));
+            auto& pr = porRegistro_[i];
+            pr.chave = ChaveCodigo(def.codigo);
+            pr.chavePai = ChaveCodigo(def.pai);
+            if (def.ocorrencia == "1") pr.ocorrencia = TPorRegistro::kUmPorArquivo;
+            if (def.ocorrencia == "1:1") pr.ocorrencia = TPorRegistro::kUmPorPai;
+            const std::string_view c = def.codigo;
+            if (c.substr(1) == "001")
+                pr.papel = TPapel::Abertura;
+            else if (c.substr(1) == "990" && c != "9990")
+                pr.papel = TPapel::Fechamento;
+            else if (c == "C010" || c == "D010" || c == "P010")
+                pr.papel = TPapel::EstabelecimentoDoc;
+            else if (c[0] == 'M')
+                pr.papel = TPapel::BlocoM;
+        }
         for (std::size_t i = 0; i < definidor_.size(); ++i) {
             const std::string& c = l_.Registro(static_cast<int>(i)).codigo;
             for (const char* d : {"0140", "C010", "D010", "P010", "0150", "0190", "0200", "0400", "0450", "0500",
@@ -171,15 +197,24 @@ public:
 
     enum class TFim { CrLf, SoLf, Nenhum };
     void Linha(std::string_view texto, TFim fim);
+    // One register line on its own: bytes, field count, field shapes.
+    TResultadoValidacao LinhaIsolada(std::string_view texto, int codVer);
     TResultadoValidacao Concluir();
 
 private:
+    // What Semantica does with a register.
+    enum class TPapel : std::uint8_t { Outro, Abertura, Fechamento, EstabelecimentoDoc, BlocoM };
     struct TPorRegistro {
         const std::vector<TCampoLeiaute>* campos = nullptr;  // list of the file's version
         std::int64_t linhas = 0;
         std::int64_t linhaPaiUltima = -1;  // line of the parent open at the last occurrence
         std::int64_t qtd9900 = -1;         // declared in its 9900; -1 = none
         std::int64_t linha9900 = 0;
+        // From the layout, for the hot path.
+        enum TOcorrencia : std::uint8_t { kVarias, kUmPorArquivo, kUmPorPai };
+        TOcorrencia ocorrencia = kVarias;
+        std::uint32_t chave = 0, chavePai = 0;
+        TPapel papel = TPapel::Outro;
     };
     struct TReferenciaPendente {
         std::int64_t linha;
@@ -191,7 +226,7 @@ private:
     void ProblemaCampo(int campo, std::string mensagem) { Problema(reg_, campo, std::move(mensagem)); }
     void DefinirVersao(int codVer);
     bool Dividir(std::string_view texto);
-    bool ByteRuim(std::string_view texto, std::string_view reg);
+    bool ByteRuim(std::string_view texto, std::size_t desde, std::string_view reg);
     void Estrutura(int indice);
     void MudarBloco(int bloco, int indice);
     void Campos(const std::vector<TCampoLeiaute>& campos);
@@ -243,14 +278,15 @@ private:
     int foraDeOrdem_ = -1;  // the block last said to be out of order
     std::vector<std::int64_t> linhasBloco_;
     std::vector<char> fechado_;
-    std::vector<char> indMov_;     // 0 unknown, '0' or '1'
-    std::vector<char> definidor_;  // by register: other lines depend on it
-    std::array<std::string, 8> aberto_;
+    std::vector<char> indMov_;               // 0 unknown, '0' or '1'
+    std::vector<char> definidor_;            // by register: other lines depend on it
+    std::array<std::uint32_t, 8> aberto_{};  // code (as ChaveCodigo) of the register open at each level
     std::array<std::int64_t, 8> linhaAberto_{};
 
     // Establishments and codes.
-    std::string estab0_;    // CNPJ of the 0140 being read
-    std::string estabDoc_;  // CNPJ of the C010/D010/P010 being read
+    std::string estab0_;              // CNPJ of the 0140 being read
+    std::string estabDoc_;            // CNPJ of the C010/D010/P010 being read
+    bool estabDocConhecido_ = false;  // it has its 0140
     TConjuntoCodigos estabelecimentos_, codigosEstab_, codigosArquivo_;
     std::vector<TReferenciaPendente> pendentes_;
     std::array<std::string, static_cast<std::size_t>(TReferencia::Total)> ultimoAchado_;
@@ -303,6 +339,11 @@ std::string_view TValidadorLeiaute::TVerificador::Valor(const std::vector<TCampo
 
 // Splits the text between the first and the last pipe into fields, checking
 // every byte on the way. False when the line cannot be read as a register.
+// Eight bytes at a time: the pipes of a word are found together, and a word
+// of plain printable ASCII (0x20 to 0x7E, the usual case) needs no look at its
+// bytes for the byte check.
+constexpr std::uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
+
 bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
     campos_.clear();
     reg_ = {};
@@ -310,17 +351,31 @@ bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
         Problema("", 0, "a linha não começa com \"|\"");
         return false;
     }
-    const char* p = texto.data() + 1;
-    const char* const fim = texto.data() + texto.size();
-    while (p < fim) {
-        const auto* pipe = static_cast<const char*>(std::memchr(p, '|', static_cast<std::size_t>(fim - p)));
-        if (!pipe) break;
-        campos_.emplace_back(p, static_cast<std::size_t>(pipe - p));
-        p = pipe + 1;
+    const char* const d = texto.data();
+    const std::size_t n = texto.size();
+    std::size_t inicio = 1, i = 1;
+    std::size_t suspeito = n;  // the first word that may hold a byte no field may hold
+    auto pipe = [&](std::size_t j) {
+        campos_.emplace_back(d + inicio, j - inicio);
+        inicio = j + 1;
+    };
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, d + i, 8);
+        if (suspeito == n && ((((w - kUns * 0x20) & ~w) | w | (w + kUns)) & kAltos)) suspeito = i;
+        const std::uint64_t x = w ^ (kUns * '|');
+        for (std::uint64_t achados = (x - kUns) & ~x & kAltos; achados; achados &= achados - 1) {
+            const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(achados) >> 3);
+            if (d[j] == '|') pipe(j);
+        }
+    }
+    for (; i < n; ++i) {
+        if (d[i] == '|') pipe(i);
+        if (suspeito == n && kClasseByte[static_cast<unsigned char>(d[i])] >= kByteControle) suspeito = i;
     }
     const std::string_view reg = campos_.empty() ? std::string_view() : campos_[0];
-    const bool byteRuim = ByteRuim(texto, reg);
-    if (p != fim) {
+    const bool byteRuim = suspeito < n && ByteRuim(texto, suspeito, reg);
+    if (inicio != n) {
         Problema(reg, 0, "a linha não termina com \"|\"");
         reg_ = reg;
         return false;
@@ -333,20 +388,9 @@ bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
     return !byteRuim;
 }
 
-// The first byte of the line that a field may not hold, said once. Eight
-// bytes at a time: a word of plain printable ASCII (0x20 to 0x7E, the usual
-// case) needs no look at its bytes.
-bool TValidadorLeiaute::TVerificador::ByteRuim(std::string_view texto, std::string_view reg) {
-    constexpr std::uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
-    std::size_t i = 0;
-    for (; i + 8 <= texto.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, texto.data() + i, 8);
-        const bool abaixoDe20 = ((w - kUns * 0x20) & ~w & kAltos) != 0;
-        const bool de7FParaCima = ((w | (w + kUns)) & kAltos) != 0;
-        if (abaixoDe20 || de7FParaCima) break;
-    }
-    for (; i < texto.size(); ++i) {
+// The first byte from `desde` on that a field may not hold, said once.
+bool TValidadorLeiaute::TVerificador::ByteRuim(std::string_view texto, std::size_t desde, std::string_view reg) {
+    for (std::size_t i = desde; i < texto.size(); ++i) {
         const auto b = static_cast<unsigned char>(texto[i]);
         const std::uint8_t classe = kClasseByte[b];
         if (classe != kByteControle && classe != kByteIndefinido) continue;
@@ -359,6 +403,29 @@ bool TValidadorLeiaute::TVerificador::ByteRuim(std::string_view texto, std::stri
         return true;
     }
     return false;
+}
+
+TResultadoValidacao TValidadorLeiaute::TVerificador::LinhaIsolada(std::string_view texto, int codVer) {
+    DefinirVersao(codVer);
+    ++linha_;
+    ++r_.linhas;
+    if (texto.empty()) {
+        Problema("", 0, "linha em branco");
+    } else if (Dividir(texto)) {
+        const int indice = l_.Indice(reg_);
+        if (indice < 0) {
+            Problema(reg_, 0, "registro que o leiaute não prevê");
+        } else {
+            const auto& campos = *porRegistro_[static_cast<std::size_t>(indice)].campos;
+            if (campos_.size() != campos.size())
+                Problema(
+                    reg_, 0,
+                    fmt::format("{} campos; o leiaute da versão {:03} tem {}", campos_.size(), codVer_, campos.size()));
+            else
+                Campos(campos);
+        }
+    }
+    return std::move(r_);
 }
 
 void TValidadorLeiaute::TVerificador::Linha(std::string_view texto, TFim fim) {
@@ -412,19 +479,20 @@ void TValidadorLeiaute::TVerificador::Estrutura(int indice) {
 
     const int nivel = def.nivel;
     if (nivel < 0 || nivel >= static_cast<int>(aberto_.size())) return;
-    if (nivel > 0 && !def.pai.empty() && aberto_[static_cast<std::size_t>(nivel - 1)] != def.pai)
-        Problema(reg_, 0, fmt::format("o registro pai {} não está aberto", def.pai));
     auto& pr = porRegistro_[static_cast<std::size_t>(indice)];
-    if (def.ocorrencia == "1" && pr.linhas > 1) Problema(reg_, 0, "registro que só pode ocorrer uma vez no arquivo");
-    if (def.ocorrencia == "1:1" && nivel > 0) {
+    if (nivel > 0 && pr.chavePai != 0 && aberto_[static_cast<std::size_t>(nivel - 1)] != pr.chavePai)
+        Problema(reg_, 0, fmt::format("o registro pai {} não está aberto", def.pai));
+    if (pr.ocorrencia == TPorRegistro::kUmPorArquivo && pr.linhas > 1)
+        Problema(reg_, 0, "registro que só pode ocorrer uma vez no arquivo");
+    if (pr.ocorrencia == TPorRegistro::kUmPorPai && nivel > 0) {
         const std::int64_t linhaPai = linhaAberto_[static_cast<std::size_t>(nivel - 1)];
         if (pr.linhaPaiUltima == linhaPai)
             Problema(reg_, 0, fmt::format("registro que só pode ocorrer uma vez por registro {}", def.pai));
         pr.linhaPaiUltima = linhaPai;
     }
-    aberto_[static_cast<std::size_t>(nivel)].assign(reg_);
+    aberto_[static_cast<std::size_t>(nivel)] = pr.chave;
     linhaAberto_[static_cast<std::size_t>(nivel)] = linha_;
-    for (std::size_t n = static_cast<std::size_t>(nivel) + 1; n < aberto_.size(); ++n) aberto_[n].clear();
+    for (std::size_t n = static_cast<std::size_t>(nivel) + 1; n < aberto_.size(); ++n) aberto_[n] = 0;
 }
 
 void TValidadorLeiaute::TVerificador::MudarBloco(int bloco, int indice) {
@@ -581,17 +649,24 @@ void TValidadorLeiaute::TVerificador::Abertura0000(const std::vector<TCampoLeiau
 }
 
 void TValidadorLeiaute::TVerificador::Semantica(int indice, const std::vector<TCampoLeiaute>& campos) {
-    const std::string_view reg = reg_;
-    if (reg.substr(1) == "001") {
-        const int bloco = IndiceBloco(reg[0]);
-        if (bloco >= 0 && !campos_[1].empty()) indMov_[static_cast<std::size_t>(bloco)] = campos_[1][0];
-    } else if (reg.substr(1) == "990" && reg != "9990") {
-        FecharBloco(campos);
-    } else if (reg == "C010" || reg == "D010" || reg == "P010") {
-        if (!estabelecimentos_.contains(estabDoc_))
-            Problema(reg_, 2, fmt::format("o estabelecimento {} não tem registro 0140", estabDoc_));
-    } else if (reg[0] == 'M') {
-        BlocoM(reg, campos);
+    switch (porRegistro_[static_cast<std::size_t>(indice)].papel) {
+        case TPapel::Abertura: {
+            const int bloco = IndiceBloco(reg_[0]);
+            if (bloco >= 0 && !campos_[1].empty()) indMov_[static_cast<std::size_t>(bloco)] = campos_[1][0];
+            break;
+        }
+        case TPapel::Fechamento:
+            FecharBloco(campos);
+            break;
+        case TPapel::EstabelecimentoDoc:
+            if (!estabDocConhecido_)
+                Problema(reg_, 2, fmt::format("o estabelecimento {} não tem registro 0140", estabDoc_));
+            break;
+        case TPapel::BlocoM:
+            BlocoM(reg_, campos);
+            break;
+        case TPapel::Outro:
+            break;
     }
     Referencias(indice, campos);
 }
@@ -608,6 +683,7 @@ void TValidadorLeiaute::TVerificador::Definicoes(int indice, const std::vector<T
         estabelecimentos_.emplace(estab0_);
     } else if (reg == "C010" || reg == "D010" || reg == "P010") {
         estabDoc_.assign(campo(1));
+        estabDocConhecido_ = estabelecimentos_.contains(estabDoc_);
     } else if (reg == "0150") {
         Definir(TReferencia::Participante, campo(1));
     } else if (reg == "0190") {
@@ -715,6 +791,8 @@ bool TValidadorLeiaute::TVerificador::CodigoExiste(TReferencia r, std::string_vi
 // D010, P010); the others in the whole file.
 void TValidadorLeiaute::TVerificador::Referencias(int indice, const std::vector<TCampoLeiaute>& campos) {
     const char bloco = l_.Registro(indice).bloco;
+    const bool porEstab = (bloco == 'C' || bloco == 'D' || bloco == 'P') && estabDocConhecido_;
+    const std::string_view estab = porEstab ? std::string_view(estabDoc_) : std::string_view();
     for (std::size_t i = 1; i < campos.size(); ++i) {
         const TReferencia ref = campos[i].referencia;
         if (ref == TReferencia::Nenhuma || campos_[i].empty()) continue;
@@ -722,8 +800,6 @@ void TValidadorLeiaute::TVerificador::Referencias(int indice, const std::vector<
             pendentes_.push_back({linha_, indice, static_cast<int>(i) + 1, estab0_, std::string(campos_[i])});
             continue;
         }
-        const bool porEstab = (bloco == 'C' || bloco == 'D' || bloco == 'P') && estabelecimentos_.contains(estabDoc_);
-        const std::string_view estab = porEstab ? std::string_view(estabDoc_) : std::string_view();
         if (!CodigoExiste(ref, estab, campos_[i]))
             ProblemaCampo(static_cast<int>(i) + 1,
                           estab.empty() || ref == TReferencia::Conta
@@ -935,6 +1011,10 @@ TResultadoValidacao TValidadorLeiaute::Concluir() {
         resto_.clear();
     }
     return v_->Concluir();
+}
+
+TResultadoValidacao VerificarLinhaIsolada(std::string_view linha, int codVer, const TLeiauteEfd& leiaute) {
+    return TValidadorLeiaute::TVerificador(leiaute, 10000).LinhaIsolada(linha, codVer);
 }
 
 TResultadoValidacao ValidarTexto(std::string_view conteudo, const TLeiauteEfd& leiaute) {

@@ -50,11 +50,18 @@ public:
     // Ends the file: the checks that need all of it, then the result.
     TResultadoValidacao Concluir();
 
-private:
     class TVerificador;
+
+private:
     std::unique_ptr<TVerificador> v_;
     std::string resto_;  // a line not yet ended by the pieces given so far
 };
+
+// One register line without its CR LF, on its own: its bytes, its field count
+// for layout `codVer` and each field's shape; nothing that needs the rest of a
+// file. For a producer's lines before they are a file.
+TResultadoValidacao VerificarLinhaIsolada(std::string_view linha, int codVer = 6,
+                                          const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao());
 
 // The whole text of a file.
 TResultadoValidacao ValidarTexto(std::string_view conteudo, const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao());

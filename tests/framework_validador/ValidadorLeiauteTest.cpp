@@ -382,5 +382,18 @@ TEST(ValidadorLeiaute, LimiteDeProblemasContaOsDemais) {
     EXPECT_EQ(r.Total(), static_cast<std::int64_t>(r.problemas.size()) + r.omitidos);
 }
 
+// A producer's line on its own, before there is a file.
+TEST(ValidadorLeiaute, LinhaIsolada) {
+    EXPECT_TRUE(VerificarLinhaIsolada("|0200|P1|PRODUTO UM|||UN|00|12345678|||||").Limpo());
+    auto r = VerificarLinhaIsolada("|0200|P1|PRODUTO UM|||UN|00|12345678||4||18,00|");
+    ASSERT_EQ(r.problemas.size(), 1u) << testing::PrintToString(Textos(r));
+    EXPECT_EQ(TextoProblema(r.problemas[0]),
+              "linha 1 0200 campo 10 COD_GEN: \"4\" tem 1 dígitos; o leiaute exige exatamente 2");
+    EXPECT_TRUE(VerificarLinhaIsolada("|0110|1|1|1|", 2).Limpo());
+    r = VerificarLinhaIsolada("|0110|1|1|1||", 2);
+    ASSERT_EQ(r.problemas.size(), 1u);
+    EXPECT_EQ(r.problemas[0].mensagem, "5 campos; o leiaute da versão 002 tem 4");
+}
+
 }  // namespace
 }  // namespace sped

@@ -161,6 +161,14 @@ std::int64_t LerUmaVez(const fs::path& caminho) {
     return linhas;
 }
 
+// A second reference: the file read once as text lines, each into a string.
+std::int64_t LerLinhas(const fs::path& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    std::int64_t linhas = 0;
+    for (std::string linha; std::getline(in, linha);) ++linhas;
+    return linhas;
+}
+
 }  // namespace
 
 int TBenchLeiaute::execute(const std::vector<std::string>& args) {
@@ -189,21 +197,26 @@ int TBenchLeiaute::execute(const std::vector<std::string>& args) {
 
     const auto bytes = fs::file_size(caminho);
     TLeiauteEfd::Padrao();  // read once at start-up in a run too
-    Medida leitura, verificacao;
+    Medida leitura, porLinha, verificacao;
     std::int64_t linhas = 0;
     TResultadoValidacao r;
     for (int rodada = 0; rodada < 3; ++rodada) {
         Medir(leitura, [&] { linhas = LerUmaVez(caminho); });
+        Medir(porLinha, [&] { linhas = LerLinhas(caminho); });
         Medir(verificacao, [&] { r = ValidarArquivo(caminho); });
     }
     std::printf("%lld linhas, %.1f MB; %lld problema(s) de leiaute\n", static_cast<long long>(linhas),
                 static_cast<double>(bytes) / 1e6, static_cast<long long>(r.Total()));
     for (std::size_t i = 0; i < r.problemas.size() && i < 5; ++i)
         std::printf("  %s\n", TextoProblema(r.problemas[i]).c_str());
-    std::printf("leitura uma vez:   %.3f s (cpu %.3f s)\n", leitura.parede, leitura.cpu);
-    std::printf("verificacao:       %.3f s (cpu %.3f s)\n", verificacao.parede, verificacao.cpu);
-    std::printf("razao verificacao/leitura: %.2f (cpu %.2f); melhor de 3 rodadas, arquivo em cache\n",
-                verificacao.parede / leitura.parede, verificacao.cpu / leitura.cpu);
+    std::printf("leitura uma vez (blocos de 1 MB):  %.3f s (cpu %.3f s)\n", leitura.parede, leitura.cpu);
+    std::printf("leitura uma vez (linha a linha):   %.3f s (cpu %.3f s)\n", porLinha.parede, porLinha.cpu);
+    std::printf("verificacao:                       %.3f s (cpu %.3f s)\n", verificacao.parede, verificacao.cpu);
+    std::printf("razao verificacao/leitura em blocos: %.2f (cpu %.2f)\n", verificacao.parede / leitura.parede,
+                verificacao.cpu / leitura.cpu);
+    std::printf("razao verificacao/leitura linha a linha: %.2f (cpu %.2f)\n", verificacao.parede / porLinha.parede,
+                verificacao.cpu / porLinha.cpu);
+    std::printf("(melhor de 3 rodadas, arquivo em cache)\n");
     return sintetico && !r.Limpo() ? 1 : 0;
 }
 
