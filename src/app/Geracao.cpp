@@ -11,6 +11,7 @@
 #include "blockp1/BlocoP.h"
 #include "documents/Documentos.h"
 #include "framework/Enquadramento.h"
+#include "framework/ValidadorLeiaute.h"
 #include "support/Codificacao.h"
 
 namespace sped {
@@ -99,6 +100,9 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     dm.progresso.SetTexto("Gravando registros no arquivo TXT ...");
     const TParametrosArquivo arquivo = ParametrosArquivo(dm);
     GerarArquivoTxt(dm.sqlCon(), dm.armazem.chaveGeracao(), arquivo, dm.progresso);
+    // The written file against the official layout, before anyone takes it as done.
+    dm.progresso.SetTexto("Verificando o arquivo contra o leiaute ...");
+    VerificarArquivoGravado(NomeArquivoTxt(arquivo), dm.cdsErros);
     if (!dm.cdsErros.empty() && imprimirErros) imprimirErros(dm);
     return NomeArquivoTxt(arquivo);
 }

@@ -13,7 +13,9 @@ class TdmPrinc;
 TParametrosArquivo ParametrosArquivo(const TdmPrinc& dm);
 
 // Prepares the run state, calls every producer in the file's order, frames
-// the blocks, writes Block 9 and the text file, and returns the file's path.
+// the blocks, writes Block 9 and the text file, checks the file against the
+// official layout (problems go to the error list's layout section), and
+// returns the file's path.
 // The parameters must have passed validation. When the error list is not
 // empty at the end, `imprimirErros` (if given) shows the report; the caller
 // can also read dm.cdsErros itself.

@@ -127,8 +127,12 @@ const char* ComandoGerar::Ajuda() {
            "A execução parte do registro de parâmetros salvo e aplica as opções na ordem.\n"
            "\n"
            "Saída: a última linha é o caminho do arquivo gravado.\n"
-           "Códigos de saída: 0 arquivo gravado sem problemas nos dados; 3 arquivo gravado\n"
-           "com erros nos dados (relatório gravado); 2 parâmetros recusados; 1 outra falha.\n";
+           "O arquivo gravado é conferido contra o leiaute oficial; os problemas saem na\n"
+           "saída de erros e no relatório, sob título próprio.\n"
+           "\n"
+           "Códigos de saída: 0 arquivo gravado sem problemas nos dados nem de leiaute;\n"
+           "3 arquivo gravado com problemas (relatório gravado); 2 parâmetros recusados;\n"
+           "1 outra falha.\n";
 }
 
 int ComandoGerar::execute(const std::vector<std::string>& args) {
@@ -201,13 +205,18 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         const auto arquivo = GerarArquivoSped(*dm);
         if (terminal_) err_ << "\r\x1b[K" << std::flush;
         int saida = SAIDA_OK;
+        const auto& leiaute = dm->cdsErros.problemasLeiaute();
+        for (const auto& e : leiaute) erro(fmt::format("leiaute: {} {}", e.reg, e.mens));
+        erro(leiaute.empty() ? std::string("Arquivo verificado contra o leiaute: nenhum problema.")
+                             : fmt::format("Arquivo verificado contra o leiaute: {} problema(s).", leiaute.size()));
         if (!dm->cdsErros.empty()) {
             const auto relatorio = o.relatorio ? *o.relatorio : RelatorioPadrao(arquivo);
             const TFilial* f = dm->FilialDeclarada();
             auto paginas = MontarRelatorioErros(dm->cdsErros, f ? f->NOME_FI : std::string(), p.DATA_INI, p.DATA_FIM,
                                                 AgoraLocal());
             GravarRelatorioTexto(relatorio, paginas);
-            erro(fmt::format("{} problema(s) nos dados; relatório em {}", dm->cdsErros.size(), relatorio.string()));
+            erro(fmt::format("{} problema(s) nos dados e {} de leiaute; relatório em {}", dm->cdsErros.erros().size(),
+                             leiaute.size(), relatorio.string()));
             saida = SAIDA_COM_ERROS;
         }
         if (o.salvar) dm->GravarParametros(*inicio.registroSalvo);

@@ -14,4 +14,8 @@ void TListaErros::AdicionarErro(std::string_view reg, std::string_view mens) {
     erros_.insert(Erro{std::string(reg.substr(0, kLarguraReg)), std::string(mens.substr(0, kLarguraMens))});
 }
 
+void TListaErros::AdicionarProblemaLeiaute(std::string_view reg, std::string_view mens) {
+    leiaute_.push_back(Erro{std::string(reg.substr(0, kLarguraReg)), std::string(mens.substr(0, kLarguraMens))});
+}
+
 }  // namespace sped

@@ -84,6 +84,16 @@ public:
         }
     }
 
+    // The heading of a section after the entries printed so far: a blank line,
+    // the heading and its rule, kept on the page of the section's first entry.
+    void Secao(std::string_view titulo) {
+        const bool inicioDaPagina = !paginas_.empty() && linhaAtual_ == primeiraLinhaEntradas_;
+        if (paginas_.empty() || linhaAtual_ + (inicioDaPagina ? 2 : 3) > kLinhaLimite) NovaPagina();
+        if (linhaAtual_ > primeiraLinhaEntradas_) ++linhaAtual_;
+        Pagina().Escrever(linhaAtual_++, 1, titulo);
+        Pagina().Escrever(linhaAtual_++, 1, std::string(titulo.size(), '-'));
+    }
+
     std::vector<TPaginaRelatorio> Concluir() {
         if (paginas_.empty()) NovaPagina();
         return std::move(paginas_);
@@ -117,6 +127,10 @@ std::vector<TPaginaRelatorio> MontarRelatorioErros(const TListaErros& erros, std
                                                    Dia dataFim, DataHora agora) {
     MontadorRelatorio montador(nomeFilial, dataIni, dataFim, agora);
     for (const auto& erro : erros.erros()) montador.Entrada(erro);
+    if (!erros.problemasLeiaute().empty()) {
+        montador.Secao("Problemas de leiaute no arquivo gravado");
+        for (const auto& erro : erros.problemasLeiaute()) montador.Entrada(erro);
+    }
     return montador.Concluir();
 }
 

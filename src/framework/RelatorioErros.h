@@ -38,7 +38,8 @@ private:
 // ("Reg.: " + code + "-" + message), each page with its header and the title
 // naming the establishment and the period. A message wider than the page goes
 // on at the message's column on the following lines; an entry is not split
-// across two pages.
+// across two pages. The layout problems of the written file follow under
+// their own heading, in the order of the file's lines.
 std::vector<TPaginaRelatorio> MontarRelatorioErros(const TListaErros& erros, std::string_view nomeFilial, Dia dataIni,
                                                    Dia dataFim, DataHora agora);
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "Fixture.h"
 #include "cli/ComandoGerar.h"
+#include "cli/ComandoValidar.h"
 #include "support/Codificacao.h"
 
 namespace sped {
@@ -81,6 +83,8 @@ TEST_F(Geracao, EmpresaSemDocumentosGeraArquivoEnquadradoComBloco9Coerente) {
                                                "|D990|2|", "|F001|1|", "|F990|2|", "|I001|1|", "|I990|2|",
                                                "|M001|1|", "|M990|2|", "|1001|1|", "|1990|2|"};
     EXPECT_EQ(depoisBloco0, molduras);
+    EXPECT_NE(err_.str().find("Arquivo verificado contra o leiaute: nenhum problema."), std::string::npos)
+        << err_.str();
     EXPECT_EQ(linhas.front().substr(0, 6), "|0000|");
     EXPECT_EQ(linhas[1], "|0001|0|");
 
@@ -169,6 +173,56 @@ TEST_F(GeracaoComErros, ArquivoGravadoERelatorioAoLadoSaiComTres) {
     const std::string texto = test::LerArquivo(relatorio);
     EXPECT_NE(texto.find(Cp1252ParaUtf8("Reg.: 0100-E-mail do contabilista não informado.")), std::string::npos)
         << texto;
+}
+
+// A municipality code of six digits reaches 0000 and 0140 as the ERP has it:
+// the check after the run finds it, the report lists it under its own
+// heading and the run ends with 3.
+class GeracaoForaDoLeiaute : public Geracao {
+protected:
+    void SetUp() override {
+        test::CriarEmpresaMinima(banco_, true);
+        banco_.executar("update FILIAL set CODMUNICIPIO_FI = '355030' where COD_FI = 1;");
+        banco_.fechar();
+        saida_ = banco_.pasta() / "saida";
+    }
+};
+
+TEST_F(GeracaoForaDoLeiaute, ProblemasDeLeiauteNoRelatorioENaSaidaDeErros) {
+    ASSERT_EQ(Gerar(), cli::SAIDA_COM_ERROS) << err_.str();
+    EXPECT_TRUE(std::filesystem::exists(saida_ / "SPED_EFD_2024_03.TXT"));
+    const std::string erros = err_.str();
+    EXPECT_NE(erros.find(Cp1252ParaUtf8("leiaute: 0000 linha 1, campo 11 COD_MUN: código de município \"355030\" "
+                                        "deve ter 7 dígitos")),
+              std::string::npos)
+        << erros;
+    EXPECT_NE(erros.find("Arquivo verificado contra o leiaute: 2 problema(s)."), std::string::npos) << erros;
+    const std::string relatorio = test::LerArquivo(saida_ / "SPED_EFD_2024_03_erros.txt");
+    const auto titulo = relatorio.find("Problemas de leiaute no arquivo gravado");
+    ASSERT_NE(titulo, std::string::npos) << relatorio;
+    const auto entrada = relatorio.find("Reg.: 0140-linha ");
+    EXPECT_NE(entrada, std::string::npos) << relatorio;
+    EXPECT_GT(entrada, titulo);
+}
+
+TEST(Validar, SaidaPorResultado) {
+    const auto pasta = std::filesystem::temp_directory_path() / ("validar-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    const auto arquivo = pasta / "arquivo.txt";
+    {
+        std::ofstream f(arquivo, std::ios::binary);
+        f << "|0000|006|0|||01032024|31032024|EMPRESA|11222333000181|SP|3550308||00|0|\r\n|9999|2|\r\n";
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::ComandoValidar(out, err).execute({arquivo.string()}), cli::SAIDA_COM_ERROS);
+    EXPECT_NE(out.str().find("arquivo: falta o bloco A\n"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find(": 2 linhas conferidas contra o leiaute; "), std::string::npos) << err.str();
+
+    out.str("");
+    EXPECT_EQ(cli::ComandoValidar(out, err).execute({(pasta / "nao-existe.txt").string()}), cli::SAIDA_FALHA);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(cli::ComandoValidar(out, err).execute({}), cli::SAIDA_PARAMETROS);
+    std::filesystem::remove_all(pasta);
 }
 
 }  // namespace

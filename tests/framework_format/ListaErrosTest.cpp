@@ -50,5 +50,20 @@ TEST(ListaErros, CortaEm4E500Bytes) {
     EXPECT_TRUE(lista.empty());
 }
 
+TEST(ListaErros, ProblemasDeLeiauteApartENaOrdemDoArquivo) {
+    TListaErros lista;
+    lista.AdicionarProblemaLeiaute("C170", "linha 9: b");
+    lista.AdicionarProblemaLeiaute("0150", "linha 10: a");
+    lista.AdicionarProblemaLeiaute("0150", "linha 10: a");
+    EXPECT_TRUE(lista.erros().empty());
+    EXPECT_FALSE(lista.empty());
+    EXPECT_EQ(lista.size(), 3u);
+    ASSERT_EQ(lista.problemasLeiaute().size(), 3u);
+    EXPECT_EQ(lista.problemasLeiaute()[0].reg, "C170");
+    EXPECT_EQ(lista.problemasLeiaute()[1].mens, "linha 10: a");
+    lista.Limpar();
+    EXPECT_TRUE(lista.empty());
+}
+
 }  // namespace
 }  // namespace sped

@@ -161,5 +161,38 @@ TEST(PaginaRelatorio, EscreverPorCimaECortarNaUltimaColuna) {
     EXPECT_THROW(p.Escrever(1, 137, "x"), std::out_of_range);
 }
 
+TEST(RelatorioErros, ProblemasDeLeiauteSobSeuTitulo) {
+    TListaErros lista;
+    lista.AdicionarErro("0100", "Contador não informado");
+    lista.AdicionarProblemaLeiaute("C170", "linha 17, campo 05 QTD: b");
+    lista.AdicionarProblemaLeiaute("0150", "linha 18: a");
+    auto paginas = Montar(lista);
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_EQ(paginas[0].linha(5), "Reg.: 0100-Contador não informado");
+    EXPECT_EQ(paginas[0].linha(6), "");
+    EXPECT_EQ(paginas[0].linha(7), "Problemas de leiaute no arquivo gravado");
+    EXPECT_EQ(paginas[0].linha(8), std::string(39, '-'));
+    EXPECT_EQ(paginas[0].linha(9), "Reg.: C170-linha 17, campo 05 QTD: b");
+    EXPECT_EQ(paginas[0].linha(10), "Reg.: 0150-linha 18: a");
+
+    // Only layout problems: the heading opens the first page.
+    TListaErros soLeiaute;
+    soLeiaute.AdicionarProblemaLeiaute("9900", "arquivo: falta");
+    paginas = Montar(soLeiaute);
+    ASSERT_EQ(paginas.size(), 1u);
+    ConfereTopo(paginas[0], 1);
+    EXPECT_EQ(paginas[0].linha(5), "Problemas de leiaute no arquivo gravado");
+    EXPECT_EQ(paginas[0].linha(7), "Reg.: 9900-arquivo: falta");
+
+    // A heading with no room for an entry below it goes to the next page.
+    TListaErros cheia;
+    for (int i = 0; i < 55; ++i) cheia.AdicionarErro("0150", fmt::format("Erro {:02}", i));
+    cheia.AdicionarProblemaLeiaute("9900", "arquivo: falta");
+    paginas = Montar(cheia);
+    ASSERT_EQ(paginas.size(), 2u);
+    EXPECT_EQ(paginas[0].linha(59), "Reg.: 0150-Erro 54");
+    EXPECT_EQ(paginas[1].linha(5), "Problemas de leiaute no arquivo gravado");
+}
+
 }  // namespace
 }  // namespace sped

@@ -1,4 +1,5 @@
 #include "framework/Enquadramento.h"
+#include "framework/ValidadorLeiaute.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -195,6 +196,13 @@ TEST_F(ArmazemTeste, FramedRunCountsAgreeWithTheWrittenFile) {
     }
     EXPECT_EQ(linhas9900, static_cast<int>(porCodigo.size()));
     EXPECT_EQ(progresso.posicao, static_cast<int>(linhas.size()));
+
+    // The layout check finds the same frames and counts. The registers here
+    // carry no fields and Block M has no M600: that is all it may say.
+    for (const auto& p : ValidarArquivo(NomeArquivoTxt(params)).problemas) {
+        const bool semCampos = p.mensagem.find("campos; o leiaute") != std::string::npos;
+        if (!semCampos && !(p.reg == "M600" && p.linha == 0)) ADD_FAILURE() << TextoProblema(p);
+    }
 }
 
 }  // namespace

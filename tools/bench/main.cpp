@@ -8,6 +8,7 @@
 #include "BenchArmazem.h"
 #include "BenchEntradas.h"
 #include "BenchSaidas.h"
+#include "BenchLeiaute.h"
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured
@@ -28,10 +29,15 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
         return sped::bench::TBenchSaidas().execute(args);
     }
+    if (!args.empty() && args.front() == "leiaute") {
+        args.erase(args.begin());
+        return sped::bench::TBenchLeiaute().execute(args);
+    }
     std::fprintf(stderr,
                  "uso: sped-efd-bench store --linhas N [--banco PATH] [--sem-forced-writes]\n"
                  "     sped-efd-bench acumuladores [--linhas N]\n"
                  "     sped-efd-bench saidas [--notas N] [--banco PATH]\n"
-                 "     sped-efd-bench entradas [--notas N] [--banco PATH]\n");
+                 "     sped-efd-bench entradas [--notas N] [--banco PATH]\n"
+                 "     sped-efd-bench leiaute [--linhas N] [--arquivo PATH]\n");
     return 2;
 }
