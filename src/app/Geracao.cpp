@@ -1,6 +1,7 @@
 #include "app/Geracao.h"
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockm/BlocoM.h"
@@ -28,19 +29,16 @@ double AliquotaInternaIcms(TdmPrinc& dm, const std::string& uf) {
 
 }  // namespace
 
-void PrepararGeracao(TdmPrinc& dm) {
-    dm.estabelecimentosEscritos.clear();
+std::unique_ptr<TExecucao> PrepararGeracao(TdmPrinc& dm) {
     dm.cdsErros.Limpar();
     dm.armazem.LimparRegistros();
     dm.armazem.NovaChaveGeracao();
-    dm.bloco0.Limpar();
-    dm.participantes.Limpar();
-    dm.bloco1.Limpar();
     CarregarCaches(dm.caches, dm.sqlCon(), dm.Leitura());
+    auto run = std::make_unique<TExecucao>(dm);
     const TFilial* f = dm.FilialDeclarada();
-    dm.aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : 0;
-    dm.filiaisEmitidas.clear();
-    dm.armazem.AbrirBufferRegistros(dm.InicioPeriodo());
+    run->aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : 0;
+    dm.armazem.AbrirBufferRegistros(run->periodo.Inicio());
+    return run;
 }
 
 std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(TdmPrinc&)>& imprimirErros) {
@@ -54,12 +52,13 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
         }
     } fimLeitura{dm};
 
-    PrepararGeracao(dm);
+    const std::unique_ptr<TExecucao> execucao = PrepararGeracao(dm);
+    TExecucao& run = *execucao;
     const TParametros& p = dm.cdsParams;
 
-    CarregarUnidadesComerciais(dm.cdsUnComercNF, dm.sqlCon(), dm.Leitura(), dm.FiltroFiliais("FILIAL_EMP"),
-                               dm.FiltroFiliais("FILIAL_SA"), dm.InicioPeriodo(), dm.FimPeriodo());
-    GerarAbertura0(dm);
+    CarregarUnidadesComerciais(run.cdsUnComercNF, dm.sqlCon(), dm.Leitura(), dm.FiltroFiliais("FILIAL_EMP"),
+                               dm.FiltroFiliais("FILIAL_SA"), run.periodo.Inicio(), run.periodo.Fim());
+    GerarAbertura0(dm, run);
 
     // Block C pass: the outgoing and incoming document producers take their
     // place here, before C001.
@@ -67,16 +66,16 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     EnquadrarBlocoA(dm.armazem);
     EnquadrarBlocoD(dm.armazem);
     EnquadrarBlocoF(dm.armazem);
-    EnquadrarBlocoI(dm.armazem, p.DATA_INI);
-    GerarBlocoM(dm);
+    EnquadrarBlocoI(dm.armazem, run.periodo.inicio);
+    GerarBlocoM(dm, run);
     // Block P takes its place here. Until it is built, a request for it must
     // not pass silently as a complete file.
     if (p.GERAR_REG_P == "S")
         dm.AdicionarErro("P001",
                          "O Bloco P (Contribuição Previdenciária sobre a Receita Bruta) ainda não é gerado "
                          "por esta versão; o arquivo foi gravado sem ele.");
-    GerarBloco1(dm);
-    GravarCdsReg0200_E_Filhos(dm);
+    GerarBloco1(dm, run);
+    GravarCdsReg0200_E_Filhos(dm, run);
     GerarBloco9(dm.armazem);
     dm.armazem.AplicarRegistros();
 
