@@ -1,11 +1,12 @@
 #pragma once
-// The run context: the ERP connection, the parameter record, the
-// establishments, the reference caches, the register store, the error list,
-// the progress object and the state of a run. The logic of each part of the
-// file lives in its own unit and works on this context.
+// The program context: what lives as long as the program — the ERP
+// connection and its read transaction, the prepared statements, the parameter
+// record, the establishments, the reference caches, the installation
+// settings, the register store, the error list and the progress object. The
+// state of one run lives in TExecucao (app/Execucao.h); the logic of each part
+// of the file lives in its own unit and works on both.
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,9 +14,6 @@
 #include "app/Caches.h"
 #include "app/Filiais.h"
 #include "app/Parametros.h"
-#include "block0/EstadoBloco0.h"
-#include "block0/EstadoParticipantes.h"
-#include "blockp1/EstadoBloco1.h"
 #include "db/Database.h"
 #include "framework/ArmazemRegistros.h"
 #include "framework/ListaErros.h"
@@ -35,6 +33,8 @@ struct TConfigInstalacao {
 
 // "020203" -> 2, 2, 3: consecutive pairs of digits, those above 0.
 std::vector<int> InterpretarMascaraConta(std::string_view formato);
+
+class TProdutoFat;
 
 class TdmPrinc {
     // Declared first: the store and the statements below use it.
@@ -73,7 +73,6 @@ public:
 
     void GravarRegistro(const TRegistroEFD& reg) { armazem.GravarRegistro(reg); }
     void AdicionarErro(std::string_view reg, std::string_view mens) { cdsErros.AdicionarErro(reg, mens); }
-    int& filialAtual() { return armazem.filialAtual; }
 
     // Period bounds as the queries use them: first day 00:00:00, last day
     // 23:59:59.
@@ -85,18 +84,16 @@ public:
     TParametros cdsParams;
     bool carregandoParametros = false;
     TCaches caches;
-    TUnidadesComerciais cdsUnComercNF;
     TListaErros cdsErros;
     TProgresso progresso;
     TArmazemRegistros armazem;
 
-    // Run state, reset by the run's set-up.
-    std::set<std::string> estabelecimentosEscritos;  // register code + CNPJ (C010, D010)
-    std::string filiaisEmitidas;                     // "-001-007": establishments whose 0140 was asked for
-    double aliqIcmsInternaUF = 0;                    // internal ICMS rate of the declared establishment's state
-    TEstadoBloco0 bloco0;
-    TEstadoParticipantes participantes;
-    TEstadoBloco1 bloco1;
+    // Block 0's billing-code object: made on first use, it keeps the
+    // installation settings it read for the life of the program.
+    std::shared_ptr<TProdutoFat> produtoFat;
+    // Where Block 0 saves statement texts for support; empty: beside the
+    // program, else in the user's data folder.
+    std::vector<std::filesystem::path> pastasSql;
 
 private:
     std::optional<db::Transaction> leitura_;

@@ -1,11 +1,11 @@
 #include "app/Geracao.h"
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockc/NotasEntrada.h"
-#include "blockm/Acumuladores.h"
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
 #include "blockp1/BlocoP.h"
@@ -34,19 +34,16 @@ double AliquotaInternaIcms(TdmPrinc& dm, const std::string& uf) {
 
 }  // namespace
 
-void PrepararGeracao(TdmPrinc& dm) {
-    dm.estabelecimentosEscritos.clear();
+std::unique_ptr<TExecucao> PrepararGeracao(TdmPrinc& dm) {
     dm.cdsErros.Limpar();
     dm.armazem.LimparRegistros();
     dm.armazem.NovaChaveGeracao();
-    dm.bloco0.Limpar();
-    dm.participantes.Limpar();
-    dm.bloco1.Limpar();
     CarregarCaches(dm.caches, dm.sqlCon(), dm.Leitura());
+    auto run = std::make_unique<TExecucao>(dm);
     const TFilial* f = dm.FilialDeclarada();
-    dm.aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : 0;
-    dm.filiaisEmitidas.clear();
-    dm.armazem.AbrirBufferRegistros(dm.InicioPeriodo());
+    run->aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : 0;
+    dm.armazem.AbrirBufferRegistros(run->periodo.Inicio());
+    return run;
 }
 
 std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(TdmPrinc&)>& imprimirErros) {
@@ -60,40 +57,31 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
         }
     } fimLeitura{dm};
 
-    PrepararGeracao(dm);
+    const std::unique_ptr<TExecucao> execucao = PrepararGeracao(dm);
+    TExecucao& run = *execucao;
     const TParametros& p = dm.cdsParams;
 
-    // The Block M and P inputs of this run, fed by every stored C170 and by
-    // the document producers.
-    TAcumuladoresM acumuladores(ParametrosAcumulacao(p));
-    struct FimGancho {
-        TArmazemRegistros& armazem;
-        ~FimGancho() { armazem.DefinirGanchoC170(nullptr); }
-    } fimGancho{dm.armazem};
-    dm.armazem.DefinirGanchoC170(
-        [&acumuladores](const TRegistroEFD& c170) { acumuladores.AcumularContribuicaoC170(c170); });
-
-    CarregarUnidadesComerciais(dm.cdsUnComercNF, dm.sqlCon(), dm.Leitura(), dm.FiltroFiliais("FILIAL_EMP"),
-                               dm.FiltroFiliais("FILIAL_SA"), dm.InicioPeriodo(), dm.FimPeriodo());
-    GerarAbertura0(dm);
+    CarregarUnidadesComerciais(run.cdsUnComercNF, dm.sqlCon(), dm.Leitura(), dm.FiltroFiliais("FILIAL_EMP"),
+                               dm.FiltroFiliais("FILIAL_SA"), run.periodo.Inicio(), run.periodo.Fim());
+    GerarAbertura0(dm, run);
 
     // Block C pass: outgoing invoices, then incoming ones, before C001.
     VerificarJanelaExclusaoIcms(dm);
-    if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, acumuladores);
+    if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, run);
     // The entry walk hands the freight, utility and telecom documents to their builders.
     if (p.GERAR_ENTRADAS == "S")
-        GerarNotasEntrada(dm, acumuladores, BuildersDocumentos(dm, acumuladores));
+        GerarNotasEntrada(dm, run, BuildersDocumentos(dm, run));
     else
-        GerarAjustesDevolucao(dm, acumuladores);
+        GerarAjustesDevolucao(dm, run);
     AbrirBlocoC(dm.armazem);
     EnquadrarBlocoA(dm.armazem);
     EnquadrarBlocoD(dm.armazem);
     EnquadrarBlocoF(dm.armazem);
-    EnquadrarBlocoI(dm.armazem, p.DATA_INI);
-    GerarBlocoM(dm, acumuladores);
-    if (p.GERAR_REG_P == "S") GerarBlocoP(dm, acumuladores);
-    GerarBloco1(dm);
-    GravarCdsReg0200_E_Filhos(dm);
+    EnquadrarBlocoI(dm.armazem, run.periodo.inicio);
+    GerarBlocoM(dm, run);
+    if (p.GERAR_REG_P == "S") GerarBlocoP(dm, run);
+    GerarBloco1(dm, run);
+    GravarCdsReg0200_E_Filhos(dm, run);
     GerarBloco9(dm.armazem);
     dm.armazem.AplicarRegistros();
 

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "framework/Formatacao.h"
@@ -17,16 +18,16 @@ std::string VersaoLeiaute(Dia dataFim) {
 
 namespace {
 
-void GerarReg0000(TdmPrinc& dm, const TFilial& fil) {
+void GerarReg0000(TdmPrinc& dm, const TPeriodo& periodo, const TFilial& fil) {
     const TParametros& p = dm.cdsParams;
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "0000");
-    AtribuirValor(reg, "COD_VER", VersaoLeiaute(p.DATA_FIM));
+    AtribuirValor(reg, "COD_VER", VersaoLeiaute(periodo.fim));
     AtribuirValor(reg, "TIPO_ESCRIT", p.TIPO_ESCRITURACAO);
     AtribuirValor(reg, "IND_SIT_ESP", "");
     AtribuirValor(reg, "NUM_REC_ANTERIOR", "");
-    AtribuirValor(reg, "DT_INI", FormatarData(p.DATA_INI));
-    AtribuirValor(reg, "DT_FIN", FormatarData(p.DATA_FIM));
+    AtribuirValor(reg, "DT_INI", FormatarData(periodo.inicio));
+    AtribuirValor(reg, "DT_FIN", FormatarData(periodo.fim));
     AtribuirValor(reg, "NOME", fil.NOME_FI);
     AtribuirValor(reg, "CNPJ", fil.CGC_FI);
     AtribuirValor(reg, "UF", fil.UF_FI);
@@ -116,18 +117,18 @@ void GerarReg0111(TdmPrinc& dm) {
 
 }  // namespace
 
-void GerarAbertura0(TdmPrinc& dm) {
+void GerarAbertura0(TdmPrinc& dm, TExecucao& run) {
     // Validation refuses a run for an unknown establishment; should one get
     // here anyway, its fields are written empty.
     const TFilial* declarada = dm.FilialDeclarada();
     const TFilial fil = declarada ? *declarada : TFilial{};
 
-    GerarReg0000(dm, fil);
+    GerarReg0000(dm, run.periodo, fil);
     GerarReg0001(dm);
     GerarReg0100(dm, fil);
     GerarReg0110(dm);
     GerarReg0111(dm);
-    if (dm.cdsParams.FILIAL >= 1) GerarReg0140(dm, dm.cdsParams.FILIAL);
+    if (dm.cdsParams.FILIAL >= 1) GerarReg0140(dm, run, dm.cdsParams.FILIAL);
 }
 
 }  // namespace sped

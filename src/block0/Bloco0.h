@@ -10,6 +10,7 @@
 namespace sped {
 
 class TdmPrinc;
+class TExecucao;
 
 // Amounts handed between producers: whole ten-thousandths.
 using Moeda = std::int64_t;
@@ -19,15 +20,16 @@ using Moeda = std::int64_t;
 std::string VersaoLeiaute(Dia dataFim);
 
 // 0000, 0001, 0100, 0110, 0111 (when due) and the declared establishment's 0140.
-void GerarAbertura0(TdmPrinc& dm);
+void GerarAbertura0(TdmPrinc& dm, TExecucao& run);
 // The establishment's 0140, once per run; sets the current establishment.
-void GerarReg0140(TdmPrinc& dm, int codFilial);
+void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial);
 // 0145 (Block P), the three amounts in ten-thousandths.
 void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, Moeda vlRecTot, Moeda vlRecAtiv, Moeda vlRecDemaisAtiv);
 
 // The participant's code for COD_PART; writes its 0150 under the current
 // establishment the first time.
-std::string GerarReg0150(TdmPrinc& dm, const std::string& cliForRep, std::int64_t codigo, const std::string& origem);
+std::string GerarReg0150(TdmPrinc& dm, TExecucao& run, const std::string& cliForRep, std::int64_t codigo,
+                         const std::string& origem);
 
 // What a document line says of its item.
 struct TEntrada0200 {
@@ -48,17 +50,17 @@ struct TResultado0200 {
 };
 // Resolves the item, writes the 0190 of its units at once and records the
 // item (0200) and its history (0205) for the end of the run.
-TResultado0200 GerarReg0200(TdmPrinc& dm, const TEntrada0200& entrada);
-void GerarReg0190(TdmPrinc& dm, const std::string& unidade);
+TResultado0200 GerarReg0200(TdmPrinc& dm, TExecucao& run, const TEntrada0200& entrada);
+void GerarReg0190(TdmPrinc& dm, TExecucao& run, const std::string& unidade);
 // Run step after Block 1: every item met, with its history.
-void GravarCdsReg0200_E_Filhos(TdmPrinc& dm);
+void GravarCdsReg0200_E_Filhos(TdmPrinc& dm, TExecucao& run);
 
 // Billing code of a product line (incoming items).
-std::string CodigoFaturamento(TdmPrinc& dm, const std::string& produto, const std::string& padroniz,
+std::string CodigoFaturamento(TdmPrinc& dm, TExecucao& run, const std::string& produto, const std::string& padroniz,
                               const std::string& codBarrasLinha, const std::string& tamanho);
 
 // COD_NAT of a nature text (empty and an error entry when the text is empty).
-std::string GerarReg0400(TdmPrinc& dm, const std::string& natureza, const std::string& docto);
+std::string GerarReg0400(TdmPrinc& dm, TExecucao& run, const std::string& natureza, const std::string& docto);
 // COD_INF of a complementary text; every call writes a new 0450.
 std::string GerarReg0450(TdmPrinc& dm, const std::string& texto);
 // COD_CTA of an ERP account code; writes its 0500 once per run.

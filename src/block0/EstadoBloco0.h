@@ -2,23 +2,18 @@
 // Run state of the Block 0 builders: the items and their histories met during
 // the run (written at its end) and the natures of operation already coded;
 // plus what the item builders remember so that a repeated document line is
-// recognised in memory, and the billing-code object, which lives as long as
-// the program.
+// recognised in memory. (The billing-code object and the folders of saved
+// statements live as long as the program, in TdmPrinc.)
 #include <cstdint>
-#include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 #include "support/DataHora.h"
 
 namespace sped {
-
-class TProdutoFat;
 
 struct TReg0200 {
     int ID = 0;
@@ -88,25 +83,6 @@ struct TEstadoBloco0 {
     std::unordered_map<std::string, std::optional<std::string>> consultasItem;
     std::unordered_map<std::int64_t, std::optional<TItemEstoqueLido>> itensEstoque;  // by ID_PI
     std::unordered_set<std::string> sqlSalvos;
-
-    // For the life of the program: created on first use, keeps its settings.
-    std::shared_ptr<TProdutoFat> produtoFat;
-    // Where statement texts are saved for support; empty: beside the program,
-    // else in the user's data folder.
-    std::vector<std::filesystem::path> pastasSql;
-
-    void Limpar() {
-        cdsReg0200.clear();
-        cdsReg0205.clear();
-        contadorItens = 0;
-        cdsNatOper.clear();
-        itensResolvidos.clear();
-        unidadesEscritas.clear();
-        codigosFaturamento.clear();
-        consultasItem.clear();
-        itensEstoque.clear();
-        sqlSalvos.clear();
-    }
 };
 
 }  // namespace sped

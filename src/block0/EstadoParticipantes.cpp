@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/DPrinc.h"
-
 namespace sped {
 
 bool TParticipanteResolvido::GravadoEm(int filial) const {
@@ -19,7 +17,5 @@ TParticipanteResolvido& TEstadoParticipantes::Guardar(const std::string& cliForR
                                                       TParticipanteResolvido p) {
     return participantes_.insert_or_assign({cliForRep, codigo}, std::move(p)).first->second;
 }
-
-TEstadoParticipantes& EstadoParticipantes(TdmPrinc& dm) { return dm.participantes; }
 
 }  // namespace sped

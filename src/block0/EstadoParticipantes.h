@@ -12,8 +12,6 @@
 
 namespace sped {
 
-class TdmPrinc;
-
 struct TParticipanteResolvido {
     std::string codPart;
     // The register as built, also when it is incomplete (then it is never
@@ -32,14 +30,10 @@ public:
     // nullptr when (kind, code) has not been resolved in this run.
     TParticipanteResolvido* Localizar(const std::string& cliForRep, std::int64_t codigo);
     TParticipanteResolvido& Guardar(const std::string& cliForRep, std::int64_t codigo, TParticipanteResolvido p);
-    void Limpar() { participantes_.clear(); }
     std::size_t size() const { return participantes_.size(); }
 
 private:
     std::map<std::pair<std::string, std::int64_t>, TParticipanteResolvido> participantes_;
 };
-
-// The participants of the run `dm` is in (emptied by the run's set-up).
-TEstadoParticipantes& EstadoParticipantes(TdmPrinc& dm);
 
 }  // namespace sped

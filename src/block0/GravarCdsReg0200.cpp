@@ -1,4 +1,5 @@
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "block0/Bloco0.h"
 #include "framework/Formatacao.h"
 
@@ -9,9 +10,9 @@ std::string Data(const std::optional<DataHora>& d) { return d ? FormatarData(*d)
 
 }  // namespace
 
-void GravarCdsReg0200_E_Filhos(TdmPrinc& dm) {
-    const auto& itens = dm.bloco0.cdsReg0200;
-    const auto& historicos = dm.bloco0.cdsReg0205;
+void GravarCdsReg0200_E_Filhos(TdmPrinc& dm, TExecucao& run) {
+    const auto& itens = run.bloco0.cdsReg0200;
+    const auto& historicos = run.bloco0.cdsReg0205;
     dm.progresso.posicao = 0;
     dm.progresso.maximo = static_cast<int>(itens.size());
     dm.progresso.SetTexto("Gravando reg 0200 ...");
@@ -19,7 +20,7 @@ void GravarCdsReg0200_E_Filhos(TdmPrinc& dm) {
     TRegistroEFD reg;
     for (const auto& [codItem, item] : itens) {
         // Each item goes under the establishment where the run met it first.
-        dm.filialAtual() = item.FILIAL;
+        run.DefinirFilialAtual(item.FILIAL);
         reg.clear();
         AtribuirValor(reg, "REG", "0200");
         AtribuirValor(reg, "COD_ITEM", item.COD_ITEM);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "support/Datas.h"
 #include "support/URotinas.h"
@@ -17,13 +18,13 @@ std::optional<DataHora> DataHoraOpcional(const db::Cursor& c, std::string_view c
     return c.getTimestamp(coluna);
 }
 
-void Adicionar0205(TdmPrinc& dm, TReg0205 r) {
+void Adicionar0205(TExecucao& run, TReg0205 r) {
     r.DESCR_ANT_ITEM = TruncaTexto(r.DESCR_ANT_ITEM, 250);
     r.COD_ANT_ITEM = TruncaTexto(r.COD_ANT_ITEM, 60);
-    dm.bloco0.cdsReg0205.emplace(r.ID_0200, std::move(r));
+    run.bloco0.cdsReg0205.emplace(r.ID_0200, std::move(r));
 }
 
-void HistoricoItemEstoque(TdmPrinc& dm, int id0200, std::int64_t idItemEstoque) {
+void HistoricoItemEstoque(TdmPrinc& dm, TExecucao& run, int id0200, std::int64_t idItemEstoque) {
     db::Statement& st = dm.Consulta(
         "select * from prod_item_estoque_alt p\n"
         "where p.id_prod_item_estoque_pa = :ID\n"
@@ -40,11 +41,12 @@ void HistoricoItemEstoque(TdmPrinc& dm, int id0200, std::int64_t idItemEstoque) 
         if (campo == "DESCRICAO_PI") r.DESCR_ANT_ITEM = Texto(cur, "VALOR_ANTERIOR_PA");
         r.DT_INI = DataHoraOpcional(cur, "DT_INICIO_VR_ANT_PA");
         r.DT_FIM = DataHoraOpcional(cur, "DT_FIM_VR_ANT_PA");
-        Adicionar0205(dm, std::move(r));
+        Adicionar0205(run, std::move(r));
     }
 }
 
-void HistoricoMPrimaProduto(TdmPrinc& dm, int id0200, const std::string& codItem, const TEntrada0200& e) {
+void HistoricoMPrimaProduto(TdmPrinc& dm, TExecucao& run, int id0200, const std::string& codItem,
+                            const TEntrada0200& e) {
     const bool doProduto = !e.produto.empty() && codItem.compare(0, e.produto.size(), e.produto) == 0;
     db::Statement& st = dm.Consulta(
         "select * from MPRIMA_PRODUTO_ALTERACOES\n"
@@ -75,8 +77,8 @@ void HistoricoMPrimaProduto(TdmPrinc& dm, int id0200, const std::string& codItem
     }
     for (TReg0205& r : linhas) {
         // The statement only returns rows whose end date is set.
-        if (dm.cdsParams.VALIDAR_REG_0205 && r.DT_FIM && !ManterAlteracao0205(dm, e, *r.DT_FIM)) continue;
-        Adicionar0205(dm, std::move(r));
+        if (dm.cdsParams.VALIDAR_REG_0205 && r.DT_FIM && !ManterAlteracao0205(dm, run, e, *r.DT_FIM)) continue;
+        Adicionar0205(run, std::move(r));
     }
 }
 
@@ -90,15 +92,16 @@ std::string CondicaoItem(bool materiaPrima, const char* mprima, const char* prod
 
 }  // namespace
 
-void ColetarHistorico0205(TdmPrinc& dm, int id0200, const std::string& codItem, const TEntrada0200& entrada) {
+void ColetarHistorico0205(TdmPrinc& dm, TExecucao& run, int id0200, const std::string& codItem,
+                          const TEntrada0200& entrada) {
     const TParametros& p = dm.cdsParams;
     if (p.GERAR_DESC_PROD_ITEM_EST) {
-        HistoricoItemEstoque(dm, id0200, entrada.idProdItemEstoque);
-        HistoricoMPrimaProduto(dm, id0200, codItem, entrada);
+        HistoricoItemEstoque(dm, run, id0200, entrada.idProdItemEstoque);
+        HistoricoMPrimaProduto(dm, run, id0200, codItem, entrada);
     } else if (p.PROD_ITEM_ESTOQUE && entrada.idProdItemEstoque > 0) {
-        HistoricoItemEstoque(dm, id0200, entrada.idProdItemEstoque);
+        HistoricoItemEstoque(dm, run, id0200, entrada.idProdItemEstoque);
     } else {
-        HistoricoMPrimaProduto(dm, id0200, codItem, entrada);
+        HistoricoMPrimaProduto(dm, run, id0200, codItem, entrada);
     }
 }
 
@@ -140,7 +143,7 @@ std::string SqlPesqFaturamento(TdmPrinc& dm, bool materiaPrima) {
            ")";
 }
 
-bool ManterAlteracao0205(TdmPrinc& dm, const TEntrada0200& e, DataHora dataFinal) {
+bool ManterAlteracao0205(TdmPrinc& dm, TExecucao& run, const TEntrada0200& e, DataHora dataFinal) {
     const TParametros& p = dm.cdsParams;
     if (!p.VALIDAR_REG_0205) return true;
     // Only the month is compared: a change that ended in the same month of
@@ -149,9 +152,8 @@ bool ManterAlteracao0205(TdmPrinc& dm, const TEntrada0200& e, DataHora dataFinal
 
     const bool materiaPrima = e.produto.empty();
     const std::string sql = SqlPesqFaturamento(dm, materiaPrima);
-    if (dm.bloco0.sqlSalvos.insert(sql).second)
-        SalvarSqlDepuracao("sqlPesqFaturamento.sql", sql,
-                           dm.bloco0.pastasSql.empty() ? PastasSqlDepuracao() : dm.bloco0.pastasSql);
+    if (run.bloco0.sqlSalvos.insert(sql).second)
+        SalvarSqlDepuracao("sqlPesqFaturamento.sql", sql, dm.pastasSql.empty() ? PastasSqlDepuracao() : dm.pastasSql);
 
     db::Statement& sqlPesqFaturamento = dm.Consulta(sql);
     sqlPesqFaturamento.set("DATA_INI", FazerDataHora(std::chrono::floor<std::chrono::days>(dataFinal)))

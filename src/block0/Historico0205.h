@@ -12,15 +12,17 @@
 namespace sped {
 
 class TdmPrinc;
+class TExecucao;
 
 // Appends the item's 0205 rows to cdsReg0205, by the installation settings.
-void ColetarHistorico0205(TdmPrinc& dm, int id0200, const std::string& codItem, const TEntrada0200& entrada);
+void ColetarHistorico0205(TdmPrinc& dm, TExecucao& run, int id0200, const std::string& codItem,
+                          const TEntrada0200& entrada);
 
 // Whether a raw-material/product change that ended at dataFinal is kept
 // when VALIDAR_REG_0205 is on: always when it ended in the month (of any
 // year) of the period's start; otherwise only when the item occurs in no
 // outgoing or incoming document from that day to the day before the period.
-bool ManterAlteracao0205(TdmPrinc& dm, const TEntrada0200& entrada, DataHora dataFinal);
+bool ManterAlteracao0205(TdmPrinc& dm, TExecucao& run, const TEntrada0200& entrada, DataHora dataFinal);
 
 // The count statement of that test (two parts joined by UNION ALL), for a
 // raw material (mprima > 0) or a product.

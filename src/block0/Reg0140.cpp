@@ -1,4 +1,5 @@
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "block0/Bloco0.h"
 #include "framework/Formatacao.h"
 #include "support/URotinas.h"
@@ -25,15 +26,15 @@ std::string Valor2Casas(Moeda v) {
 
 }  // namespace
 
-void GerarReg0140(TdmPrinc& dm, int codFilial) {
+void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial) {
     const std::string entrada = "-" + FormatarPadrao000(codFilial, 3);
-    if (ListaContem(dm.filiaisEmitidas, entrada)) return;
+    if (ListaContem(run.filiaisEmitidas, entrada)) return;
     // Recorded before the lookup: an unknown code is not looked up again.
-    dm.filiaisEmitidas += entrada;
+    run.filiaisEmitidas += entrada;
 
     const TFilial* fil = dm.cdsFil.Localizar(codFilial);
     if (!fil) return;
-    dm.filialAtual() = codFilial;
+    run.DefinirFilialAtual(codFilial);
 
     // The establishment's CNPJ serves as its establishment code.
     TRegistroEFD reg;

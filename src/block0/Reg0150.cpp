@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "block0/EstadoParticipantes.h"
@@ -235,8 +236,9 @@ TParticipanteResolvido Resolver(TdmPrinc& dm, const std::string& cliForRep, std:
 
 }  // namespace
 
-std::string GerarReg0150(TdmPrinc& dm, const std::string& cliForRep, std::int64_t codigo, const std::string& origem) {
-    TEstadoParticipantes& estado = EstadoParticipantes(dm);
+std::string GerarReg0150(TdmPrinc& dm, TExecucao& run, const std::string& cliForRep, std::int64_t codigo,
+                         const std::string& origem) {
+    TEstadoParticipantes& estado = run.participantes;
     TParticipanteResolvido* p = estado.Localizar(cliForRep, codigo);
     if (!p) p = &estado.Guardar(cliForRep, codigo, Resolver(dm, cliForRep, codigo));
 
@@ -248,7 +250,7 @@ std::string GerarReg0150(TdmPrinc& dm, const std::string& cliForRep, std::int64_
     if (p->reg.size() < 3) {
         dm.AdicionarErro("0150", fmt::format("Tamanho do registro 0150 inválido para o codigo \"{}\". Origem = {}",
                                              p->codPart, origem));
-    } else if (const int filial = dm.filialAtual(); !p->GravadoEm(filial)) {
+    } else if (const int filial = run.filialAtual(); !p->GravadoEm(filial)) {
         // A register left without REG (missing counterpart under an
         // installation code rule) is ignored by the store.
         dm.GravarRegistro(p->reg);

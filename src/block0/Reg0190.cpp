@@ -1,17 +1,18 @@
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 
 namespace sped {
 
-void GerarReg0190(TdmPrinc& dm, const std::string& unidade) {
+void GerarReg0190(TdmPrinc& dm, TExecucao& run, const std::string& unidade) {
     if (unidade.empty()) return;
     // One 0190 per unit and establishment: a unit already written under the
     // current establishment needs nothing more.
-    std::string chave = std::to_string(dm.filialAtual());
+    std::string chave = std::to_string(run.filialAtual());
     chave += '\0';
     chave += unidade;
-    if (!dm.bloco0.unidadesEscritas.insert(std::move(chave)).second) return;
+    if (!run.bloco0.unidadesEscritas.insert(std::move(chave)).second) return;
 
     std::string descr;
     if (const TTabelaGeral* un = dm.caches.Unidade(unidade))

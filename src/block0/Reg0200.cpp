@@ -1,4 +1,5 @@
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "block0/Historico0205.h"
@@ -29,8 +30,8 @@ std::string CodigoMaterial(const TEntrada0200& e) {
     return e.produto.empty() ? "m.prima \"" + std::to_string(e.mprima) + "\"" : "produto \"" + e.produto + "\"";
 }
 
-void RegistrarItem(TdmPrinc& dm, const TItemResolvido& item, const TEntrada0200& e) {
-    auto& estado = dm.bloco0;
+void RegistrarItem(TdmPrinc& dm, TExecucao& run, const TItemResolvido& item, const TEntrada0200& e) {
+    auto& estado = run.bloco0;
     TReg0200 r;
     r.ID = ++estado.contadorItens;
     r.COD_ITEM = TruncaTexto(item.codItem, 60);
@@ -44,7 +45,7 @@ void RegistrarItem(TdmPrinc& dm, const TItemResolvido& item, const TEntrada0200&
     r.COD_LST = TruncaTexto(item.codServico, 5);
     r.ALIQ_ICMS = item.aliqIcms;
     r.CEST = TruncaTexto(item.cest, 10);
-    r.FILIAL = dm.filialAtual();
+    r.FILIAL = run.filialAtual();
     const int id = r.ID;
     estado.cdsReg0200.emplace(r.COD_ITEM, std::move(r));
 
@@ -54,15 +55,15 @@ void RegistrarItem(TdmPrinc& dm, const TItemResolvido& item, const TEntrada0200&
                                      " deve ter 2 dígitos.");
     if (Aparar(item.ncm).empty())
         dm.AdicionarErro("0200", "Item com código \"" + item.codItem + "\" com NCM em branco.");
-    ColetarHistorico0205(dm, id, item.codItem, e);
+    ColetarHistorico0205(dm, run, id, item.codItem, e);
     if (Aparar(item.tipoFiscal).empty())
         dm.AdicionarErro("0200", "Tipo Fiscal não informado para " + CodigoMaterial(e) + " .");
 }
 
 }  // namespace
 
-TResultado0200 GerarReg0200(TdmPrinc& dm, const TEntrada0200& entrada) {
-    auto& estado = dm.bloco0;
+TResultado0200 GerarReg0200(TdmPrinc& dm, TExecucao& run, const TEntrada0200& entrada) {
+    auto& estado = run.bloco0;
     std::string codItem = RemoverQuebras(entrada.codItemProposto);
     if (codItem.empty() && entrada.mprima > 0) codItem = std::to_string(entrada.mprima);
 
@@ -71,22 +72,22 @@ TResultado0200 GerarReg0200(TdmPrinc& dm, const TEntrada0200& entrada) {
     if (auto it = estado.itensResolvidos.find(chave); it != estado.itensResolvidos.end()) {
         const TItemMemorizado& m = it->second;
         if (m.codItem.compare(0, 4, "ERRO") != 0) {
-            GerarReg0190(dm, m.unidade);
-            GerarReg0190(dm, entrada.unidadeLinha);
+            GerarReg0190(dm, run, m.unidade);
+            GerarReg0190(dm, run, entrada.unidadeLinha);
         }
         return {m.codItem, m.codConta};
     }
 
-    const TItemResolvido item = ResolverItem(dm, codItem, entrada);
+    const TItemResolvido item = ResolverItem(dm, run, codItem, entrada);
     // An item without a description may still find one on a later line (the
     // billing object's), so only settled answers are remembered.
     if (item.resolvido || item.Erro())
         estado.itensResolvidos.emplace(chave, TItemMemorizado{item.codItem, item.conta, item.unidade});
     if (item.Erro()) return {item.codItem, {}};
 
-    GerarReg0190(dm, item.unidade);
-    GerarReg0190(dm, entrada.unidadeLinha);
-    if (!estado.cdsReg0200.contains(TruncaTexto(item.codItem, 60))) RegistrarItem(dm, item, entrada);
+    GerarReg0190(dm, run, item.unidade);
+    GerarReg0190(dm, run, entrada.unidadeLinha);
+    if (!estado.cdsReg0200.contains(TruncaTexto(item.codItem, 60))) RegistrarItem(dm, run, item, entrada);
     return {item.codItem, item.conta};
 }
 

@@ -1,4 +1,5 @@
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "block0/Bloco0.h"
 #include "support/URotinas.h"
 

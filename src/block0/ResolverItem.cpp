@@ -1,6 +1,7 @@
 #include "block0/ResolverItem.h"
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/UProdutoFat.h"
 
@@ -26,8 +27,8 @@ std::string Juntar(std::initializer_list<std::string_view> partes) {
 
 // The stock item of the line (select * / from prod_item_estoque p /
 // where p.id_pi = :ID), read once per run.
-const std::optional<TItemEstoqueLido>& LerItemEstoque(TdmPrinc& dm, std::int64_t id) {
-    auto& memo = dm.bloco0.itensEstoque;
+const std::optional<TItemEstoqueLido>& LerItemEstoque(TdmPrinc& dm, TExecucao& run, std::int64_t id) {
+    auto& memo = run.bloco0.itensEstoque;
     if (auto it = memo.find(id); it != memo.end()) return it->second;
     db::Statement& st = dm.Consulta(
         "select *\n"
@@ -42,24 +43,24 @@ const std::optional<TItemEstoqueLido>& LerItemEstoque(TdmPrinc& dm, std::int64_t
 
 // The code and description of a line that carries its stock item: the
 // earlier values valid at the end of the period, else the item's own.
-bool ResolverPorItemEstoque(TdmPrinc& dm, std::int64_t id, TItemResolvido& r) {
-    const auto& item = LerItemEstoque(dm, id);
-    std::string codigo = ValorAnteriorItemEstoque(dm, id, "CODIGO_PI").value_or(item ? Aparar(item->codigo) : "");
+bool ResolverPorItemEstoque(TdmPrinc& dm, TExecucao& run, std::int64_t id, TItemResolvido& r) {
+    const auto& item = LerItemEstoque(dm, run, id);
+    std::string codigo = ValorAnteriorItemEstoque(dm, run, id, "CODIGO_PI").value_or(item ? Aparar(item->codigo) : "");
     if (codigo.empty()) return false;
     r.codItem = std::move(codigo);
-    r.descricao = ValorAnteriorItemEstoque(dm, id, "DESCRICAO_PI").value_or(item ? item->descricao : "");
+    r.descricao = ValorAnteriorItemEstoque(dm, run, id, "DESCRICAO_PI").value_or(item ? item->descricao : "");
     return true;
 }
 
-std::string DescricaoProduto(TdmPrinc& dm, const TProduto& pr, const TEntrada0200& e) {
-    if (auto d = DescricaoAnteriorNoFim(dm, 0, e.produto, e.padroniz, e.tamanho)) return *d;
+std::string DescricaoProduto(TdmPrinc& dm, TExecucao& run, const TProduto& pr, const TEntrada0200& e) {
+    if (auto d = DescricaoAnteriorNoFim(dm, run, 0, e.produto, e.padroniz, e.tamanho)) return *d;
     if (!Vazio(e.descricaoProposta)) return e.descricaoProposta;
-    if (const auto& fat = dm.bloco0.produtoFat; fat && fat->produto() == e.produto && fat->padroniz() == e.padroniz)
+    if (const auto& fat = dm.produtoFat; fat && fat->produto() == e.produto && fat->padroniz() == e.padroniz)
         if (const std::string& d = fat->Descricao(); !Vazio(d)) return d;
     return !pr.DESCNF_PR.empty() ? pr.DESCNF_PR : pr.DESC_PR;
 }
 
-void AtributosProduto(TdmPrinc& dm, const TProduto& pr, const TEntrada0200& e, TItemResolvido& r) {
+void AtributosProduto(TdmPrinc& dm, TExecucao& run, const TProduto& pr, const TEntrada0200& e, TItemResolvido& r) {
     r.unidade = pr.UN_PR;
     r.tipoFiscal = pr.TIPO_FISCAL_PR;
     r.codServico = pr.COD_SERVICO_PR;
@@ -71,7 +72,7 @@ void AtributosProduto(TdmPrinc& dm, const TProduto& pr, const TEntrada0200& e, T
     r.genero = pr.GENERO_PR;
     r.conta = pr.CODCONTABIL_PR;
     r.cest = pr.CEST_PR;
-    r.aliqIcms = pr.ALIQ_ICMS_INTERNA_PR.value_or(dm.aliqIcmsInternaUF);
+    r.aliqIcms = pr.ALIQ_ICMS_INTERNA_PR.value_or(run.aliqIcmsInternaUF);
 }
 
 void AtributosMPrima(const TMPrima& mp, TItemResolvido& r) {
@@ -86,7 +87,7 @@ void AtributosMPrima(const TMPrima& mp, TItemResolvido& r) {
     r.aliqIcms = mp.ICM_MP.value_or(0);
 }
 
-TItemResolvido ResolverProduto(TdmPrinc& dm, const std::string& codItem, const TEntrada0200& e) {
+TItemResolvido ResolverProduto(TdmPrinc& dm, TExecucao& run, const std::string& codItem, const TEntrada0200& e) {
     const TParametros& p = dm.cdsParams;
     TItemResolvido r;
     r.codItem = codItem;
@@ -97,22 +98,22 @@ TItemResolvido ResolverProduto(TdmPrinc& dm, const std::string& codItem, const T
     if (p.GERAR_DESC_PROD_ITEM_EST) {
         if (!pr) return Falha(erro);
         std::string d;
-        if (temItemEstoque) d = ValorAnteriorItemEstoque(dm, e.idProdItemEstoque, "DESCRICAO_PI").value_or("");
-        if (Vazio(d)) d = DescricaoAnteriorNoFim(dm, 0, e.produto, e.padroniz, e.tamanho).value_or("");
+        if (temItemEstoque) d = ValorAnteriorItemEstoque(dm, run, e.idProdItemEstoque, "DESCRICAO_PI").value_or("");
+        if (Vazio(d)) d = DescricaoAnteriorNoFim(dm, run, 0, e.produto, e.padroniz, e.tamanho).value_or("");
         if (Vazio(d) && temItemEstoque)
-            if (const auto& item = LerItemEstoque(dm, e.idProdItemEstoque)) d = item->descricao;
-        if (Vazio(d)) d = DescricaoProduto(dm, *pr, e);
+            if (const auto& item = LerItemEstoque(dm, run, e.idProdItemEstoque)) d = item->descricao;
+        if (Vazio(d)) d = DescricaoProduto(dm, run, *pr, e);
         // Without any description the code stands and the item carries no
         // attributes; it is still registered (and its gaps reported).
         if (Vazio(d)) return r;
         r.descricao = d;
     } else if (p.PROD_ITEM_ESTOQUE && temItemEstoque) {
-        if (!ResolverPorItemEstoque(dm, e.idProdItemEstoque, r)) return Falha(erro);
+        if (!ResolverPorItemEstoque(dm, run, e.idProdItemEstoque, r)) return Falha(erro);
     } else {
         if (!pr) return Falha(erro);
-        r.descricao = DescricaoProduto(dm, *pr, e);
+        r.descricao = DescricaoProduto(dm, run, *pr, e);
     }
-    if (pr) AtributosProduto(dm, *pr, e, r);
+    if (pr) AtributosProduto(dm, run, *pr, e, r);
     r.resolvido = true;
     return r;
 }
@@ -122,7 +123,7 @@ bool CompoeCorTamanho(const TdmPrinc& dm) {
     return !(trevani && (dm.cdsParams.DATA_INI < FazerDia(2016, 1, 1) || !dm.instalacao.gerarCorMPrima));
 }
 
-TItemResolvido ResolverMPrima(TdmPrinc& dm, const std::string& codItem, const TEntrada0200& e) {
+TItemResolvido ResolverMPrima(TdmPrinc& dm, TExecucao& run, const std::string& codItem, const TEntrada0200& e) {
     const TParametros& p = dm.cdsParams;
     TItemResolvido r;
     r.codItem = codItem;
@@ -130,10 +131,10 @@ TItemResolvido ResolverMPrima(TdmPrinc& dm, const std::string& codItem, const TE
     const TMPrima* mp = dm.caches.MPrima(e.mprima);
 
     if (p.PROD_ITEM_ESTOQUE && e.idProdItemEstoque > 0) {
-        if (!ResolverPorItemEstoque(dm, e.idProdItemEstoque, r)) return Falha(erro);
+        if (!ResolverPorItemEstoque(dm, run, e.idProdItemEstoque, r)) return Falha(erro);
     } else {
         if (!mp) return Falha(erro);
-        r.descricao = DescricaoAnteriorNoFim(dm, e.mprima, "0", e.cor, e.tamanho).value_or(mp->DESC_MP);
+        r.descricao = DescricaoAnteriorNoFim(dm, run, e.mprima, "0", e.cor, e.tamanho).value_or(mp->DESC_MP);
         if (CompoeCorTamanho(dm)) {
             if (!e.cor.empty()) {
                 const TTabelaGeral* cor = dm.caches.Cor(e.cor);
@@ -153,10 +154,10 @@ TItemResolvido ResolverMPrima(TdmPrinc& dm, const std::string& codItem, const TE
 
 }  // namespace
 
-std::optional<std::string> ValorAnteriorItemEstoque(TdmPrinc& dm, std::int64_t idItemEstoque,
+std::optional<std::string> ValorAnteriorItemEstoque(TdmPrinc& dm, TExecucao& run, std::int64_t idItemEstoque,
                                                     const std::string& campo) {
     const std::string chave = Juntar({"PA", std::to_string(idItemEstoque), campo});
-    auto& memo = dm.bloco0.consultasItem;
+    auto& memo = run.bloco0.consultasItem;
     if (auto it = memo.find(chave); it != memo.end()) return it->second;
     db::Statement& st = dm.Consulta(
         "select first 1 VALOR_ANTERIOR_PA\n"
@@ -174,10 +175,11 @@ std::optional<std::string> ValorAnteriorItemEstoque(TdmPrinc& dm, std::int64_t i
     return memo.emplace(chave, std::move(valor)).first->second;
 }
 
-std::optional<std::string> DescricaoAnteriorNoFim(TdmPrinc& dm, std::int64_t mprima, const std::string& produto,
-                                                  const std::string& cor, const std::string& tamanho) {
+std::optional<std::string> DescricaoAnteriorNoFim(TdmPrinc& dm, TExecucao& run, std::int64_t mprima,
+                                                  const std::string& produto, const std::string& cor,
+                                                  const std::string& tamanho) {
     const std::string chave = Juntar({"MA", std::to_string(mprima), produto, cor, tamanho});
-    auto& memo = dm.bloco0.consultasItem;
+    auto& memo = run.bloco0.consultasItem;
     if (auto it = memo.find(chave); it != memo.end()) return it->second;
     db::Statement& st = dm.Consulta(
         "select first 1 DESC_ANTERIOR_MA\n"
@@ -198,8 +200,9 @@ std::optional<std::string> DescricaoAnteriorNoFim(TdmPrinc& dm, std::int64_t mpr
     return memo.emplace(chave, std::move(valor)).first->second;
 }
 
-TItemResolvido ResolverItem(TdmPrinc& dm, const std::string& codItem, const TEntrada0200& entrada) {
-    return entrada.produto.empty() ? ResolverMPrima(dm, codItem, entrada) : ResolverProduto(dm, codItem, entrada);
+TItemResolvido ResolverItem(TdmPrinc& dm, TExecucao& run, const std::string& codItem, const TEntrada0200& entrada) {
+    return entrada.produto.empty() ? ResolverMPrima(dm, run, codItem, entrada)
+                                   : ResolverProduto(dm, run, codItem, entrada);
 }
 
 }  // namespace sped

@@ -11,6 +11,7 @@
 namespace sped {
 
 class TdmPrinc;
+class TExecucao;
 
 struct TItemResolvido {
     std::string codItem;  // or a text starting with "ERRO"
@@ -33,15 +34,17 @@ struct TItemResolvido {
 };
 
 // `codItem` is the proposed code already cleaned (or the raw-material number).
-TItemResolvido ResolverItem(TdmPrinc& dm, const std::string& codItem, const TEntrada0200& entrada);
+TItemResolvido ResolverItem(TdmPrinc& dm, TExecucao& run, const std::string& codItem, const TEntrada0200& entrada);
 
 // The earlier value of a stock item's column (CODIGO_PI or DESCRICAO_PI)
 // that was valid at the end of the period, trimmed; none when there is none.
-std::optional<std::string> ValorAnteriorItemEstoque(TdmPrinc& dm, std::int64_t idItemEstoque, const std::string& campo);
+std::optional<std::string> ValorAnteriorItemEstoque(TdmPrinc& dm, TExecucao& run, std::int64_t idItemEstoque,
+                                                    const std::string& campo);
 // The earlier description of a raw material (produto "0") or of a product
 // variant (mprima 0) valid at the end of the period; a stored colour or size
 // that is null, empty or "*" matches any.
-std::optional<std::string> DescricaoAnteriorNoFim(TdmPrinc& dm, std::int64_t mprima, const std::string& produto,
-                                                  const std::string& cor, const std::string& tamanho);
+std::optional<std::string> DescricaoAnteriorNoFim(TdmPrinc& dm, TExecucao& run, std::int64_t mprima,
+                                                  const std::string& produto, const std::string& cor,
+                                                  const std::string& tamanho);
 
 }  // namespace sped

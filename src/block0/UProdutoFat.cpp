@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 
@@ -246,11 +247,11 @@ void TProdutoFat::BuscarOuCriarItemEstoque() {
     tx.commit();
 }
 
-std::string CodigoFaturamento(TdmPrinc& dm, const std::string& produto, const std::string& padroniz,
+std::string CodigoFaturamento(TdmPrinc& dm, TExecucao& run, const std::string& produto, const std::string& padroniz,
                               const std::string& codBarrasLinha, const std::string& tamanho) {
-    auto& estado = dm.bloco0;
-    if (!estado.produtoFat) estado.produtoFat = std::make_shared<TProdutoFat>(dm);
-    TProdutoFat& fat = *estado.produtoFat;
+    auto& estado = run.bloco0;
+    if (!dm.produtoFat) dm.produtoFat = std::make_shared<TProdutoFat>(dm);
+    TProdutoFat& fat = *dm.produtoFat;
     const int filial = dm.cdsParams.FILIAL;
     fat.DefinirFilial(filial);
     fat.DefinirProduto(produto);

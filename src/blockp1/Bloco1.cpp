@@ -1,6 +1,7 @@
 #include "blockp1/Bloco1.h"
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "framework/Formatacao.h"
 
 namespace sped {
@@ -11,9 +12,9 @@ std::string V2(double v) { return FormatarValor(2, v); }
 
 }  // namespace
 
-void GerarBloco1(TdmPrinc& dm) {
+void GerarBloco1(TdmPrinc& dm, TExecucao& run) {
     const TParametros& p = dm.cdsParams;
-    auto& estado = dm.bloco1;
+    auto& estado = run.bloco1;
     estado.linhasBloco = 2;
     const bool gerar1010 = p.GERAR_REG_1010 == "S";
 

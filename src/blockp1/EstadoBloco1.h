@@ -32,10 +32,6 @@ struct TReg1011 {
 struct TEstadoBloco1 {
     std::vector<TReg1011> cdsReg1011;
     int linhasBloco = 0;  // Block 1 keeps its own line count
-    void Limpar() {
-        cdsReg1011.clear();
-        linhasBloco = 0;
-    }
 };
 
 }  // namespace sped

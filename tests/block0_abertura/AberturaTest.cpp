@@ -10,22 +10,22 @@ using Abertura = Bloco0Teste;
 TEST_F(Abertura, EscreveOsRegistrosNaOrdemEDeclaraAFilial) {
     dm_->cdsParams.APROP_CRED = "2";
     NovaGeracao();
-    GerarAbertura0(*dm_);
+    GerarAbertura0(*dm_, Run());
     EXPECT_EQ(Codigos(), (std::vector<std::string>{"0000", "0001", "0100", "0110", "0111", "0140"}));
     EXPECT_EQ(Linhas("0000").at(0),
               "|0000|006|0|||01032024|31032024|Tecelagem São João Ltda|11222333000181|SP|3550308||00|0|");
     EXPECT_EQ(Linhas("0001").at(0), "|0001|0|");
     EXPECT_EQ(Linhas("0140").at(0),
               "|0140|11222333000181|Tecelagem São João Ltda|11222333000181|SP|110042490114|3550308|98765||");
-    EXPECT_EQ(dm_->filialAtual(), 1);
-    EXPECT_EQ(dm_->filiaisEmitidas, "-001");
+    EXPECT_EQ(Run().filialAtual(), 1);
+    EXPECT_EQ(Run().filiaisEmitidas, "-001");
     EXPECT_TRUE(dm_->cdsErros.empty());
 }
 
 TEST_F(Abertura, TipoDeAtividadeDaFilialEntraNo0000) {
     dm_->cdsParams.FILIAL = 2;
     NovaGeracao();
-    GerarAbertura0(*dm_);
+    GerarAbertura0(*dm_, Run());
     EXPECT_EQ(Linhas("0000").at(0), "|0000|006|0|||01032024|31032024|Filial Dois|11222333000262|SP|3550308||00|1|");
 }
 
@@ -44,7 +44,7 @@ TEST_F(Abertura, VersaoDoLeiautePelaDataFinal) {
         dm_->cdsParams.DATA_FIM = caso.fim;
         dm_->cdsParams.DATA_INI = caso.fim - std::chrono::days{20};
         NovaGeracao();
-        GerarAbertura0(*dm_);
+        GerarAbertura0(*dm_, Run());
         const std::string linha = Linhas("0000").at(0);
         EXPECT_EQ(linha.substr(0, 10), std::string("|0000|") + caso.versao + "|") << FormatarData(caso.fim);
     }
@@ -75,7 +75,7 @@ TEST_F(Abertura, Reg0110ComESemIndicadorDoRegimeCumulativo) {
         dm_->cdsParams.INCID_TRIB = caso.incidencia;
         dm_->cdsParams.IND_REG_CUM = caso.regCum;
         NovaGeracao();
-        GerarAbertura0(*dm_);
+        GerarAbertura0(*dm_, Run());
         EXPECT_EQ(Linhas("0110"), std::vector<std::string>{caso.linha})
             << FormatarData(caso.fim) << " INCID_TRIB " << caso.incidencia;
     }
@@ -95,7 +95,7 @@ TEST_F(Abertura, Reg0111SoComRateioProporcionalEmRegimeNaoCumulativo) {
         dm_->cdsParams.INCID_TRIB = caso.incidencia;
         dm_->cdsParams.APROP_CRED = caso.apropriacao;
         NovaGeracao();
-        GerarAbertura0(*dm_);
+        GerarAbertura0(*dm_, Run());
         const auto linhas = Linhas("0111");
         if (caso.escreve)
             EXPECT_EQ(linhas, std::vector<std::string>{"|0111|0|0|0|0|0|"}) << caso.incidencia << caso.apropriacao;
@@ -106,7 +106,7 @@ TEST_F(Abertura, Reg0111SoComRateioProporcionalEmRegimeNaoCumulativo) {
 
 TEST_F(Abertura, ContabilistaCompletoSoComDigitosNoCepENosTelefones) {
     NovaGeracao();
-    GerarAbertura0(*dm_);
+    GerarAbertura0(*dm_, Run());
     EXPECT_EQ(Linhas("0100"), std::vector<std::string>{"|0100|Maria Contadora|11144477735|SP123456||01310100|Av. "
                                                        "Paulista|1000|cj 5|Bela Vista|1133334444|1133334445|maria@"
                                                        "example.com|3550308|"});
@@ -116,7 +116,7 @@ TEST_F(Abertura, ContabilistaCompletoSoComDigitosNoCepENosTelefones) {
 TEST_F(Abertura, ContabilistaSemEmailEhEscritoEAvisado) {
     dm_->cdsParams.FILIAL = 2;
     NovaGeracao();
-    GerarAbertura0(*dm_);
+    GerarAbertura0(*dm_, Run());
     EXPECT_EQ(Linhas("0100"),
               std::vector<std::string>{"|0100|João Contador|22255588846||44555666000177|20000000||||||||3304557|"});
     EXPECT_EQ(Erros("0100"), std::vector<std::string>{
@@ -136,7 +136,7 @@ TEST_F(Abertura, ContabilistaNaoLocalizadoNaoEscreve0100) {
     for (const auto& caso : casos) {
         dm_->cdsParams.FILIAL = caso.filial;
         NovaGeracao();
-        GerarAbertura0(*dm_);
+        GerarAbertura0(*dm_, Run());
         EXPECT_TRUE(Linhas("0100").empty()) << caso.filial;
         EXPECT_EQ(Erros("0100"), std::vector<std::string>{caso.mensagem});
         // The rest of the opening goes on.
@@ -147,23 +147,23 @@ TEST_F(Abertura, ContabilistaNaoLocalizadoNaoEscreve0100) {
 
 TEST_F(Abertura, Reg0140UmaVezPorCodigoMesmoComDigitosEmComum) {
     NovaGeracao();
-    GerarAbertura0(*dm_);
+    GerarAbertura0(*dm_, Run());
     // 1001 before 100 and 10: each code is a whole entry of the list, not a
     // piece of a longer one.
-    GerarReg0140(*dm_, 1001);
-    EXPECT_EQ(dm_->filialAtual(), 1001);
-    GerarReg0140(*dm_, 100);
-    EXPECT_EQ(dm_->filialAtual(), 100);
-    GerarReg0140(*dm_, 10);
-    EXPECT_EQ(dm_->filialAtual(), 10);
-    EXPECT_EQ(dm_->filiaisEmitidas, "-001-1001-100-010");
+    GerarReg0140(*dm_, Run(), 1001);
+    EXPECT_EQ(Run().filialAtual(), 1001);
+    GerarReg0140(*dm_, Run(), 100);
+    EXPECT_EQ(Run().filialAtual(), 100);
+    GerarReg0140(*dm_, Run(), 10);
+    EXPECT_EQ(Run().filialAtual(), 10);
+    EXPECT_EQ(Run().filiaisEmitidas, "-001-1001-100-010");
 
     // Repeats write nothing and leave the current establishment alone.
     for (int cod : {1, 1001, 100, 10}) {
-        GerarReg0140(*dm_, cod);
-        EXPECT_EQ(dm_->filialAtual(), 10) << cod;
+        GerarReg0140(*dm_, Run(), cod);
+        EXPECT_EQ(Run().filialAtual(), 10) << cod;
     }
-    EXPECT_EQ(dm_->filiaisEmitidas, "-001-1001-100-010");
+    EXPECT_EQ(Run().filiaisEmitidas, "-001-1001-100-010");
 
     // File order: by the branch number of each establishment's CNPJ.
     EXPECT_EQ(Linhas("0140"),
@@ -176,10 +176,10 @@ TEST_F(Abertura, Reg0140UmaVezPorCodigoMesmoComDigitosEmComum) {
 
 TEST_F(Abertura, Reg0140DeFilialDesconhecidaNaoEscreveNemMudaAFilialAtual) {
     NovaGeracao();
-    GerarAbertura0(*dm_);
-    GerarReg0140(*dm_, 55);
-    EXPECT_EQ(dm_->filialAtual(), 1);
-    EXPECT_EQ(dm_->filiaisEmitidas, "-001-055");
+    GerarAbertura0(*dm_, Run());
+    GerarReg0140(*dm_, Run(), 55);
+    EXPECT_EQ(Run().filialAtual(), 1);
+    EXPECT_EQ(Run().filiaisEmitidas, "-001-055");
     EXPECT_EQ(Linhas("0140").size(), 1u);
     EXPECT_TRUE(dm_->cdsErros.empty());
 }
@@ -187,25 +187,25 @@ TEST_F(Abertura, Reg0140DeFilialDesconhecidaNaoEscreveNemMudaAFilialAtual) {
 TEST_F(Abertura, SemFilialDeclaradaNaoHa0140) {
     dm_->cdsParams.FILIAL = 0;
     NovaGeracao();
-    GerarAbertura0(*dm_);
+    GerarAbertura0(*dm_, Run());
     EXPECT_TRUE(Linhas("0140").empty());
-    EXPECT_EQ(dm_->filiaisEmitidas, "");
+    EXPECT_EQ(Run().filiaisEmitidas, "");
 }
 
 TEST_F(Abertura, NovaGeracaoEmiteO0140DeNovo) {
     NovaGeracao();
-    GerarAbertura0(*dm_);
-    GerarReg0140(*dm_, 2);
+    GerarAbertura0(*dm_, Run());
+    GerarReg0140(*dm_, Run(), 2);
     NovaGeracao();
-    GerarAbertura0(*dm_);
-    GerarReg0140(*dm_, 2);
+    GerarAbertura0(*dm_, Run());
+    GerarReg0140(*dm_, Run(), 2);
     EXPECT_EQ(Linhas("0140").size(), 2u);
 }
 
 TEST_F(Abertura, Reg0145ArredondaOsValoresAMeioParaLongeDoZero) {
     dm_->cdsParams.INCID_TRIB_PREV = "2";
     NovaGeracao();
-    GerarAbertura0(*dm_);
+    GerarAbertura0(*dm_, Run());
     // Ten-thousandths: 1,2350 -> 1,24; 0,0049 -> 0,00; -1,2350 -> -1,24.
     GerarReg0145(*dm_, "", 12350, 49, -12350);
     GerarReg0145(*dm_, "obs", 1234567891, 5000, 0);

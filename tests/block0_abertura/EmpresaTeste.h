@@ -13,6 +13,7 @@
 
 #include "BancoTeste.h"
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/Geracao.h"
 #include "app/Inicializacao.h"
 #include "app/LeituraValores.h"
@@ -121,11 +122,13 @@ protected:
         p.INCID_TRIB_PREV = "1";
     }
 
-    // A new run with the parameters as they are now.
+    // A new run with the parameters as they are now (the previous one ends first).
     TdmPrinc& NovaGeracao() {
-        PrepararGeracao(*dm_);
+        run_.reset();
+        run_ = PrepararGeracao(*dm_);
         return *dm_;
     }
+    TExecucao& Run() { return *run_; }
 
     // The run's lines in file order; only those of one code when given.
     std::vector<std::string> Linhas(const std::string& codigo = {}) {
@@ -157,6 +160,7 @@ protected:
 
     BancoTeste banco_;
     std::unique_ptr<TdmPrinc> dm_;
+    std::unique_ptr<TExecucao> run_;  // declared after dm_: it ends first
 };
 
 }  // namespace sped::test

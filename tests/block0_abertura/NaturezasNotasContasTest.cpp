@@ -27,15 +27,15 @@ protected:
 
 TEST_F(NaturezasNotasContas, NaturezaGanhaCodigoNaOrdemDoPrimeiroUso) {
     NovaGeracao();
-    GerarReg0140(*dm_, 1);
-    EXPECT_EQ(GerarReg0400(*dm_, "Venda de produção", "NF 1"), "000001");
-    EXPECT_EQ(GerarReg0400(*dm_, "Venda de produção", "NF 2"), "000001");
-    EXPECT_EQ(GerarReg0400(*dm_, "Remessa para industrialização", "NF 3"), "000002");
+    GerarReg0140(*dm_, Run(), 1);
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 1"), "000001");
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 2"), "000001");
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "Remessa para industrialização", "NF 3"), "000002");
     // Another establishment keeps the code and writes nothing more.
-    GerarReg0140(*dm_, 2);
-    EXPECT_EQ(GerarReg0400(*dm_, "Venda de produção", "NF 4"), "000001");
+    GerarReg0140(*dm_, Run(), 2);
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 4"), "000001");
     // Exact text: another spelling is another nature.
-    EXPECT_EQ(GerarReg0400(*dm_, "VENDA DE PRODUÇÃO", "NF 5"), "000003");
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "VENDA DE PRODUÇÃO", "NF 5"), "000003");
     EXPECT_EQ(Linhas("0400"), (std::vector<std::string>{"|0400|000001|Venda de produção|",
                                                         "|0400|000002|Remessa para industrialização|",
                                                         "|0400|000003|VENDA DE PRODUÇÃO|"}));
@@ -43,19 +43,19 @@ TEST_F(NaturezasNotasContas, NaturezaGanhaCodigoNaOrdemDoPrimeiroUso) {
 
     // Codes start again in a new run.
     NovaGeracao();
-    EXPECT_EQ(GerarReg0400(*dm_, "Remessa para industrialização", "NF 3"), "000001");
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "Remessa para industrialização", "NF 3"), "000001");
 }
 
 TEST_F(NaturezasNotasContas, NaturezaVaziaDaMensagemPorDocumentoESemCodigo) {
     NovaGeracao();
-    EXPECT_EQ(GerarReg0400(*dm_, "", "NF 12"), "");
-    EXPECT_EQ(GerarReg0400(*dm_, "", "NF 12"), "");
-    EXPECT_EQ(GerarReg0400(*dm_, "", "NF 13"), "");
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "", "NF 12"), "");
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "", "NF 12"), "");
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "", "NF 13"), "");
     EXPECT_EQ(Erros("0400"), (std::vector<std::string>{"Natureza da operação inválida para o docto \"NF 12\" .",
                                                        "Natureza da operação inválida para o docto \"NF 13\" ."}));
     EXPECT_TRUE(Linhas("0400").empty());
     // The counter was not touched.
-    EXPECT_EQ(GerarReg0400(*dm_, "Venda", "NF 14"), "000001");
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda", "NF 14"), "000001");
 }
 
 struct CasoNota {
@@ -76,7 +76,7 @@ TEST_F(NaturezasNotasContas, NotaLimpaENumeradaACadaChamada) {
         {"", ""},
     };
     NovaGeracao();
-    GerarReg0140(*dm_, 1);
+    GerarReg0140(*dm_, Run(), 1);
     int n = 0;
     for (const auto& caso : casos) {
         char esperado[7];
@@ -94,7 +94,7 @@ TEST_F(NaturezasNotasContas, NotaLimpaENumeradaACadaChamada) {
 
 TEST_F(NaturezasNotasContas, TextosIguaisDaoNotasDistintas) {
     NovaGeracao();
-    GerarReg0140(*dm_, 1);
+    GerarReg0140(*dm_, Run(), 1);
     for (const char* esperado : {"000001", "000002", "000003"}) EXPECT_EQ(GerarReg0450(*dm_, "Pedido 12"), esperado);
     EXPECT_EQ(Linhas("0450"), (std::vector<std::string>{"|0450|000001|Pedido 12|", "|0450|000002|Pedido 12|",
                                                         "|0450|000003|Pedido 12|"}));
@@ -145,9 +145,9 @@ TEST_F(NaturezasNotasContas, UmaContaPorGeracaoDepoisDasFiliais) {
     dm_->instalacao.codContabFormatado = true;
     dm_->instalacao.mascaraConta = {1, 1, 2, 3};
     NovaGeracao();
-    GerarReg0140(*dm_, 2);
+    GerarReg0140(*dm_, Run(), 2);
     EXPECT_EQ(GerarReg0500(*dm_, "1101"), "1.2.34.567");
-    GerarReg0140(*dm_, 1);
+    GerarReg0140(*dm_, Run(), 1);
     EXPECT_EQ(GerarReg0500(*dm_, "1101"), "1.2.34.567");
     EXPECT_EQ(GerarReg0500(*dm_, "1102"), "1.1.02.");
     EXPECT_EQ(Codigos(), (std::vector<std::string>{"0140", "0140", "0500", "0500"}));

@@ -75,7 +75,7 @@ protected:
         dm_->cdsParams.DATA_INI = inicio;
         dm_->cdsParams.DATA_FIM = inicio + std::chrono::days{27};
         NovaGeracao();
-        GerarReg0140(*dm_, 1);
+        GerarReg0140(*dm_, Run(), 1);
     }
 };
 
@@ -113,7 +113,7 @@ TEST_F(Participantes, CadastroDeCadaTipo) {
     };
     Iniciar();
     for (const auto& caso : casos) {
-        EXPECT_EQ(GerarReg0150(*dm_, caso.tipo, caso.codigo, "NF 1"), caso.codPart);
+        EXPECT_EQ(GerarReg0150(*dm_, Run(), caso.tipo, caso.codigo, "NF 1"), caso.codPart);
     }
     const auto linhas = Linhas("0150");
     ASSERT_EQ(linhas.size(), std::size(casos));
@@ -133,7 +133,7 @@ TEST_F(Participantes, NaoLocalizadoDaDuasMensagensENenhumRegistro) {
     for (const auto& caso : casos) {
         dm_->cdsErros.Limpar();
         const std::string codPart = std::string(caso.tipo) + "001234";
-        EXPECT_EQ(GerarReg0150(*dm_, caso.tipo, 1234, "NF 77 serie 1"), codPart);
+        EXPECT_EQ(GerarReg0150(*dm_, Run(), caso.tipo, 1234, "NF 77 serie 1"), codPart);
         EXPECT_EQ(Erros("0150"),
                   (std::vector<std::string>{
                       std::string("Registro não localizado para o código \"1234\" na tabela ") + caso.tabela +
@@ -145,16 +145,16 @@ TEST_F(Participantes, NaoLocalizadoDaDuasMensagensENenhumRegistro) {
 
 TEST_F(Participantes, NaoLocalizadoEhAvisadoParaCadaDocumento) {
     Iniciar();
-    GerarReg0150(*dm_, "C", 1234, "NF 1");
-    GerarReg0150(*dm_, "C", 1234, "NF 2");
-    GerarReg0150(*dm_, "C", 1234, "NF 2");
+    GerarReg0150(*dm_, Run(), "C", 1234, "NF 1");
+    GerarReg0150(*dm_, Run(), "C", 1234, "NF 2");
+    GerarReg0150(*dm_, Run(), "C", 1234, "NF 2");
     EXPECT_EQ(Erros("0150").size(), 4u);
 }
 
 TEST_F(Participantes, TipoDesconhecidoSoDaAMensagemDeTamanho) {
     Iniciar();
-    EXPECT_EQ(GerarReg0150(*dm_, "X", 12, "NF 9"), "X000012");
-    EXPECT_EQ(GerarReg0150(*dm_, "c", 5, "NF 9"), "c000005");  // letters are compared exactly
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "X", 12, "NF 9"), "X000012");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "c", 5, "NF 9"), "c000005");  // letters are compared exactly
     EXPECT_EQ(Erros("0150"), (std::vector<std::string>{"Tamanho do registro 0150 inválido para o codigo \"X000012\". "
                                                        "Origem = NF 9",
                                                        "Tamanho do registro 0150 inválido para o codigo \"c000005\". "
@@ -164,14 +164,14 @@ TEST_F(Participantes, TipoDesconhecidoSoDaAMensagemDeTamanho) {
 
 TEST_F(Participantes, UmRegistroPorParticipanteEFilial) {
     Iniciar();
-    GerarReg0150(*dm_, "C", 5, "NF 1");
-    GerarReg0150(*dm_, "C", 5, "NF 2");
-    GerarReg0140(*dm_, 2);
-    GerarReg0150(*dm_, "C", 5, "NF 3");
-    GerarReg0150(*dm_, "F", 45, "NF 3");
-    dm_->filialAtual() = 1;  // as the invoice producers do for each document
-    GerarReg0150(*dm_, "C", 5, "NF 4");
-    GerarReg0150(*dm_, "F", 45, "NF 4");
+    GerarReg0150(*dm_, Run(), "C", 5, "NF 1");
+    GerarReg0150(*dm_, Run(), "C", 5, "NF 2");
+    GerarReg0140(*dm_, Run(), 2);
+    GerarReg0150(*dm_, Run(), "C", 5, "NF 3");
+    GerarReg0150(*dm_, Run(), "F", 45, "NF 3");
+    Run().DefinirFilialAtual(1);  // as the invoice producers do for each document
+    GerarReg0150(*dm_, Run(), "C", 5, "NF 4");
+    GerarReg0150(*dm_, Run(), "F", 45, "NF 4");
     // Establishment 1's group first (C5, F45), then establishment 2's.
     EXPECT_EQ(Codigos(), (std::vector<std::string>{"0140", "0150", "0150", "0140", "0150", "0150"}));
     const auto linhas = Linhas("0150");
@@ -183,15 +183,15 @@ TEST_F(Participantes, UmRegistroPorParticipanteEFilial) {
 
 TEST_F(Participantes, ParticipanteRepetidoNaoConsultaOBancoDeNovo) {
     Iniciar();
-    EXPECT_EQ(GerarReg0150(*dm_, "C", 5, "NF 1"), "C000005");
-    EXPECT_EQ(GerarReg0150(*dm_, "T", 4, "NF 1"), "T000004");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 5, "NF 1"), "C000005");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "T", 4, "NF 1"), "T000004");
 
     // Were they read again, they would now be missing.
     banco_.executar("delete from CLIENTE where COD_CL = 5; delete from TERCEIRIZADO where COD_BA = 4;");
-    EXPECT_EQ(GerarReg0150(*dm_, "C", 5, "NF 2"), "C000005");
-    GerarReg0140(*dm_, 2);
-    EXPECT_EQ(GerarReg0150(*dm_, "C", 5, "NF 3"), "C000005");
-    EXPECT_EQ(GerarReg0150(*dm_, "T", 4, "NF 3"), "T000004");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 5, "NF 2"), "C000005");
+    GerarReg0140(*dm_, Run(), 2);
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 5, "NF 3"), "C000005");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "T", 4, "NF 3"), "T000004");
     EXPECT_TRUE(dm_->cdsErros.empty());
     // Still one register under each establishment, the second from memory.
     const auto linhas = Linhas("0150");
@@ -201,8 +201,8 @@ TEST_F(Participantes, ParticipanteRepetidoNaoConsultaOBancoDeNovo) {
 
     // A new run reads them again.
     NovaGeracao();
-    GerarReg0140(*dm_, 1);
-    GerarReg0150(*dm_, "C", 5, "NF 4");
+    GerarReg0140(*dm_, Run(), 1);
+    GerarReg0150(*dm_, Run(), "C", 5, "NF 4");
     EXPECT_EQ(Erros("0150").size(), 2u);
     EXPECT_TRUE(Linhas("0150").empty());
 }
@@ -240,7 +240,7 @@ TEST_F(Participantes, CodigoPeloDocumentoNasInstalacoesQueOUsam) {
     for (const auto& caso : casos) {
         Iniciar(caso.instalacao, caso.inicio);
         const std::string rotulo = std::string(caso.instalacao) + " " + FormatarData(caso.inicio) + " " + caso.tipo;
-        EXPECT_EQ(GerarReg0150(*dm_, caso.tipo, caso.codigo, "NF 1"), caso.codPart) << rotulo;
+        EXPECT_EQ(GerarReg0150(*dm_, Run(), caso.tipo, caso.codigo, "NF 1"), caso.codPart) << rotulo;
         const auto linhas = Linhas("0150");
         ASSERT_EQ(linhas.size(), 1u) << rotulo;
         EXPECT_EQ(linhas[0].substr(0, 7 + std::string(caso.codPart).size()), std::string("|0150|") + caso.codPart + "|")
@@ -256,8 +256,8 @@ TEST_F(Participantes, ClienteEFornecedorComOMesmoCnpjSaoUmSoParticipante) {
              {"CNPJ_FO", std::string("11222333000262")},
              {"PAIS_FO", std::string("030")}});
     Iniciar("TREVANI", FazerDia(2020, 1, 1));
-    EXPECT_EQ(GerarReg0150(*dm_, "C", 5, "NF 1"), "11222333000262");
-    EXPECT_EQ(GerarReg0150(*dm_, "F", 47, "NF 2"), "11222333000262");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 5, "NF 1"), "11222333000262");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "F", 47, "NF 2"), "11222333000262");
     const auto linhas = Linhas("0150");
     ASSERT_EQ(linhas.size(), 1u);
     EXPECT_EQ(linhas[0].substr(0, 31), "|0150|11222333000262|Cliente 5|");
@@ -272,7 +272,7 @@ TEST_F(Participantes, NaoLocalizadoNasInstalacoesQueUsamODocumentoDaSoUmaMensage
     };
     for (const auto& caso : casos) {
         Iniciar(caso.instalacao, caso.inicio);
-        EXPECT_EQ(GerarReg0150(*dm_, caso.tipo, caso.codigo, "NF 8"), caso.codPart) << caso.instalacao;
+        EXPECT_EQ(GerarReg0150(*dm_, Run(), caso.tipo, caso.codigo, "NF 8"), caso.codPart) << caso.instalacao;
         const auto erros = Erros("0150");
         ASSERT_EQ(erros.size(), 1u) << caso.instalacao;
         EXPECT_EQ(erros[0].rfind("Registro não localizado para o código \"1234\" na tabela ", 0), 0u) << erros[0];

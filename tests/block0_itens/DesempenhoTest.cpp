@@ -40,7 +40,7 @@ TEST_F(Desempenho, DISABLED_CemMilLinhas) {
     auto entrada = [&](const Linha& l) {
         if (l.produto < 0) return LinhaMPrima(5000 + l.mprima, cores[l.cor], "", "KG");
         const std::string prod = std::to_string(1000 + l.produto);
-        const std::string cod = CodigoFaturamento(dm, prod, pads[l.pad], "", tams[l.tam]);
+        const std::string cod = CodigoFaturamento(dm, Run(), prod, pads[l.pad], "", tams[l.tam]);
         return LinhaProduto(cod, prod, pads[l.pad], tams[l.tam], "PC");
     };
     std::vector<Linha> todas;
@@ -56,24 +56,24 @@ TEST_F(Desempenho, DISABLED_CemMilLinhas) {
     using Relogio = std::chrono::steady_clock;
     // First meeting of every item: each is resolved from the database.
     const auto t0 = Relogio::now();
-    for (const Linha& l : todas) GerarReg0200(dm, entrada(l));
+    for (const Linha& l : todas) GerarReg0200(dm, Run(), entrada(l));
     const auto t1 = Relogio::now();
-    for (const Linha& l : linhas) GerarReg0200(dm, entrada(l));
+    for (const Linha& l : linhas) GerarReg0200(dm, Run(), entrada(l));
     const auto t2 = Relogio::now();
-    GravarCdsReg0200_E_Filhos(dm);
+    GravarCdsReg0200_E_Filhos(dm, Run());
     const auto t3 = Relogio::now();
 
     auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     const double primeira = ms(t1 - t0) / static_cast<double>(todas.size());
     const double repetida = ms(t2 - t1) / kLinhas;
-    std::cout << "itens distintos: " << dm.bloco0.cdsReg0200.size() << "\n"
+    std::cout << "itens distintos: " << Run().bloco0.cdsReg0200.size() << "\n"
               << todas.size() << " linhas, primeira vez de cada item: " << ms(t1 - t0) << " ms (" << primeira * 1000
               << " us/linha)\n"
               << kLinhas << " linhas ao acaso entre eles: " << ms(t2 - t1) << " ms (" << repetida * 1000
               << " us/linha)\n"
               << "gravacao dos 0200/0205: " << ms(t3 - t2) << " ms\n"
               << "razao primeira vez / repetida por linha: " << primeira / repetida << "\n";
-    EXPECT_EQ(dm.bloco0.cdsReg0200.size(), todas.size());
+    EXPECT_EQ(Run().bloco0.cdsReg0200.size(), todas.size());
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ TEST_P(FormaAgrupamento, CodigoEDescricaoDeFaturamento) {
     TdmPrinc& dm = NovaGeracao();
     EXPECT_EQ(dm.cdsParams.FORMA_AGRUP_ITENS, c.forma);
 
-    EXPECT_EQ(CodigoFaturamento(dm, "1234", c.padroniz, c.codBarrasLinha, c.tamanho), c.codigo);
-    ASSERT_TRUE(dm.bloco0.produtoFat);
-    EXPECT_EQ(dm.bloco0.produtoFat->Descricao(), c.descricao);
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "1234", c.padroniz, c.codBarrasLinha, c.tamanho), c.codigo);
+    ASSERT_TRUE(dm.produtoFat);
+    EXPECT_EQ(dm.produtoFat->Descricao(), c.descricao);
     // No stock items are made unless the installation or the product asks.
     EXPECT_EQ(Contar("select count(*) from PROD_ITEM_ESTOQUE"), 0);
 }
@@ -103,12 +103,12 @@ TEST_F(ProdutoFat, DescricaoDaNotaTemPrecedenciaEProdutoDesconhecidoNaoHerdaOAnt
     Produto(p);
     Padroniz("1234", "05", "PRETO");
     TdmPrinc& dm = NovaGeracao();
-    EXPECT_EQ(CodigoFaturamento(dm, "1234", "05", "", ""), "1234.05");
-    EXPECT_EQ(dm.bloco0.produtoFat->Descricao(), "SAPATO SOCIAL PRETO");
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "1234", "05", "", ""), "1234.05");
+    EXPECT_EQ(dm.produtoFat->Descricao(), "SAPATO SOCIAL PRETO");
     // The unknown product gets neither the raw-material link (dot) nor the
     // description of the product before it.
-    EXPECT_EQ(CodigoFaturamento(dm, "9999", "05", "", ""), "999905");
-    EXPECT_EQ(Aparar(dm.bloco0.produtoFat->Descricao()), "");
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "9999", "05", "", ""), "999905");
+    EXPECT_EQ(Aparar(dm.produtoFat->Descricao()), "");
 }
 
 TEST_F(ProdutoFat, SemFilialLevantaErro) {
@@ -116,7 +116,7 @@ TEST_F(ProdutoFat, SemFilialLevantaErro) {
     TdmPrinc& dm = NovaGeracao();
     dm.cdsParams.FILIAL = 0;
     try {
-        CodigoFaturamento(dm, "1234", "05", "", "");
+        CodigoFaturamento(dm, Run(), "1234", "05", "", "");
         FAIL() << "sem erro";
     } catch (const ErroProdutoFat& e) {
         EXPECT_STREQ(e.what(), "Obj. ProdutoFat: Filial não informada.");
@@ -161,11 +161,11 @@ TEST_P(TabelaFaturamento, PrecedenciaDaTabela) {
     linha("", "40", "FAT-40", "BOTA SOCIAL 40");
     linha("G1", "41", "FAT-G1", "GRUPO 1");
     TdmPrinc& dm = NovaGeracao();
-    const std::string codigo = CodigoFaturamento(dm, "1234", "05", "", c.tamanho);
+    const std::string codigo = CodigoFaturamento(dm, Run(), "1234", "05", "", c.tamanho);
     EXPECT_EQ(codigo, c.codigo);
     const bool daTabela = codigo.starts_with("FAT-");
     if (daTabela) {
-        EXPECT_EQ(dm.bloco0.produtoFat->Descricao(), "BOTA SOCIAL " + codigo.substr(4));
+        EXPECT_EQ(dm.produtoFat->Descricao(), "BOTA SOCIAL " + codigo.substr(4));
         EXPECT_EQ(Contar("select count(*) from PROD_ITEM_ESTOQUE"), 0);
     } else {
         EXPECT_EQ(Contar("select count(*) from PROD_ITEM_ESTOQUE"), 1);
@@ -196,7 +196,7 @@ TEST_F(ProdutoFat, SemTamanhoATabelaValeParaQualquerTamanho) {
              {"COD_FATUR_PF", T("FAT-PAD")},
              {"DESC_FATUR_PF", T("BOTA")}});
     TdmPrinc& dm = NovaGeracao();  // PRODPAD: no size
-    EXPECT_EQ(CodigoFaturamento(dm, "1234", "05", "", "42"), "FAT-PAD");
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "1234", "05", "", "42"), "FAT-PAD");
 }
 
 struct ItemEstoqueLido {
@@ -228,7 +228,7 @@ TEST_F(ProdutoFat, ItemDeEstoqueCriadoUmaVezEReaproveitado) {
         tx.commit();
     }
     TdmPrinc& dm = NovaGeracao();
-    EXPECT_EQ(CodigoFaturamento(dm, "1234", "05", "", "42"), "1234.05.42");
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "1234", "05", "", "42"), "1234.05.42");
     auto itens = ItensEstoque(banco_);
     ASSERT_EQ(itens.size(), 1u);
     EXPECT_EQ(itens[0].id, 41);
@@ -248,10 +248,10 @@ TEST_F(ProdutoFat, ItemDeEstoqueCriadoUmaVezEReaproveitado) {
         db::Statement(banco_.conexao(), "update PROD_ITEM_ESTOQUE set DESCRICAO_PI = 'BOTA PRETA 42'").execute(tx);
         tx.commit();
     }
-    EXPECT_EQ(CodigoFaturamento(dm, "1234", "05", "7890000000024", "42"), "1234.05.42");
-    EXPECT_EQ(dm.bloco0.produtoFat->Descricao(), "BOTA PRETA 42");
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "1234", "05", "7890000000024", "42"), "1234.05.42");
+    EXPECT_EQ(dm.produtoFat->Descricao(), "BOTA PRETA 42");
     // A variant without padronização gets "*" for it and for the size.
-    EXPECT_EQ(CodigoFaturamento(dm, "1234", "", "", "42"), "1234");
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "1234", "", "", "42"), "1234");
     itens = ItensEstoque(banco_);
     ASSERT_EQ(itens.size(), 2u);
     EXPECT_EQ(itens[1].padron, "*");
@@ -260,8 +260,8 @@ TEST_F(ProdutoFat, ItemDeEstoqueCriadoUmaVezEReaproveitado) {
 
     // A later run finds the item the first one made.
     NovaGeracao();
-    EXPECT_EQ(CodigoFaturamento(dm, "1234", "05", "", "42"), "1234.05.42");
-    EXPECT_EQ(dm.bloco0.produtoFat->Descricao(), "BOTA PRETA 42");
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "1234", "05", "", "42"), "1234.05.42");
+    EXPECT_EQ(dm.produtoFat->Descricao(), "BOTA PRETA 42");
     EXPECT_EQ(ItensEstoque(banco_).size(), 2u);
 }
 
@@ -274,8 +274,8 @@ TEST_F(ProdutoFat, ItemDeEstoqueSemDescricaoNaoEDuplicado) {
     Padroniz("1234", "05", "PRETO");
     ItemEstoque(7, "1234", T("1234.05.42"), T(" "));
     TdmPrinc& dm = NovaGeracao();
-    EXPECT_EQ(CodigoFaturamento(dm, "1234", "05", "", "42"), "1234.05.42");
-    EXPECT_EQ(dm.bloco0.produtoFat->Descricao(), "SAPATO PRETO 42");
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "1234", "05", "", "42"), "1234.05.42");
+    EXPECT_EQ(dm.produtoFat->Descricao(), "SAPATO PRETO 42");
     EXPECT_EQ(ItensEstoque(banco_).size(), 1u);
 }
 
@@ -289,9 +289,9 @@ TEST_F(ProdutoFat, ChaveDoProdutoLigaOsItensDeEstoqueSemAInstalacao) {
     sem.gerarItemEstoque = T("N");
     Produto(sem);
     TdmPrinc& dm = NovaGeracao();
-    EXPECT_EQ(CodigoFaturamento(dm, "5678", "05", "", "40"), "5678.05.40");
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "5678", "05", "", "40"), "5678.05.40");
     EXPECT_EQ(ItensEstoque(banco_).size(), 0u);
-    EXPECT_EQ(CodigoFaturamento(dm, "1234", "05", "", "40"), "1234.05.40");
+    EXPECT_EQ(CodigoFaturamento(dm, Run(), "1234", "05", "", "40"), "1234.05.40");
     ASSERT_EQ(ItensEstoque(banco_).size(), 1u);
     EXPECT_EQ(ItensEstoque(banco_)[0].codigo, "1234.05.40");
 }
@@ -302,12 +302,12 @@ TEST_F(ProdutoFat, ConfiguracoesLidasUmaVez) {
     Produto({});
     Padroniz("1234", "05", "PRETO");
     TdmPrinc& dm = NovaGeracao();
-    CodigoFaturamento(dm, "1234", "05", "", "42");
-    EXPECT_EQ(dm.bloco0.produtoFat->Descricao(), "SAPATO PRETO 42 REF 1234.05.42");
+    CodigoFaturamento(dm, Run(), "1234", "05", "", "42");
+    EXPECT_EQ(dm.produtoFat->Descricao(), "SAPATO PRETO 42 REF 1234.05.42");
     Param("EMISNOTA", "DESC_COM_COD_PROD", "N");
     NovaGeracao();
-    CodigoFaturamento(dm, "1234", "05", "", "42");
-    EXPECT_EQ(dm.bloco0.produtoFat->Descricao(), "SAPATO PRETO 42 REF 1234.05.42");
+    CodigoFaturamento(dm, Run(), "1234", "05", "", "42");
+    EXPECT_EQ(dm.produtoFat->Descricao(), "SAPATO PRETO 42 REF 1234.05.42");
 }
 
 TEST(ListaFiliais, Interpretacao) {

@@ -17,7 +17,7 @@ class Historico : public ItensTeste {
 protected:
     // The 0200 of the item and the 0205 lines that follow it.
     std::vector<std::string> LinhasDoItem(const std::string& codItem) {
-        if (!gravado_) GravarCdsReg0200_E_Filhos(*dm_);
+        if (!gravado_) GravarCdsReg0200_E_Filhos(*dm_, Run());
         gravado_ = true;
         std::vector<std::string> linhas;
         bool dentro = false;
@@ -61,7 +61,7 @@ TEST_F(Historico, DoItemDeEstoque) {
     dm.cdsParams.PROD_ITEM_ESTOQUE = true;
     TEntrada0200 e = LinhaProduto("1234.05.42", "1234", "05", "42");
     e.idProdItemEstoque = 10;
-    EXPECT_EQ(GerarReg0200(dm, e).codItem, "PI-10");
+    EXPECT_EQ(GerarReg0200(dm, Run(), e).codItem, "PI-10");
     // Ascending end date; the changed column decides the field; only
     // stock-item changes when the line carries its stock item.
     EXPECT_EQ(LinhasDoItem("PI-10"), (std::vector<std::string>{
@@ -76,10 +76,10 @@ TEST_F(Historico, DoProdutoPelaPadronizacaoETamanho) {
     Produto({});
     AlteracoesDoProduto();
     TdmPrinc& dm = NovaGeracao();
-    GerarReg0200(dm, LinhaProduto("1234.05.42", "1234", "05", "42"));
+    GerarReg0200(dm, Run(), LinhaProduto("1234.05.42", "1234", "05", "42"));
     // A code that does not start with the product looks for raw-material
     // changes only (PROD_MA "0").
-    GerarReg0200(dm, LinhaProduto("FAT-42", "1234", "05", "42"));
+    GerarReg0200(dm, Run(), LinhaProduto("FAT-42", "1234", "05", "42"));
     EXPECT_EQ(LinhasDoItem("1234.05.42"), (std::vector<std::string>{
                                               "|0205|VAZIA|01012021|31052021||",
                                               "|0205|TODAS|01012022|31052022||",
@@ -94,8 +94,8 @@ TEST_F(Historico, DaMateriaPrimaPelaCor) {
     Alteracao(312, "0", T("*"), T("M"), "TODAS AS CORES", NULO, D(2022, 1, 1), D(2022, 5, 31));
     Alteracao(312, "0", T("010"), NULO, "PRETO ANTES", NULO, D(2021, 1, 1), D(2021, 5, 31));
     TdmPrinc& dm = NovaGeracao();
-    GerarReg0200(dm, LinhaMPrima(312, "007", "M"));
-    GerarReg0200(dm, LinhaMPrima(312, "010"));
+    GerarReg0200(dm, Run(), LinhaMPrima(312, "007", "M"));
+    GerarReg0200(dm, Run(), LinhaMPrima(312, "010"));
     EXPECT_EQ(LinhasDoItem("312.007.M"), (std::vector<std::string>{
                                              "|0205|TODAS AS CORES|01012022|31052022||",
                                              "|0205|AZUL ANTES|01012023|31052023|312-A|",
@@ -112,7 +112,7 @@ TEST_F(Historico, AsDuasFontesItemDeEstoquePrimeiro) {
     dm.cdsParams.GERAR_DESC_PROD_ITEM_EST = true;
     TEntrada0200 e = LinhaProduto("1234.05.42", "1234", "05", "42");
     e.idProdItemEstoque = 10;
-    EXPECT_EQ(GerarReg0200(dm, e).codItem, "1234.05.42");
+    EXPECT_EQ(GerarReg0200(dm, Run(), e).codItem, "1234.05.42");
     EXPECT_EQ(LinhasDoItem("1234.05.42"), (std::vector<std::string>{
                                               "|0205|DESC-1|01012022|31122022||",
                                               "|0205||01012023|30062023|OLD-1|",
@@ -205,7 +205,7 @@ TEST_P(JanelaValidar0205, AlteracaoMantidaOuDescartada) {
     TdmPrinc& dm = NovaGeracao();
     dm.cdsParams.VALIDAR_REG_0205 = c.validar;
     const std::string codigo = c.materiaPrima ? "312.007" : "1234.05";
-    GerarReg0200(dm, c.materiaPrima ? LinhaMPrima(312, "007") : LinhaProduto(codigo, "1234", "05"));
+    GerarReg0200(dm, Run(), c.materiaPrima ? LinhaMPrima(312, "007") : LinhaProduto(codigo, "1234", "05"));
     EXPECT_EQ(LinhasDoItem(codigo).size(), c.mantida ? 1u : 0u);
 }
 
@@ -288,7 +288,7 @@ TEST_F(Historico, SemCorACorDoDocumentoPodeSerVaziaOuNula) {
     Alteracao(312, "0", NULO, NULO, "ANTES", NULO, D(2020, 1, 1), D(2024, 1, 10));
     TdmPrinc& dm = NovaGeracao();
     dm.cdsParams.VALIDAR_REG_0205 = true;
-    EXPECT_TRUE(ManterAlteracao0205(dm, LinhaMPrima(312), FazerDataHora(FazerDia(2024, 1, 10))));
+    EXPECT_TRUE(ManterAlteracao0205(dm, Run(), LinhaMPrima(312), FazerDataHora(FazerDia(2024, 1, 10))));
     Inserir(banco_.conexao(), "NOTASAI",
             {{"FILIAL_NS", I(1)},
              {"DOCTO_NS", I(1)},
@@ -302,7 +302,7 @@ TEST_F(Historico, SemCorACorDoDocumentoPodeSerVaziaOuNula) {
              {"ITEM_SA", I(1)},
              {"COD_MPRIMA_SA", I(312)},
              {"COR_MPRIMA_SA", T("")}});
-    EXPECT_FALSE(ManterAlteracao0205(dm, LinhaMPrima(312), FazerDataHora(FazerDia(2024, 1, 10))));
+    EXPECT_FALSE(ManterAlteracao0205(dm, Run(), LinhaMPrima(312), FazerDataHora(FazerDia(2024, 1, 10))));
 }
 
 TEST_F(Historico, TextoDaConsultaSalvoNaPastaSql) {
@@ -314,9 +314,9 @@ TEST_F(Historico, TextoDaConsultaSalvoNaPastaSql) {
     std::error_code ec;
     std::filesystem::remove(arquivo, ec);
     TdmPrinc& dm = NovaGeracao();
-    dm.bloco0.pastasSql = {pasta};
+    dm.pastasSql = {pasta};
     dm.cdsParams.VALIDAR_REG_0205 = true;
-    ManterAlteracao0205(dm, LinhaProduto("1234.05", "1234", "05"), FazerDataHora(FazerDia(2024, 1, 10)));
+    ManterAlteracao0205(dm, Run(), LinhaProduto("1234.05", "1234", "05"), FazerDataHora(FazerDia(2024, 1, 10)));
     const std::string texto = LerArquivo(arquivo);
     EXPECT_EQ(texto, SqlPesqFaturamento(dm, false));
     EXPECT_NE(texto.find("\nUNION ALL\n"), std::string::npos);

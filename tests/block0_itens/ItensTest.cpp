@@ -7,8 +7,6 @@ namespace {
 
 using Itens = ItensTeste;
 
-TResultado0200 Item(TdmPrinc& dm, const TEntrada0200& e) { return GerarReg0200(dm, e); }
-
 TEST_F(Itens, ProdutoCompletoEscreveUnidadesE0200NoFim) {
     TProdutoTeste p;
     p.descNf = T("SAPATO SOCIAL");
@@ -21,7 +19,7 @@ TEST_F(Itens, ProdutoCompletoEscreveUnidadesE0200NoFim) {
     // The units at once: the item's, then the line's (descriptions trimmed).
     EXPECT_EQ(Linhas("0190"), (std::vector<std::string>{"|0190|PC|PECA|", "|0190|PR|PAR|"}));
     EXPECT_TRUE(Linhas("0200").empty());
-    GravarCdsReg0200_E_Filhos(dm);
+    GravarCdsReg0200_E_Filhos(dm, Run());
     // No ICMS rate on the product: the state's internal rate.
     EXPECT_EQ(Linhas("0200"), std::vector<std::string>{"|0200|1234.05.42|SAPATO SOCIAL|||PC|00|64039990||64||18,00|"});
     EXPECT_TRUE(dm.cdsErros.empty());
@@ -50,11 +48,11 @@ TEST_P(DescricaoProduto, Precedencia) {
         Alteracao(0, "1234", T("05"), NULO, "SAPATO VELHO", NULO, D(2022, 1, 1), D(2024, 3, 15));
     }
     TdmPrinc& dm = NovaGeracao();
-    if (c.faturamento) CodigoFaturamento(dm, "1234", "05", "", "");
+    if (c.faturamento) CodigoFaturamento(dm, Run(), "1234", "05", "", "");
     TEntrada0200 e = LinhaProduto("X1", "1234", "05", "42");
     e.descricaoProposta = c.proposta;
     Item(dm, e);
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("X1").DESCR_ITEM, c.esperada);
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("X1").DESCR_ITEM, c.esperada);
 }
 
 const CasoDescricao kDescricoes[] = {
@@ -79,10 +77,10 @@ TEST_F(Itens, NcmDaPadronizacaoEAliquotaDoProduto) {
     Item(dm, LinhaProduto("B", "1234", "06"));
     dm.cdsParams.PESQ_NCM_PADRONIZ_PRODUTO = false;
     Item(dm, LinhaProduto("C", "1234", "05"));
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("A").COD_NCM, "64035990");
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("B").COD_NCM, "64039990");
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("C").COD_NCM, "64039990");
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("A").ALIQ_ICMS, 12);
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("A").COD_NCM, "64035990");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("B").COD_NCM, "64039990");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("C").COD_NCM, "64039990");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("A").ALIQ_ICMS, 12);
 }
 
 struct CasoErro {
@@ -104,9 +102,9 @@ TEST_F(Itens, ProdutoOuMateriaPrimaDesconhecidosDevolvemErroENadaEscrevem) {
             EXPECT_EQ(r.codItem, c.erro);
             EXPECT_EQ(r.codConta, "");
         }
-    GravarCdsReg0200_E_Filhos(dm);
+    GravarCdsReg0200_E_Filhos(dm, Run());
     EXPECT_TRUE(Linhas().empty());
-    EXPECT_TRUE(dm.bloco0.cdsReg0200.empty());
+    EXPECT_TRUE(Run().bloco0.cdsReg0200.empty());
     EXPECT_TRUE(dm.cdsErros.empty());
 }
 
@@ -142,7 +140,7 @@ TEST_P(MateriaPrima, CorETamanhoNoCodigo) {
     const TResultado0200 r = Item(dm, e);
     EXPECT_EQ(r.codItem, c.codigo);
     EXPECT_EQ(r.codConta, "1.1.05");
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at(c.codigo).DESCR_ITEM, c.descricao);
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at(c.codigo).DESCR_ITEM, c.descricao);
 }
 
 const CasoMPrima kMPrimas[] = {
@@ -173,10 +171,10 @@ TEST_F(Itens, AlteracaoComCorAsteriscoValeParaTodasAsCores) {
     Item(dm, LinhaMPrima(312, "007"));
     Item(dm, LinhaMPrima(312, "010"));
     Item(dm, LinhaMPrima(312));
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("312.007").DESCR_ITEM, "COURO LEGITIMO AZUL");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("312.007").DESCR_ITEM, "COURO LEGITIMO AZUL");
     // Earliest end first: the "*" change ends before the colour's own.
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("312.010").DESCR_ITEM, "COURO LEGITIMO PRETO");
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("312").DESCR_ITEM, "COURO LEGITIMO");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("312.010").DESCR_ITEM, "COURO LEGITIMO PRETO");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("312").DESCR_ITEM, "COURO LEGITIMO");
 }
 
 TEST_F(Itens, ItemDeEstoqueDaCodigoEDescricaoValidosNoFimDoPeriodo) {
@@ -205,10 +203,10 @@ TEST_F(Itens, ItemDeEstoqueDaCodigoEDescricaoValidosNoFimDoPeriodo) {
     // Raw materials keep the stock item's code: no colour or size is added.
     EXPECT_EQ(Item(dm, linha(LinhaMPrima(312, "007", "M"), 13)).codItem, "MP-13");
     EXPECT_EQ(Item(dm, linha(LinhaMPrima(312, "007", "M"), 12)).codItem, "ERRO: M.Prima \"312\" não cadastrada.");
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("PI-10-OLD").DESCR_ITEM, "BOTA ANTIGA");
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("PI-11").DESCR_ITEM, "SANDALIA");
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("MP-13").DESCR_ITEM, "COURO ESTOQUE");
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("MP-13").UNID_INV, "KG");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("PI-10-OLD").DESCR_ITEM, "BOTA ANTIGA");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("PI-11").DESCR_ITEM, "SANDALIA");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("MP-13").DESCR_ITEM, "COURO ESTOQUE");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("MP-13").UNID_INV, "KG");
 }
 
 struct CasoDescItemEstoque {
@@ -240,7 +238,7 @@ TEST_P(DescricaoComItemEstoque, Precedencia) {
     e.idProdItemEstoque = 10;
     const TResultado0200 r = Item(dm, e);
     EXPECT_EQ(r.codItem, "1234.05");
-    const TReg0200& item = dm.bloco0.cdsReg0200.at("1234.05");
+    const TReg0200& item = Run().bloco0.cdsReg0200.at("1234.05");
     EXPECT_EQ(item.DESCR_ITEM, c.esperada);
     if (*c.esperada) {
         EXPECT_EQ(r.codConta, "3.1.01");
@@ -269,18 +267,18 @@ INSTANTIATE_TEST_SUITE_P(Casos, DescricaoComItemEstoque, ::testing::ValuesIn(kDe
 TEST_F(Itens, MesmoItemEmDuasFiliaisUm0200NaPrimeiraEUnidadesEmCada) {
     Produto({});
     TdmPrinc& dm = NovaGeracao();
-    GerarReg0140(dm, 2);
+    GerarReg0140(dm, Run(), 2);
     Item(dm, LinhaProduto("1234", "1234", "", "", "PR"));
-    GerarReg0140(dm, 1);
+    GerarReg0140(dm, Run(), 1);
     Item(dm, LinhaProduto("1234", "1234", "", "", "PR"));
     Item(dm, LinhaProduto("1234", "1234", "", "", "PR"));
-    GravarCdsReg0200_E_Filhos(dm);
+    GravarCdsReg0200_E_Filhos(dm, Run());
     std::vector<std::string> codigos;
     for (const std::string& l : Linhas())
         codigos.push_back(l.substr(1, 4) + (l.find("|11222333000262|") != std::string::npos ? "-2" : ""));
     // Branch 0001 first: its 0140 and units; then branch 0002 with the item.
     EXPECT_EQ(codigos, (std::vector<std::string>{"0140", "0190", "0190", "0140-2", "0190", "0190", "0200"}));
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("1234").FILIAL, 2);
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("1234").FILIAL, 2);
 }
 
 TEST_F(Itens, UnidadeDesconhecidaUmaMensagemEDescricaoVazia) {
@@ -290,7 +288,7 @@ TEST_F(Itens, UnidadeDesconhecidaUmaMensagemEDescricaoVazia) {
     TdmPrinc& dm = NovaGeracao();
     Item(dm, LinhaProduto("1234", "1234", "", "", "CX"));
     Item(dm, LinhaProduto("1234-B", "1234", "", "", "CX"));
-    dm.filialAtual() = 2;
+    Run().DefinirFilialAtual(2);
     Item(dm, LinhaProduto("1234", "1234", "", "", "CX"));
     EXPECT_EQ(Linhas("0190"), (std::vector<std::string>{"|0190|CX||", "|0190|CX||"}));
     EXPECT_EQ(Erros("0190"), std::vector<std::string>{"Unidade de medida \"CX\" não cadastrada na tabela 07."});
@@ -322,8 +320,8 @@ TEST_F(Itens, FaltasDoCadastroRelatadasUmaVezPorItem) {
                                  "Tipo Fiscal não informado para m.prima \"312\" .",
                                  "Tipo Fiscal não informado para produto \"1234\" .",
                              }));
-    EXPECT_EQ(dm.bloco0.cdsReg0200.size(), 2u);
-    GravarCdsReg0200_E_Filhos(dm);
+    EXPECT_EQ(Run().bloco0.cdsReg0200.size(), 2u);
+    GravarCdsReg0200_E_Filhos(dm, Run());
     EXPECT_EQ(Linhas("0200").size(), 2u);
 }
 
@@ -346,7 +344,7 @@ TEST_F(Itens, DescricaoNormalizadaAPartirDeNovembroDe2019) {
         dm.cdsParams.DATA_FIM = c.inicio + std::chrono::days{29};
         NovaGeracao();
         Item(dm, LinhaProduto("1234", "1234"));
-        EXPECT_EQ(dm.bloco0.cdsReg0200.at("1234").DESCR_ITEM, c.esperada) << FormatarData(c.inicio);
+        EXPECT_EQ(Run().bloco0.cdsReg0200.at("1234").DESCR_ITEM, c.esperada) << FormatarData(c.inicio);
     }
 }
 
@@ -365,9 +363,9 @@ TEST_F(Itens, GravacaoEmOrdemDeCodigoComProgresso) {
     });
     Item(dm, LinhaProduto("B-1234", "1234"));
     Item(dm, LinhaProduto("A-0999", "0999"));
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("B-1234").ID, 1);
-    EXPECT_EQ(dm.bloco0.cdsReg0200.at("A-0999").ID, 2);
-    GravarCdsReg0200_E_Filhos(dm);
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("B-1234").ID, 1);
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("A-0999").ID, 2);
+    GravarCdsReg0200_E_Filhos(dm, Run());
     const auto linhas = Linhas("0200");
     ASSERT_EQ(linhas.size(), 2u);
     EXPECT_TRUE(linhas[0].starts_with("|0200|A-0999|"));

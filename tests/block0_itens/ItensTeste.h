@@ -13,6 +13,7 @@
 
 #include "BancoTeste.h"
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/Geracao.h"
 #include "app/Inicializacao.h"
 #include "app/LeituraValores.h"
@@ -174,10 +175,13 @@ protected:
     TdmPrinc& NovaGeracao() {
         TdmPrinc& dm = Dm();
         AoAlterarFilial(dm.cdsParams, dm.cdsFil);
-        PrepararGeracao(dm);
-        dm.filialAtual() = dm.cdsParams.FILIAL;
+        run_.reset();
+        run_ = PrepararGeracao(dm);
+        run_->DefinirFilialAtual(dm.cdsParams.FILIAL);
         return dm;
     }
+    TExecucao& Run() { return *run_; }
+    TResultado0200 Item(TdmPrinc& dm, const TEntrada0200& e) { return GerarReg0200(dm, Run(), e); }
 
     static TEntrada0200 LinhaProduto(const std::string& cod, const std::string& prod, const std::string& pad = "",
                                      const std::string& tam = "", const std::string& un = "PC") {
@@ -228,6 +232,7 @@ protected:
 
     BancoTeste banco_;
     std::unique_ptr<TdmPrinc> dm_;
+    std::unique_ptr<TExecucao> run_;  // declared after dm_: it ends first
     std::int64_t idAlteracao_ = 0;
 };
 

@@ -1,0 +1,70 @@
+#pragma once
+// One run of the generator: everything the producers learn while they write
+// one file (items and participants met, establishments already opened, the
+// commercial units of the period, the inputs of Blocks M, P and 1, the
+// current establishment). GerarArquivoSped builds a new one for every run, so
+// a run never sees what the previous one left; what lives as long as the
+// program (connection, parameters, caches, store, error list) stays in
+// TdmPrinc.
+#include <set>
+#include <string>
+
+#include "app/Caches.h"
+#include "block0/EstadoBloco0.h"
+#include "block0/EstadoParticipantes.h"
+#include "blockm/Acumuladores.h"
+#include "blockp1/EstadoBloco1.h"
+#include "support/DataHora.h"
+
+namespace sped {
+
+class TdmPrinc;
+class TArmazemRegistros;
+struct TParametros;
+
+// The period of a run, as a value: first and last day.
+struct TPeriodo {
+    Dia inicio{};
+    Dia fim{};
+
+    // Bounds as the queries use them: first day 00:00:00, last day 23:59:59.
+    DataHora Inicio() const;
+    DataHora Fim() const;
+};
+
+// What the accumulators of Blocks M and P read of the parameter record.
+TParametrosAcumulacao ParametrosAcumulacao(const TParametros& p);
+
+class TExecucao {
+public:
+    // Takes the period and the accumulators' parameters from the record as
+    // it is now, and hands every C170 the store keeps to blocoM while the
+    // run lasts. The current establishment starts unset (0). One run at a
+    // time per context: the previous run must be gone before the next is made.
+    explicit TExecucao(TdmPrinc& dm);
+    ~TExecucao();
+    TExecucao(const TExecucao&) = delete;
+    TExecucao& operator=(const TExecucao&) = delete;
+
+    const TPeriodo periodo;
+
+    TEstadoBloco0 bloco0;
+    TEstadoParticipantes participantes;
+    TEstadoBloco1 bloco1;
+    TAcumuladoresM blocoM;
+
+    std::set<std::string> estabelecimentosEscritos;  // register code + CNPJ (C010, D010)
+    std::string filiaisEmitidas;                     // "-001-007": establishments whose 0140 was asked for
+    double aliqIcmsInternaUF = 0;                    // internal ICMS rate of the declared establishment's state
+    TUnidadesComerciais cdsUnComercNF;
+
+    // The establishment under which Block 0 tables and Blocks C and D are
+    // kept now; the store groups and places the lines by it.
+    int filialAtual() const;
+    void DefinirFilialAtual(int codFilial);
+
+private:
+    TArmazemRegistros& armazem_;
+};
+
+}  // namespace sped
