@@ -1,4 +1,5 @@
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "blockm/BlocoM.h"
 
@@ -41,10 +42,10 @@ DataHora DataHoraDe(const db::Value& v) {
     return {};
 }
 
-void AjustarPorDevolucoes(TdmPrinc& dm, TAcumuladoresM& acc, char pisCofins) {
+void AjustarPorDevolucoes(TdmPrinc& dm, const TPeriodo& periodo, TAcumuladoresM& acc, char pisCofins) {
     db::Statement& st = dm.Consulta(TextoDevolucoes(dm, pisCofins == 'P' ? "PIS" : "COFINS"));
-    st.set("DATA_INI", dm.InicioPeriodo());
-    st.set("DATA_FIM", dm.FimPeriodo());
+    st.set("DATA_INI", periodo.Inicio());
+    st.set("DATA_FIM", periodo.Fim());
     auto c = st.open(dm.Leitura());
     while (c.next()) {
         const DataHora entrada = DataHoraDe(c.get("ENTRADA_NE"));
@@ -58,9 +59,9 @@ void AjustarPorDevolucoes(TdmPrinc& dm, TAcumuladoresM& acc, char pisCofins) {
 
 }  // namespace
 
-void GerarAjustesDevolucao(TdmPrinc& dm, TAcumuladoresM& acc) {
-    AjustarPorDevolucoes(dm, acc, 'P');
-    AjustarPorDevolucoes(dm, acc, 'C');
+void GerarAjustesDevolucao(TdmPrinc& dm, TExecucao& run) {
+    AjustarPorDevolucoes(dm, run.periodo, run.blocoM, 'P');
+    AjustarPorDevolucoes(dm, run.periodo, run.blocoM, 'C');
 }
 
 }  // namespace sped

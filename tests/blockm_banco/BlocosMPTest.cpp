@@ -13,17 +13,16 @@ using BlocosMP = test::EmpresaM;
 
 TEST_F(BlocosMP, BlocoMSemMovimento) {
     TdmPrinc& dm = NovaGeracao();
-    const TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
-    GerarBlocoM(dm, acc);
+    GerarBlocoM(dm, Run());
     EXPECT_EQ(Linhas("M"), (std::vector<std::string>{"|M001|1|", "|M990|2|"}));
 }
 
-// The C170 lines stored by the documents reach the contribution lines through
-// the store's hook; the block closes with its count.
+// The C170 lines stored by the documents reach the run's contribution lines
+// through the store's hook, which the run wires; the block closes with its
+// count.
 TEST_F(BlocosMP, C170GravadosAlimentamOBlocoM) {
     TdmPrinc& dm = NovaGeracao();
-    TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
-    dm.armazem.DefinirGanchoC170([&acc](const TRegistroEFD& r) { acc.AcumularContribuicaoC170(r); });
+    TAcumuladoresM& acc = Run().blocoM;
     for (const char* vlPis : {"1,65", "3,30"}) {
         TRegistroEFD c170;
         AtribuirValor(c170, "REG", "C170");
@@ -36,9 +35,8 @@ TEST_F(BlocosMP, C170GravadosAlimentamOBlocoM) {
         AtribuirValor(c170, "VL_COFINS", "0,00");
         dm.GravarRegistro(c170);
     }
-    dm.armazem.DefinirGanchoC170(nullptr);
     acc.AcumularCredito("01", "50", V("1,65"), V("60"), V("0,99"));
-    GerarBlocoM(dm, acc);
+    GerarBlocoM(dm, Run());
     const std::vector<std::string> esperado = {
         "|M001|0|",
         "|M100|101|0|60,00|1,65|0,00|0,00|0,99|0,00|0,00|0,00|0,99|0|0,99|0,00|",
@@ -57,10 +55,9 @@ TEST_F(BlocosMP, PeriodoAnteriorA2019TemM210DeTrezeCampos) {
     dm_->cdsParams.DATA_INI = FazerDia(2018, 12, 1);
     dm_->cdsParams.DATA_FIM = FazerDia(2018, 12, 31);
     TdmPrinc& dm = NovaGeracao();
-    TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
     TListaErros erros;
-    acc.AcumularReceitaSemContribuicao(erros, "1", 'P', "06", "101", "", V("1"));
-    GerarBlocoM(dm, acc);
+    Run().blocoM.AcumularReceitaSemContribuicao(erros, "1", 'P', "06", "101", "", V("1"));
+    GerarBlocoM(dm, Run());
     EXPECT_EQ(Linhas("M210"),
               (std::vector<std::string>{"|M210|01|0,00|0,00|0,0000|0,000||0,00|0,00|0,00|0,00|0,00|0,00|"}));
     EXPECT_EQ(Linhas("M610"),
@@ -80,14 +77,14 @@ TItemBlocoP Item(const char* ativ, const char* aliq, std::int64_t dezMilesimos) 
 // when the last document processed was of another establishment.
 TEST_F(BlocosMP, BlocoPCom0145NaFilialDeclarada) {
     TdmPrinc& dm = NovaGeracao();
-    GerarReg0140(dm, 1);
-    GerarReg0140(dm, 2);
-    ASSERT_EQ(dm.filialAtual(), 2);
-    TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
+    GerarReg0140(dm, Run(), 1);
+    GerarReg0140(dm, Run(), 2);
+    ASSERT_EQ(Run().filialAtual(), 2);
+    TAcumuladoresM& acc = Run().blocoM;
     acc.AcumularItemBlocoP(dm.cdsErros, Item("20000002", "1", 3'000'000));
     acc.AcumularItemBlocoP(dm.cdsErros, Item("10000001", "2,5", 1'000'000));
-    GerarBlocoP(dm, acc);
-    EXPECT_EQ(dm.filialAtual(), 2);
+    GerarBlocoP(dm, Run());
+    EXPECT_EQ(Run().filialAtual(), 2);
     EXPECT_TRUE(dm.cdsErros.empty());
     const std::vector<std::string> bloco = {
         "|P001|0|",
@@ -107,8 +104,7 @@ TEST_F(BlocosMP, BlocoPCom0145NaFilialDeclarada) {
 
 TEST_F(BlocosMP, BlocoPSemItensSoMoldurasESem0145) {
     TdmPrinc& dm = NovaGeracao();
-    TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
-    GerarBlocoP(dm, acc);
+    GerarBlocoP(dm, Run());
     EXPECT_EQ(Linhas("P"), (std::vector<std::string>{"|P001|1|", "|P990|2|"}));
     EXPECT_TRUE(Linhas("0145").empty());
 }

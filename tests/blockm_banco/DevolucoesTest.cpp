@@ -40,11 +40,11 @@ protected:
                  {"VALOR_COFINS_EMP", dec(vlCofins)}});
     }
 
-    TAcumuladoresM Ajustar() {
+    // A new run with the returns as adjustments in its accumulators.
+    const TAcumuladoresM& Ajustar() {
         TdmPrinc& dm = NovaGeracao();
-        TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
-        GerarAjustesDevolucao(dm, acc);
-        return acc;
+        GerarAjustesDevolucao(dm, Run());
+        return Run().blocoM;
     }
 };
 
@@ -53,7 +53,7 @@ TValor V(const char* t) { return *TValor::Ler(t); }
 TEST_F(Devolucoes, MesmoDocumentoEmDiasDiferentesFazUmAjusteComADataDoPrimeiro) {
     Devolucao(1, 7, 500, "1", FazerDia(2024, 3, 10), "1202", "50.00", "9.00", "1.65", "0.50", "7.60", "3.80");
     Devolucao(1, 7, 500, "2", FazerDia(2024, 3, 5), "2202", "100.00", "18.00", "1.65", "1.00", "7.60", "7.60");
-    const TAcumuladoresM acc = Ajustar();
+    const TAcumuladoresM& acc = Ajustar();
     ASSERT_EQ(acc.cdsRegM220.size(), 1u);
     const TAjusteContribuicao& aj = acc.cdsRegM220.begin()->second;
     EXPECT_EQ(aj.NUM_DOC, "500");
@@ -76,7 +76,7 @@ TEST_F(Devolucoes, SoDevolucoesDeVendaDoPeriodoEDasFiliaisEscolhidas) {
     Devolucao(1, 7, 504, "1", FazerDia(2024, 2, 29), "1202", "100", "0", "1.65", "8.00", "7.60", "8.00");
     Devolucao(1, 7, 505, "1", FazerDia(2024, 4, 1), "1202", "100", "0", "1.65", "16.00", "7.60", "16.00");
     Devolucao(1, 7, 506, "1", FazerDia(2024, 3, 20), "1102", "100", "0", "1.65", "32.00", "7.60", "32.00");
-    const TAcumuladoresM acc = Ajustar();
+    const TAcumuladoresM& acc = Ajustar();
     std::vector<std::string> docs;
     for (const auto& [k, aj] : acc.cdsRegM220) docs.push_back(aj.NUM_DOC);
     EXPECT_EQ(docs, (std::vector<std::string>{"501", "502"}));
@@ -97,7 +97,7 @@ TEST_F(Devolucoes, NaJanelaDeExclusaoDoIcmsSemOIcms) {
         p.DT_INI_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 1));
         p.DT_FIM_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 31));
         if (!c.janela) p.DT_FIM_ABAT_ICMS_BC_PIS_COFINS.reset();
-        const TAcumuladoresM acc = Ajustar();
+        const TAcumuladoresM& acc = Ajustar();
         ASSERT_EQ(acc.cdsRegM220.size(), 1u);
         EXPECT_EQ(acc.cdsRegM220.begin()->second.VL_AJ.Formatar(2), c.pis);
         EXPECT_EQ(acc.cdsRegM620.begin()->second.VL_AJ.Formatar(2), c.cofins);
@@ -108,8 +108,8 @@ TEST_F(Devolucoes, NaJanelaDeExclusaoDoIcmsSemOIcms) {
 // whole Block M.
 TEST_F(Devolucoes, BlocoMComSoDevolucoes) {
     Devolucao(1, 7, 500, "1", FazerDia(2024, 3, 5), "1202", "100.00", "0", "1.65", "1.65", "7.60", "7.60");
-    TAcumuladoresM acc = Ajustar();
-    GerarBlocoM(*dm_, acc);
+    Ajustar();
+    GerarBlocoM(*dm_, Run());
     const std::vector<std::string> esperado = {
         "|M001|0|",
         "|M200|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",

@@ -9,6 +9,7 @@
 
 #include "BancoTeste.h"
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/Geracao.h"
 #include "app/Inicializacao.h"
 #include "app/LeituraValores.h"
@@ -44,10 +45,14 @@ protected:
         p.CODCONT_PREV = "3.1.01";
     }
 
+    // A new run (the previous one ends first); its Block M accumulators are
+    // Run().blocoM.
     TdmPrinc& NovaGeracao() {
-        PrepararGeracao(*dm_);
+        run_.reset();
+        run_ = PrepararGeracao(*dm_);
         return *dm_;
     }
+    TExecucao& Run() { return *run_; }
 
     std::vector<std::string> Linhas(const std::string& prefixo = {}) {
         dm_->armazem.AplicarRegistros();
@@ -66,6 +71,7 @@ protected:
 
     BancoTeste banco_;
     std::unique_ptr<TdmPrinc> dm_;
+    std::unique_ptr<TExecucao> run_;  // declared after dm_: it ends first
 };
 
 }  // namespace sped::test
