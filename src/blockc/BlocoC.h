@@ -15,7 +15,8 @@
 namespace sped {
 
 class TdmPrinc;
-class TAcumuladoresM;
+class TExecucao;
+struct TPeriodo;
 
 // One selected outgoing invoice (NOTASAI), with what the steps keep for it.
 struct TNotaSaida {
@@ -68,23 +69,23 @@ struct TItemSaida : TFigurasItem {
 };
 
 // The run's outgoing-invoice step (GERAR_SAIDAS "S").
-void GerarNotasSaida(TdmPrinc& dm, TAcumuladoresM& acum);
+void GerarNotasSaida(TdmPrinc& dm, TExecucao& run);
 // The condition lines of the selection ("where ..." first), in their order.
 std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm);
 // The number of invoices the selection takes.
-std::int64_t SelecionarNotasSaida(TdmPrinc& dm);
+std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo);
 // The main statement of the selection.
 std::string SqlNotasSaida(const TdmPrinc& dm);
 
 // C100 of an outgoing invoice (with its C010 and 0150); sets codSit and codPart.
-void GerarRegC100Saida(TdmPrinc& dm, TNotaSaida& nota, const std::vector<TItemSaida>& itens);
+void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& nota, const std::vector<TItemSaida>& itens);
 // One line of an accepted invoice: C170 when due, the revenue without
-// contribution, Block P and register 1011.
-void GerarItensSaida(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaSaida& nota, const TItemSaida& item);
+// contribution, Block P and register 1011, in the run's accumulators.
+void GerarItensSaida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& nota, const TItemSaida& item);
 
 // C010 of the establishment's CNPJ, once per run (the key is shared with the
 // incoming invoices).
-void GerarRegC010(TdmPrinc& dm, const std::string& cnpj);
+void GerarRegC010(TdmPrinc& dm, TExecucao& run, const std::string& cnpj);
 // C110 registers, each with a new 0450, for the pieces of a complementary text.
 void GerarRegC110(TdmPrinc& dm, const std::string& texto);
 

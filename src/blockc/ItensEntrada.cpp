@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/LeitorColunas.h"
@@ -190,7 +191,8 @@ struct TItemResolvido {
     std::string codConta;  // after ContaDoCfop, before GerarReg0500
 };
 
-TItemResolvido ResolverItemEntrada(TdmPrinc& dm, const TDocumentoEntrada& doc, const TItemEntrada& item) {
+TItemResolvido ResolverItemEntrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrada& doc,
+                                   const TItemEntrada& item) {
     const TNotaEntrada& nota = doc.nota;
     TEntrada0200 e;
     e.idProdItemEstoque = item.ID_PROD_ITEM_ESTOQUE_EMP;
@@ -221,19 +223,19 @@ TItemResolvido ResolverItemEntrada(TdmPrinc& dm, const TDocumentoEntrada& doc, c
             }
         }
         if (e.codItemProposto.empty())
-            e.codItemProposto = CodigoFaturamento(dm, item.PROD, item.PADRON, item.CODBARRAS, item.TAMANHO);
+            e.codItemProposto = CodigoFaturamento(dm, run, item.PROD, item.PADRON, item.CODBARRAS, item.TAMANHO);
         e.produto = item.PROD;
         e.padroniz = item.PADRON;
     } else {
         e.cor = item.COR;
         e.mprima = item.MPRIMA;
     }
-    TResultado0200 r = GerarReg0200(dm, e);
+    TResultado0200 r = GerarReg0200(dm, run, e);
     ContaDoCfop(dm.caches, dm.cdsParams, item.CFOP, r.codConta);
     return {std::move(r.codItem), std::move(r.codConta)};
 }
 
-void AcumularReg1011Entrada(TdmPrinc& dm, const TDocumentoEntrada& doc, const TItemEntrada& item,
+void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrada& doc, const TItemEntrada& item,
                             const TItemResolvido& resolvido) {
     const TParametros& p = dm.cdsParams;
     if (!Contem(p.REG_1011_CFOP_ENTRADA, item.CFOP) || item.VRICMS.Zero() ||
@@ -267,16 +269,16 @@ void AcumularReg1011Entrada(TdmPrinc& dm, const TDocumentoEntrada& doc, const TI
     r.CST_PIS_SUSP = r.CST_PIS;
     r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
     r.CST_COFINS_SUSP = r.CST_COFINS;
-    dm.bloco1.cdsReg1011.push_back(std::move(r));
+    run.bloco1.cdsReg1011.push_back(std::move(r));
 }
 
-TItemResolvido GravarC170(TdmPrinc& dm, TDocumentoEntrada& doc, const TItemEntrada& item) {
+TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item) {
     const TNotaEntrada& nota = doc.nota;
     const TRegraTamanho regra = RegraTamanho(dm);
     const std::string numItem = Num3(++doc.contadorC170);
     const std::string docto = std::to_string(nota.DOCTO_NE);
 
-    TItemResolvido resolvido = ResolverItemEntrada(dm, doc, item);
+    TItemResolvido resolvido = ResolverItemEntrada(dm, run, doc, item);
     if (resolvido.codItem.starts_with("ERRO"))
         dm.AdicionarErro("C170", resolvido.codItem + " - NF entrada num. " + docto + ", Item " + numItem);
 
@@ -297,7 +299,7 @@ TItemResolvido GravarC170(TdmPrinc& dm, TDocumentoEntrada& doc, const TItemEntra
     AtribuirValor(reg, "IND_MOV", IndicadorMovimento(item));
     AtribuirValor(reg, "CST_ICMS", item.CST);
     AtribuirValor(reg, "CFOP", item.CFOP);
-    AtribuirValor(reg, "COD_NAT", GerarReg0400(dm, NaturezaItemEntrada(dm, nota, item), "NFE " + docto));
+    AtribuirValor(reg, "COD_NAT", GerarReg0400(dm, run, NaturezaItemEntrada(dm, nota, item), "NFE " + docto));
     AtribuirValor(reg, "VL_BC_ICMS", (item.ALIQICMS.Zero() ? zero : item.BASEICMS).Formatar(2));
     AtribuirValor(reg, "ALIQ_ICMS", item.ALIQICMS.Formatar(2));
     AtribuirValor(reg, "VL_ICMS", item.VRICMS.Formatar(2));
@@ -385,21 +387,23 @@ void AgruparItensEntrada(const TRegraTamanho& regra, std::vector<TItemEntrada>& 
     itens = std::move(agrupados);
 }
 
-void GerarItensEntrada(TdmPrinc& dm, TAcumuladoresM& acum, TDocumentoEntrada& doc, const TItemEntrada& item) {
+void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item) {
     // Without quantity only complementary documents declare the line.
     const int sinal = item.QTDE_COMERCIAL.Sinal();
     const bool escrever = sinal > 0 || (sinal == 0 && (doc.situacao == "06" || doc.situacao == "07"));
     if (escrever) {
-        const TItemResolvido resolvido = GravarC170(dm, doc, item);
+        const TItemResolvido resolvido = GravarC170(dm, run, doc, item);
         const std::string& natOper = doc.nota.NATOPER_NE;
         if (dm.cdsParams.REG_1011_SEM_ICMS_BC_PISCOFINS == "S" && natOper.size() >= 2 && natOper[1] == '2')
-            AcumularReg1011Entrada(dm, doc, item, resolvido);
+            AcumularReg1011Entrada(dm, run, doc, item, resolvido);
     }
     // The credit of every line, declared or not.
-    acum.AcumularCredito(item.NAT_BC_CRED, item.CST_PIS, item.ALIQ_PIS, item.PRREAL, item.VALOR_PIS);
+    run.blocoM.AcumularCredito(item.NAT_BC_CRED, item.CST_PIS, item.ALIQ_PIS, item.PRREAL, item.VALOR_PIS);
 }
 
-void GerarRegC170Entrada(TdmPrinc& dm, TDocumentoEntrada& doc, const TItemEntrada& item) { GravarC170(dm, doc, item); }
+void GerarRegC170Entrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item) {
+    GravarC170(dm, run, doc, item);
+}
 
 TValor ValorItemEntrada(const TRegraTamanho& regra, const TItemEntrada& item) {
     if (item.PRECO_TOTAL_EMP.Sinal() > 0 && !ItemPorTamanho(regra, item)) return ParaDezMilesimos(item.PRECO_TOTAL_EMP);

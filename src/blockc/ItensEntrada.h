@@ -19,7 +19,7 @@
 namespace sped {
 
 class TdmPrinc;
-class TAcumuladoresM;
+class TExecucao;
 
 struct TItemEntrada {
     bool entradaMP = true;  // NOME_TABELA: "ENTRADAMP", else "ENTRADAPROD"
@@ -70,8 +70,8 @@ bool ItemPorTamanho(const TRegraTamanho& regra, const TItemEntrada& item);
 void AgruparItensEntrada(const TRegraTamanho& regra, std::vector<TItemEntrada>& itens);
 
 // The line's C170 (when its quantity asks for one), its 1011 row and its credit.
-void GerarItensEntrada(TdmPrinc& dm, TAcumuladoresM& acum, TDocumentoEntrada& doc, const TItemEntrada& item);
-void GerarRegC170Entrada(TdmPrinc& dm, TDocumentoEntrada& doc, const TItemEntrada& item);
+void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item);
+void GerarRegC170Entrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item);
 
 // Item figures, in ten-thousandths.
 TValor ValorItemEntrada(const TRegraTamanho& regra, const TItemEntrada& item);

@@ -1,4 +1,5 @@
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
@@ -14,7 +15,7 @@ struct TC170Escrito {
     std::string conta;  // the account before its conversion to COD_CTA
 };
 
-TC170Escrito GerarRegC170Saida(TdmPrinc& dm, const TNotaSaida& n, const TItemSaida& i) {
+TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TItemSaida& i) {
     const std::string numero = std::to_string(n.DOCTO_NS);
     const std::string item = std::to_string(i.ITEM_SA);
 
@@ -29,7 +30,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, const TNotaSaida& n, const TItemSai
     e.cor = i.COR_MPRIMA_SA;
     e.mprima = i.COD_MPRIMA_SA;
     e.padroniz = i.COD_PADRON_SA;
-    TResultado0200 r = GerarReg0200(dm, e);
+    TResultado0200 r = GerarReg0200(dm, run, e);
     if (r.codItem.compare(0, 4, "ERRO") == 0)
         dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item);
     std::string conta = r.codConta;
@@ -51,7 +52,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, const TNotaSaida& n, const TItemSai
     AtribuirValor(reg, "IND_MOV", "0");
     AtribuirValor(reg, "CST_ICMS", i.CST_SA);
     AtribuirValor(reg, "CFOP", i.CFOP_SA);
-    AtribuirValor(reg, "COD_NAT", GerarReg0400(dm, n.NATOPER_NS, "NFS " + numero));
+    AtribuirValor(reg, "COD_NAT", GerarReg0400(dm, run, n.NATOPER_NS, "NFS " + numero));
     AtribuirValor(reg, "VL_BC_ICMS", Valor2(i.ALIQICM_SA.Zero() ? zero : i.BICM_SA));
     AtribuirValor(reg, "ALIQ_ICMS", Valor2(i.ALIQICM_SA));
     AtribuirValor(reg, "VL_ICMS", Valor2(i.VRICM_SA));
@@ -87,7 +88,8 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, const TNotaSaida& n, const TItemSai
 
 // A line whose ICMS left the PIS/COFINS base under the judicial process of
 // register 1010.
-void AcumularReg1011Saida(TdmPrinc& dm, const TNotaSaida& n, const TItemSaida& i, const TC170Escrito& c170) {
+void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TItemSaida& i,
+                          const TC170Escrito& c170) {
     const TParametros& p = dm.cdsParams;
     if (i.CFOP_SA.empty() || p.REG_1011_CFOP_SAIDA.find(i.CFOP_SA) == std::string::npos) return;
     if (i.VRICM_SA.Zero() || (i.ALIQ_PIS_SA.Zero() && i.ALIQ_COFINS_SA.Zero())) return;
@@ -117,16 +119,17 @@ void AcumularReg1011Saida(TdmPrinc& dm, const TNotaSaida& n, const TItemSaida& i
     r.CST_PIS_SUSP = r.CST_PIS;
     r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
     r.CST_COFINS_SUSP = r.CST_COFINS;
-    dm.bloco1.cdsReg1011.push_back(std::move(r));
+    run.bloco1.cdsReg1011.push_back(std::move(r));
 }
 
 }  // namespace
 
-void GerarItensSaida(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaSaida& n, const TItemSaida& i) {
+void GerarItensSaida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TItemSaida& i) {
     const TParametros& p = dm.cdsParams;
+    TAcumuladoresM& acum = run.blocoM;
     if (QuantidadeItem(i).Sinal() > 0 || p.GERAR_C170_SAI_QTDE_ZERO == "S") {
-        const TC170Escrito c170 = GerarRegC170Saida(dm, n, i);
-        if (p.REG_1011_SEM_ICMS_BC_PISCOFINS == "S") AcumularReg1011Saida(dm, n, i, c170);
+        const TC170Escrito c170 = GerarRegC170Saida(dm, run, n, i);
+        if (p.REG_1011_SEM_ICMS_BC_PISCOFINS == "S") AcumularReg1011Saida(dm, run, n, i, c170);
     }
     // The revenue of every line of an accepted invoice, with or without C170.
     const bool precisaReceita = i.ALIQ_PIS_SA.Zero() || i.ALIQ_COFINS_SA.Zero() || p.GERAR_REG_P == "S";

@@ -1,6 +1,7 @@
 #include "blockc/NotasEntrada.h"
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
@@ -144,13 +145,14 @@ std::string Data(const std::optional<DataHora>& d) { return d ? FormatarData(*d)
 
 }  // namespace
 
-std::int64_t SelecionarNotasEntrada(TdmPrinc& dm, const std::function<void(std::int64_t)>& aoContar,
+std::int64_t SelecionarNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo,
+                                    const std::function<void(std::int64_t)>& aoContar,
                                     const std::function<void(const TNotaEntrada&)>& visitar) {
     const std::string condicoes = CondicoesSelecao(dm);
     std::int64_t quantidade = 0;
     {
         db::Statement& st = dm.Consulta("select count(*) as QTDE_REG from NOTAENT NE\n" + condicoes);
-        st.set("DATA_INI", dm.InicioPeriodo()).set("DATA_FIM", dm.FimPeriodo());
+        st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
         auto c = st.open(dm.Leitura());
         if (c.next()) quantidade = c.getInt(0);
     }
@@ -158,61 +160,61 @@ std::int64_t SelecionarNotasEntrada(TdmPrinc& dm, const std::function<void(std::
     if (aoContar) aoContar(quantidade);
 
     db::Statement& st = dm.Consulta(kListaSelecaoNotaEnt + condicoes + "order by FILIAL_NE, ENTRADA_NE, DOCTO_NE");
-    st.set("DATA_INI", dm.InicioPeriodo()).set("DATA_FIM", dm.FimPeriodo());
+    st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
     auto c = st.open(dm.Leitura());
     TLeitorColunas l(c);
     while (c.next()) visitar(LerNotaEntrada(l));
     return quantidade;
 }
 
-void GerarNotasEntrada(TdmPrinc& dm, TAcumuladoresM& acum, const TBuildersDocumentos& docs) {
+void GerarNotasEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs) {
     const auto aoContar = [&](std::int64_t quantidade) {
         dm.progresso.minimo = 0;
         dm.progresso.maximo = static_cast<int>(quantidade);
         dm.progresso.posicao = 0;
         dm.progresso.SetTexto("Processando Notas de Entrada...");
     };
-    SelecionarNotasEntrada(dm, aoContar, [&](const TNotaEntrada& nota) { DespacharNotaEntrada(dm, acum, docs, nota); });
+    SelecionarNotasEntrada(dm, run.periodo, aoContar,
+                           [&](const TNotaEntrada& nota) { DespacharNotaEntrada(dm, run, docs, nota); });
 }
 
-void DespacharNotaEntrada(TdmPrinc& dm, TAcumuladoresM& acum, const TBuildersDocumentos& docs,
-                          const TNotaEntrada& nota) {
+void DespacharNotaEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs, const TNotaEntrada& nota) {
     const int filial = static_cast<int>(nota.FILIAL_NE);
-    dm.filialAtual() = filial;
+    run.DefinirFilialAtual(filial);
     dm.progresso.Avancar();
     const std::string modelo = ModeloDocumento(dm.caches, nota.TPDOC_NE);
     // A builder not given leaves its documents out, 0140 included.
     if (ModeloNaLista(modelo, kModelosTransporte)) {
         if (!docs.transporte) return;
-        GerarReg0140(dm, filial);
-        dm.filialAtual() = filial;
+        GerarReg0140(dm, run, filial);
+        run.DefinirFilialAtual(filial);
         docs.transporte(nota);
     } else if (ModeloNaLista(modelo, kModelosUtilidade)) {
         if (!docs.utilidade) return;
-        GerarReg0140(dm, filial);
-        dm.filialAtual() = filial;
+        GerarReg0140(dm, run, filial);
+        run.DefinirFilialAtual(filial);
         docs.utilidade(nota);
     } else if (ModeloNaLista(modelo, kModelosTelecom)) {
         if (!docs.telecomComCredito || !docs.telecom || !docs.telecomComCredito(nota)) return;
-        GerarReg0140(dm, filial);
-        dm.filialAtual() = filial;
+        GerarReg0140(dm, run, filial);
+        run.DefinirFilialAtual(filial);
         docs.telecom(nota);
     } else if (ModeloNaLista(modelo, kModelosMercadoria)) {
-        GerarNotaEntradaMercadoria(dm, acum, nota);
+        GerarNotaEntradaMercadoria(dm, run, nota);
     } else {
         dm.progresso.Avancar();
     }
 }
 
-void GerarNotaEntradaMercadoria(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& nota) {
+void GerarNotaEntradaMercadoria(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& nota) {
     const std::vector<TItemEntrada> itens = AbrirItensEntrada(dm, nota);
     if (!TemItemComDireitoCredito(dm, itens)) return;
 
     const int filial = static_cast<int>(nota.FILIAL_NE);
-    GerarReg0140(dm, filial);
-    dm.filialAtual() = filial;
+    GerarReg0140(dm, run, filial);
+    run.DefinirFilialAtual(filial);
     const std::string situacao = SituacaoDocumentoEntrada(dm, nota);
-    TDocumentoEntrada doc{nota, situacao, GerarRegC100Entrada(dm, nota, situacao, itens)};
+    TDocumentoEntrada doc{nota, situacao, GerarRegC100Entrada(dm, run, nota, situacao, itens)};
     if (SituacaoSemValores(situacao)) return;
 
     if (!ProcessarInfComplementar(dm, static_cast<int>(nota.FILIAL_NE), nota.FORNEC_NE, nota.DOCTO_NE, nota.SERIE_NE,
@@ -223,7 +225,7 @@ void GerarNotaEntradaMercadoria(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaE
             GerarRegC110(dm, nota.DESC_NATOPER_NE);
     }
     GerarRegC120(dm, nota.FILIAL_NE, nota.FORNEC_NE, nota.SERIE_NE, nota.DOCTO_NE);
-    for (const TItemEntrada& item : itens) GerarItensEntrada(dm, acum, doc, item);
+    for (const TItemEntrada& item : itens) GerarItensEntrada(dm, run, doc, item);
 }
 
 bool TemItemComDireitoCredito(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens) {
@@ -286,15 +288,15 @@ TTotaisItensEntrada TotaisItensEntrada(const TdmPrinc& dm, const std::vector<TIt
     return t;
 }
 
-std::string GerarRegC100Entrada(TdmPrinc& dm, const TNotaEntrada& nota, const std::string& situacao,
+std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& nota, const std::string& situacao,
                                 const std::vector<TItemEntrada>& itens) {
     const TParametros& p = dm.cdsParams;
-    GerarRegC010(dm, nota.CNPJ_FILIAL);
+    GerarRegC010(dm, run, nota.CNPJ_FILIAL);
     const bool semConteudo = SituacaoSemValores(situacao);
     std::string codPart;
     if (!semConteudo)
         codPart = GerarReg0150(
-            dm, nota.CLIFOR_NE, nota.FORNEC_NE,
+            dm, run, nota.CLIFOR_NE, nota.FORNEC_NE,
             "NE=" + std::to_string(nota.FILIAL_NE) + "-" + std::to_string(nota.DOCTO_NE) + "-" + nota.SERIE_NE);
     const TTotaisItensEntrada t = TotaisItensEntrada(dm, itens);
     const std::string modelo = ModeloDocumento(dm.caches, nota.TPDOC_NE);

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "block0/Bloco0.h"
 #include "block0/Historico0205.h"
 #include "blockc/BlocoC.h"
@@ -166,7 +167,7 @@ struct TInfComplementarSaida {
     std::map<ChaveNota, std::set<std::string>> ajustes;
 };
 
-TInfComplementarSaida LerInfComplementar(TdmPrinc& dm, const std::string& condicoes) {
+TInfComplementarSaida LerInfComplementar(TdmPrinc& dm, const TPeriodo& periodo, const std::string& condicoes) {
     TInfComplementarSaida r;
     db::Statement& st = dm.Consulta(
         "select I.FILIAL_IC, I.DOCTO_IC, I.SERIE_IC, I.COD_INF_IC, I.TIPO_REG_IC, I.TXT_COMPL_IC\n"
@@ -174,7 +175,7 @@ TInfComplementarSaida LerInfComplementar(TdmPrinc& dm, const std::string& condic
         "inner join NOTASAI NS on NS.FILIAL_NS = I.FILIAL_IC and NS.DOCTO_NS = I.DOCTO_IC and NS.SERIE_NS = "
         "I.SERIE_IC and I.FORNEC_IC = 0\n" +
         condicoes);
-    st.set("DATA_INI", dm.InicioPeriodo()).set("DATA_FIM", dm.FimPeriodo());
+    st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
     {
         auto c = st.open(dm.Leitura());
         while (c.next())
@@ -188,7 +189,7 @@ TInfComplementarSaida LerInfComplementar(TdmPrinc& dm, const std::string& condic
         "inner join NOTASAI NS on NS.FILIAL_NS = AJ.FILIAL_AJ and NS.DOCTO_NS = AJ.DOCTO_AJ and NS.SERIE_NS = "
         "AJ.SERIE_AJ and AJ.FORNEC_AJ = 0\n" +
         condicoes);
-    aj.set("DATA_INI", dm.InicioPeriodo()).set("DATA_FIM", dm.FimPeriodo());
+    aj.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
     auto c = aj.open(dm.Leitura());
     while (c.next()) r.ajustes[{static_cast<int>(c.getInt(0)), c.getInt(1), c.getString(2)}].insert(c.getString(3));
     return r;
@@ -208,9 +209,9 @@ std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm) {
             "and ((ESPECIE_DOC_NS <> 'NFS') OR (ESPECIE_DOC_NS IS NULL))"};
 }
 
-std::int64_t SelecionarNotasSaida(TdmPrinc& dm) {
+std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo) {
     db::Statement& st = dm.Consulta("select count(*) as QTDE_REG from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(dm)));
-    st.set("DATA_INI", dm.InicioPeriodo()).set("DATA_FIM", dm.FimPeriodo());
+    st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
     auto c = st.open(dm.Leitura());
     return c.next() ? c.getInt(0) : 0;
 }
@@ -235,14 +236,14 @@ std::string SqlNotasSaida(const TdmPrinc& dm) {
            Juntar(CondicoesNotasSaida(dm)) + kOrdemNotas;
 }
 
-void GerarRegC100Saida(TdmPrinc& dm, TNotaSaida& n, const std::vector<TItemSaida>& itens) {
+void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::vector<TItemSaida>& itens) {
     const TParametros& p = dm.cdsParams;
-    GerarRegC010(dm, n.CNPJ_FILIAL);
+    GerarRegC010(dm, run, n.CNPJ_FILIAL);
     n.codSit = SituacaoDocumento(n.DadosSituacao(), p.CNPJ_FIL);
     const bool semValores = SituacaoSemValores(n.codSit);
     const std::string numero = std::to_string(n.DOCTO_NS);
     n.codPart = semValores ? std::string()
-                           : GerarReg0150(dm, n.CLIFORREP_NS, n.CODIGO_NS,
+                           : GerarReg0150(dm, run, n.CLIFORREP_NS, n.CODIGO_NS,
                                           "NS=" + std::to_string(n.FILIAL_NS) + "-" + numero + "-" + n.SERIE_NS);
 
     std::string serie = n.SERFISC_NS;
@@ -308,8 +309,8 @@ void GerarRegC100Saida(TdmPrinc& dm, TNotaSaida& n, const std::vector<TItemSaida
     dm.GravarRegistro(reg);
 }
 
-void GerarNotasSaida(TdmPrinc& dm, TAcumuladoresM& acum) {
-    const std::int64_t quantidade = SelecionarNotasSaida(dm);
+void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
+    const std::int64_t quantidade = SelecionarNotasSaida(dm, run.periodo);
     if (quantidade <= 0) return;
 
     const std::string condicoes = Juntar(CondicoesNotasSaida(dm));
@@ -322,15 +323,15 @@ void GerarNotasSaida(TdmPrinc& dm, TAcumuladoresM& acum) {
     prog.posicao = 0;
     prog.SetTexto("Processando Notas de Saída...");
 
-    const TInfComplementarSaida infCompl = LerInfComplementar(dm, condicoes);
+    const TInfComplementarSaida infCompl = LerInfComplementar(dm, run.periodo, condicoes);
     const std::set<std::string> semAjustes;
 
     db::Statement& sqlNotaSai = dm.Consulta(sqlNotas);
-    sqlNotaSai.set("DATA_INI", dm.InicioPeriodo()).set("DATA_FIM", dm.FimPeriodo());
+    sqlNotaSai.set("DATA_INI", run.periodo.Inicio()).set("DATA_FIM", run.periodo.Fim());
     db::Statement& sqlItensNs = dm.Consulta(std::string(kSelectItens) + condicoes +
                                             "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, "
                                             "I.ITEM_SA");
-    sqlItensNs.set("DATA_INI", dm.InicioPeriodo()).set("DATA_FIM", dm.FimPeriodo());
+    sqlItensNs.set("DATA_INI", run.periodo.Inicio()).set("DATA_FIM", run.periodo.Fim());
 
     auto cNotas = sqlNotaSai.open(dm.Leitura());
     auto cItens = sqlItensNs.open(dm.Leitura());
@@ -351,14 +352,14 @@ void GerarNotasSaida(TdmPrinc& dm, TAcumuladoresM& acum) {
         }
         nota.quantidadeItens = itens.size();
 
-        dm.filialAtual() = nota.FILIAL_NS;
+        run.DefinirFilialAtual(nota.FILIAL_NS);
         bool geraReceita = false;
         for (const TItemSaida& i : itens)
             if ((geraReceita = CfopGeraReceita(dm.caches, i.CFOP_SA))) break;
         if (!geraReceita) continue;
 
-        GerarReg0140(dm, nota.FILIAL_NS);
-        GerarRegC100Saida(dm, nota, itens);
+        GerarReg0140(dm, run, nota.FILIAL_NS);
+        GerarRegC100Saida(dm, run, nota, itens);
         if (!SituacaoSemValores(nota.codSit)) {
             const ChaveNota chave{nota.FILIAL_NS, nota.DOCTO_NS, nota.SERIE_NS};
             bool c110 = false;
@@ -367,7 +368,7 @@ void GerarNotasSaida(TdmPrinc& dm, TAcumuladoresM& acum) {
                 c110 = EscreverInfComplementar(dm, it->second, aj == infCompl.ajustes.end() ? semAjustes : aj->second);
             }
             if (!Aparar(nota.OBSERVACOES_NS).empty() && !c110) GerarRegC110(dm, nota.OBSERVACOES_NS);
-            for (const TItemSaida& i : itens) GerarItensSaida(dm, acum, nota, i);
+            for (const TItemSaida& i : itens) GerarItensSaida(dm, run, nota, i);
         }
         prog.Avancar();
     }

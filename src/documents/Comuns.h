@@ -11,6 +11,7 @@
 namespace sped {
 
 class TdmPrinc;
+class TExecucao;
 
 namespace documentos {
 
@@ -19,7 +20,7 @@ inline std::string Data(const std::optional<DataHora>& d) { return d ? FormatarD
 // participant's messages name.
 std::string OrigemDocumento(const TNotaEntrada& ne);
 // COD_PART of the document's supplier (writes its 0150 when new).
-std::string ParticipanteDocumento(TdmPrinc& dm, const TNotaEntrada& ne);
+std::string ParticipanteDocumento(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne);
 // The account of the document's operation (its CFOP), for COD_CTA.
 std::string ContaCfop(const TdmPrinc& dm, const std::string& cfop);
 // The first piece of a complementary text that a 0450 holds, trimmed: the

@@ -2,12 +2,12 @@
 
 namespace sped {
 
-TBuildersDocumentos BuildersDocumentos(TdmPrinc& dm, TAcumuladoresM& acum) {
+TBuildersDocumentos BuildersDocumentos(TdmPrinc& dm, TExecucao& run) {
     TBuildersDocumentos b;
-    b.transporte = [&dm, &acum](const TNotaEntrada& ne) { GerarDocumentoTransporte(dm, acum, ne); };
-    b.utilidade = [&dm, &acum](const TNotaEntrada& ne) { GerarDocumentoUtilidade(dm, acum, ne); };
+    b.transporte = [&dm, &run](const TNotaEntrada& ne) { GerarDocumentoTransporte(dm, run, ne); };
+    b.utilidade = [&dm, &run](const TNotaEntrada& ne) { GerarDocumentoUtilidade(dm, run, ne); };
     b.telecomComCredito = [&dm](const TNotaEntrada& ne) { return DocumentoTelecomComCredito(dm, ne); };
-    b.telecom = [&dm](const TNotaEntrada& ne) { GerarDocumentoTelecom(dm, ne); };
+    b.telecom = [&dm, &run](const TNotaEntrada& ne) { GerarDocumentoTelecom(dm, run, ne); };
     return b;
 }
 

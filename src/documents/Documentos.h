@@ -12,9 +12,10 @@ namespace sped {
 
 class TdmPrinc;
 class TAcumuladoresM;
+class TExecucao;
 
 // D010 of the establishment, once per CNPJ and run.
-void GerarRegD010(TdmPrinc& dm, const std::string& cnpj);
+void GerarRegD010(TdmPrinc& dm, TExecucao& run, const std::string& cnpj);
 // IND_NAT_FRT of a freight document: "0"/"1" sale with the freight borne by
 // the seller / the buyer, "2"/"3" purchase with / without PIS or COFINS,
 // "9" other (the carried sale is not found or is not a sale).
@@ -24,16 +25,16 @@ std::string IndicadorNaturezaFrete(TdmPrinc& dm, const TNotaEntrada& ne);
 void AcumularCreditoDocumento(TAcumuladoresM& acum, const TNotaEntrada& ne);
 
 // D010 (when new), D100, D101, D105 and the credit.
-void GerarDocumentoTransporte(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& ne);
+void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne);
 // C010 (when new), C500, C501, C505 and the credit.
-void GerarDocumentoUtilidade(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& ne);
+void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne);
 // Whether a telecom bill is written: its PIS CST, or else its COFINS CST,
 // is known and gives right to credit.
 bool DocumentoTelecomComCredito(const TdmPrinc& dm, const TNotaEntrada& ne);
 // D010 (when new), D500, D501, D505; no credit.
-void GerarDocumentoTelecom(TdmPrinc& dm, const TNotaEntrada& ne);
+void GerarDocumentoTelecom(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne);
 
 // The builders above bound to a run, as the entry walk takes them.
-TBuildersDocumentos BuildersDocumentos(TdmPrinc& dm, TAcumuladoresM& acum);
+TBuildersDocumentos BuildersDocumentos(TdmPrinc& dm, TExecucao& run);
 
 }  // namespace sped

@@ -1,6 +1,7 @@
 // Communication and telecom bills: D500, D501, D505 under the
 // establishment's D010. They give no credit.
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "blockc/BlocoC.h"
 #include "blockc/DocumentoEntrada.h"
 #include "documents/Comuns.h"
@@ -23,14 +24,14 @@ bool DocumentoTelecomComCredito(const TdmPrinc& dm, const TNotaEntrada& ne) {
     return DaDireitoACredito(dm, ne.CST_PIS_NE) || DaDireitoACredito(dm, ne.CST_COFINS_NE);
 }
 
-void GerarDocumentoTelecom(TdmPrinc& dm, const TNotaEntrada& ne) {
-    GerarRegD010(dm, ne.CNPJ_FILIAL);
+void GerarDocumentoTelecom(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne) {
+    GerarRegD010(dm, run, ne.CNPJ_FILIAL);
 
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "D500");
     AtribuirValor(reg, "IND_OPER", "0");
     AtribuirValor(reg, "IND_EMIT", "1");
-    AtribuirValor(reg, "COD_PART", ParticipanteDocumento(dm, ne));
+    AtribuirValor(reg, "COD_PART", ParticipanteDocumento(dm, run, ne));
     AtribuirValor(reg, "COD_MOD", ModeloDocumento(dm.caches, ne.TPDOC_NE));
     AtribuirValor(reg, "COD_SIT", "00");
     AtribuirValor(reg, "SER", ne.SERFISC_NE);

@@ -1,5 +1,6 @@
 // Freight documents: D010, D100, D101, D105 and their PIS credit.
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
@@ -66,8 +67,8 @@ std::string Serie(const TdmPrinc& dm, const std::string& serie, const std::strin
 
 }  // namespace
 
-void GerarRegD010(TdmPrinc& dm, const std::string& cnpj) {
-    if (!dm.estabelecimentosEscritos.insert("D010" + cnpj).second) return;
+void GerarRegD010(TdmPrinc& dm, TExecucao& run, const std::string& cnpj) {
+    if (!run.estabelecimentosEscritos.insert("D010" + cnpj).second) return;
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "D010");
     AtribuirValor(reg, "CNPJ", cnpj);
@@ -109,11 +110,11 @@ void AcumularCreditoDocumento(TAcumuladoresM& acum, const TNotaEntrada& ne) {
     acum.AcumularCredito(ne.NAT_BC_CRED_NE, ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALOR_NE, ne.VALORPIS_NE);
 }
 
-void GerarDocumentoTransporte(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& ne) {
-    GerarRegD010(dm, ne.CNPJ_FILIAL);
+void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne) {
+    GerarRegD010(dm, run, ne.CNPJ_FILIAL);
 
     const std::string modelo = ModeloDocumento(dm.caches, ne.TPDOC_NE);
-    const std::string codPart = ParticipanteDocumento(dm, ne);
+    const std::string codPart = ParticipanteDocumento(dm, run, ne);
     const std::string codInf = InformacaoComplementar(dm, ne);
     const std::string contaD100 =
         dm.cdsParams.GERAR_CODCONTAB_D100_D500 == "N" ? std::string() : GerarReg0500(dm, ne.CCUSTO_CODCONTAB);
@@ -164,7 +165,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEnt
     detalhe("D101", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE);
     detalhe("D105", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE);
 
-    AcumularCreditoDocumento(acum, ne);
+    AcumularCreditoDocumento(run.blocoM, ne);
 }
 
 }  // namespace sped

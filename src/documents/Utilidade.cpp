@@ -1,6 +1,7 @@
 // Electricity, water and gas bills: C500, C501, C505 under the
 // establishment's C010, and their PIS credit.
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockc/DocumentoEntrada.h"
@@ -11,15 +12,15 @@ namespace sped {
 
 using namespace documentos;
 
-void GerarDocumentoUtilidade(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& ne) {
+void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne) {
     // C500 is a child of C010 in the layout: the bill opens its
     // establishment's C010 when no goods invoice did, and the store files the
     // family after that establishment's C100 families.
-    GerarRegC010(dm, ne.CNPJ_FILIAL);
+    GerarRegC010(dm, run, ne.CNPJ_FILIAL);
 
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "C500");
-    AtribuirValor(reg, "COD_PART", ParticipanteDocumento(dm, ne));
+    AtribuirValor(reg, "COD_PART", ParticipanteDocumento(dm, run, ne));
     AtribuirValor(reg, "COD_MOD", ModeloDocumento(dm.caches, ne.TPDOC_NE));
     AtribuirValor(reg, "COD_SIT", "00");
     AtribuirValor(reg, "SER", ne.SERFISC_NE);
@@ -58,7 +59,7 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntr
     AtribuirValor(cofins, "COD_CTA", GerarReg0500(dm, ""));
     dm.GravarRegistro(cofins);
 
-    AcumularCreditoDocumento(acum, ne);
+    AcumularCreditoDocumento(run.blocoM, ne);
 }
 
 }  // namespace sped

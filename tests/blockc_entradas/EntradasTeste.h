@@ -135,18 +135,17 @@ protected:
         InserirColunas("ENTRADAPROD", c);
     }
 
-    // The entry step of a new run with these builders; the accumulators are
-    // kept for the test to read.
+    // The entry step of a new run with these builders; the run's Block M
+    // accumulators (Acum()) stay for the test to read.
     TdmPrinc& GerarEntradas(const TBuildersDocumentos& docs = {}) {
-        TdmPrinc& dm = NovaGeracao();
-        const TParametros& p = dm.cdsParams;
-        acum_ = std::make_unique<TAcumuladoresM>(TParametrosAcumulacao{
-            p.INCID_TRIB, p.TIPO_CONTRIB.empty() ? "1" : p.TIPO_CONTRIB, p.DATA_INI, p.DATA_FIM, p.CODCONT_PREV});
-        GerarNotasEntrada(dm, *acum_, docs);
+        TdmPrinc& dm = Dm();
+        if (dm.cdsParams.TIPO_CONTRIB.empty()) dm.cdsParams.TIPO_CONTRIB = "1";
+        NovaGeracao();
+        GerarNotasEntrada(dm, Run(), docs);
         return dm;
     }
 
-    std::unique_ptr<TAcumuladoresM> acum_;
+    const TAcumuladoresM& Acum() { return Run().blocoM; }
 };
 
 }  // namespace sped::test

@@ -68,9 +68,9 @@ TEST_P(TamanhosDeProduto, AgrupadosOuPorTamanho) {
     EXPECT_EQ(Campos(c170, 2), c.numeros);
     EXPECT_EQ(Campos(c170, 5), c.quantidades);
     // The merged line carries the sums; the credit is the same either way.
-    ASSERT_EQ(acum_->cdsRegM100.size(), 1u);
-    EXPECT_EQ(acum_->cdsRegM100.begin()->second.VL_BC_PIS, TValor::Inteiro(1300));
-    EXPECT_EQ(acum_->cdsRegM100.begin()->second.VL_CRED, *TValor::Ler("21,45"));
+    ASSERT_EQ(Acum().cdsRegM100.size(), 1u);
+    EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_BC_PIS, TValor::Inteiro(1300));
+    EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_CRED, *TValor::Ler("21,45"));
 }
 
 const CasoTamanho kTamanhos[] = {
@@ -129,9 +129,9 @@ TEST_F(ItensEntrada, ProdutosDaTabelaAntigaAgrupadosPorItem) {
     EXPECT_EQ(Campos(c170, 9), (std::vector<std::string>{"1", "1"}));
     EXPECT_EQ(Campos(c170, 20), (std::vector<std::string>{"49", "02"}));
     EXPECT_EQ(Campos(c170, 26), (std::vector<std::string>{"200,00", "100,00"}));
-    ASSERT_EQ(acum_->cdsRegM105.size(), 1u);
+    ASSERT_EQ(Acum().cdsRegM105.size(), 1u);
     // Lines of that table have no nature of the credit base.
-    EXPECT_EQ(acum_->cdsRegM105.begin()->second.NAT_BC_CRED, "");
+    EXPECT_EQ(Acum().cdsRegM105.begin()->second.NAT_BC_CRED, "");
 }
 
 TEST_F(ItensEntrada, CreditoDeCadaLinhaUmaVezMesmoSemC170) {
@@ -149,12 +149,12 @@ TEST_F(ItensEntrada, CreditoDeCadaLinhaUmaVezMesmoSemC170) {
     // A line without quantity writes no C170 on a regular invoice; a negative one neither.
     EXPECT_EQ(Campos(Linhas("C170"), 2), (std::vector<std::string>{"001", "002"}));
     std::vector<std::tuple<std::string, std::string, std::string>> m100;
-    for (const auto& [k, l] : acum_->cdsRegM100)
+    for (const auto& [k, l] : Acum().cdsRegM100)
         m100.emplace_back(l.ALIQ_PIS.Formatar(2), l.VL_BC_PIS.Formatar(2), l.VL_CRED.Formatar(2));
     EXPECT_EQ(m100, (std::vector<std::tuple<std::string, std::string, std::string>>{{"0,65", "1000,00", "6,50"},
                                                                                     {"1,65", "1500,00", "24,75"}}));
     std::vector<std::tuple<std::string, std::string, std::string>> m105;
-    for (const auto& [k, l] : acum_->cdsRegM105)
+    for (const auto& [k, l] : Acum().cdsRegM105)
         m105.emplace_back(l.NAT_BC_CRED, l.CST_PIS, l.VL_BC_PIS_TOT.Formatar(2));
     EXPECT_EQ(m105, (std::vector<std::tuple<std::string, std::string, std::string>>{
                         {"01", "50", "1000,00"}, {"01", "50", "1000,00"}, {"02", "56", "500,00"}}));
@@ -222,9 +222,9 @@ TEST_F(DevolucaoDeVenda, ItemDaVendaELinhaDo1011) {
     EXPECT_EQ(Campos(Linhas("0450"), 3), std::vector<std::string>{"DEVOLUCAO DE VENDA"});
 
     // Only the lines of a CFOP of the list give a 1011 row.
-    ASSERT_EQ(dm.bloco1.cdsReg1011.size(), 2u);
-    EXPECT_EQ(dm.bloco1.cdsReg1011[1].COD_ITEM, Campo(c170[2], 3));
-    const TReg1011& r = dm.bloco1.cdsReg1011[0];
+    ASSERT_EQ(Run().bloco1.cdsReg1011.size(), 2u);
+    EXPECT_EQ(Run().bloco1.cdsReg1011[1].COD_ITEM, Campo(c170[2], 3));
+    const TReg1011& r = Run().bloco1.cdsReg1011[0];
     EXPECT_EQ(r.REG_REF, "C170");
     EXPECT_EQ(r.CHAVE_NFE, "35240312345678000195550010000001001000001001");
     EXPECT_EQ(r.COD_PART, "C000005");
@@ -247,7 +247,7 @@ TEST_F(DevolucaoDeVenda, SemParametroNenhumaLinhaDo1011) {
     Linha(1, "1234");
     Dm().cdsParams.REG_1011_CFOP_ENTRADA = "1202";
     GerarEntradas();
-    EXPECT_TRUE(Dm().bloco1.cdsReg1011.empty());
+    EXPECT_TRUE(Run().bloco1.cdsReg1011.empty());
 }
 
 TEST_F(ItensEntrada, JanelaDeExclusaoDoIcms) {
@@ -279,7 +279,7 @@ TEST_F(ItensEntrada, JanelaDeExclusaoDoIcms) {
         EXPECT_EQ(Campo(c170[0], 32), c.vlBcPis);  // VL_BC_COFINS
         EXPECT_EQ(Campo(Linhas("C100")[0], 26), c.c100Pis);
         // The credit stays the stored one.
-        EXPECT_EQ(acum_->cdsRegM100.begin()->second.VL_CRED, *TValor::Ler("16,5"));
+        EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_CRED, *TValor::Ler("16,5"));
         banco_.executar("delete from NOTAENT; delete from ENTRADAMP;");
     }
 }

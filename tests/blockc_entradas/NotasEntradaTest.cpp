@@ -8,9 +8,9 @@ namespace {
 
 using Entradas = EntradasTeste;
 
-std::vector<std::int64_t> Selecionados(TdmPrinc& dm) {
+std::vector<std::int64_t> Selecionados(TdmPrinc& dm, const TPeriodo& periodo) {
     std::vector<std::int64_t> docs;
-    SelecionarNotasEntrada(dm, {}, [&](const TNotaEntrada& n) { docs.push_back(n.DOCTO_NE); });
+    SelecionarNotasEntrada(dm, periodo, {}, [&](const TNotaEntrada& n) { docs.push_back(n.DOCTO_NE); });
     return docs;
 }
 
@@ -31,10 +31,10 @@ TEST_F(Entradas, SelecaoPorDataDeEntradaEFiliais) {
     Nota(111, {{"EMISSAO_NE", Data(2024, 2, 20)}, {"ENTRADA_NE", Data(2024, 3, 2)}});
 
     TdmPrinc& dm = NovaGeracao();
-    EXPECT_EQ(Selecionados(dm), (std::vector<std::int64_t>{109, 111, 101, 108, 110}));
+    EXPECT_EQ(Selecionados(dm, Run().periodo), (std::vector<std::int64_t>{109, 111, 101, 108, 110}));
     dm.cdsParams.FILIAL_2 = 2;
-    EXPECT_EQ(Selecionados(dm), (std::vector<std::int64_t>{109, 111, 101, 108, 110, 104}));
-    EXPECT_EQ(SelecionarNotasEntrada(dm, {}, [](const TNotaEntrada&) {}), 6);
+    EXPECT_EQ(Selecionados(dm, Run().periodo), (std::vector<std::int64_t>{109, 111, 101, 108, 110, 104}));
+    EXPECT_EQ(SelecionarNotasEntrada(dm, Run().periodo, {}, [](const TNotaEntrada&) {}), 6);
 }
 
 TEST_F(Entradas, NadaNoPeriodoNaoEscreveNemMexeNoProgresso) {
@@ -133,7 +133,7 @@ TEST_P(FiltroCredito, SoNotaComDireitoACreditoEDeclarada) {
     } else {
         // Not even the establishment's C010 or 0140, nor the supplier's 0150.
         EXPECT_TRUE(Linhas().empty());
-        EXPECT_TRUE(acum_->cdsRegM100.empty());
+        EXPECT_TRUE(Acum().cdsRegM100.empty());
     }
 }
 
@@ -236,11 +236,11 @@ TEST_P(SituacaoEntrada, CodSit) {
                                std::string(20, '|'));
         EXPECT_TRUE(Linhas("0150").empty());
         EXPECT_TRUE(Linhas("C170").empty());
-        EXPECT_TRUE(acum_->cdsRegM100.empty());
+        EXPECT_TRUE(Acum().cdsRegM100.empty());
     } else {
         EXPECT_EQ(Campo(c100[0], 4), "F000010");
         EXPECT_EQ(Linhas("C170").size(), 1u);
-        EXPECT_EQ(acum_->cdsRegM100.size(), 1u);
+        EXPECT_EQ(Acum().cdsRegM100.size(), 1u);
     }
 }
 

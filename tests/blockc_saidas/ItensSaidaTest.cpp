@@ -107,9 +107,9 @@ TEST_F(ItensSaida, QuantidadeZeroSoEscreveC170QuandoPedidoMasAlimentaAsReceitas)
         Dm().cdsParams.GERAR_C170_SAI_QTDE_ZERO = param;
         const auto c170 = GerarSaidas("C170");
         EXPECT_EQ(c170.size(), std::string(param) == "S" ? 1u : 0u);
-        ASSERT_EQ(acum_->cdsRegM400_M800.size(), 2u);
-        EXPECT_EQ((acum_->cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC), TValor::Inteiro(250));
-        EXPECT_EQ((acum_->cdsRegM410_M810.at({'C', "06", "130"}).VL_REC), TValor::Inteiro(250));
+        ASSERT_EQ(Acum().cdsRegM400_M800.size(), 2u);
+        EXPECT_EQ((Acum().cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC), TValor::Inteiro(250));
+        EXPECT_EQ((Acum().cdsRegM410_M810.at({'C', "06", "130"}).VL_REC), TValor::Inteiro(250));
         EXPECT_EQ(Linhas("C100").size(), 1u);
     }
 }
@@ -131,10 +131,10 @@ TEST_F(ItensSaida, DuasNaturezasDaMesmaCstSomamNoM400ESeparamNoM410) {
                  {"COD_NAT_RECEITA_PC", T(nat)},
                  {"DESC_NAT_RECEITA_PC", T("Natureza")}});
     GerarSaidas();
-    ASSERT_EQ(acum_->cdsRegM400_M800.size(), 1u);
-    EXPECT_EQ((acum_->cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC), *TValor::Ler("130.5"));
-    ASSERT_EQ(acum_->cdsRegM410_M810.size(), 2u);
-    EXPECT_EQ((acum_->cdsRegM410_M810.at({'P', "06", "201"}).VL_REC), *TValor::Ler("30.5"));
+    ASSERT_EQ(Acum().cdsRegM400_M800.size(), 1u);
+    EXPECT_EQ((Acum().cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC), *TValor::Ler("130.5"));
+    ASSERT_EQ(Acum().cdsRegM410_M810.size(), 2u);
+    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "201"}).VL_REC), *TValor::Ler("30.5"));
     const auto erros = Erros("M410");
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_NE(erros[0].find("\"3\""), std::string::npos) << erros[0];
@@ -146,14 +146,14 @@ TEST_F(ItensSaida, CadaC170GuardadoChegaAoBlocoMUmaVez) {
     Item(1, 2, {{"PRREAL_SA", N("500")}, {"VALOR_PIS_SA", N("8.25")}, {"VALOR_COFINS_SA", N("38")}});
     Nota(2, {{"TPNOTA_NS", T("C")}});  // cancelled: no C170
     Item(2, 1);
-    GerarSaidas();
-    EXPECT_EQ(c170sNoGancho_, 2);
-    ASSERT_EQ(acum_->cdsRegM210.size(), 1u);
-    const TLinhaContribuicao& m210 = acum_->cdsRegM210.begin()->second;
+    // Two C170 stored, and the sums below count each of them once.
+    EXPECT_EQ(GerarSaidas("C170").size(), 2u);
+    ASSERT_EQ(Acum().cdsRegM210.size(), 1u);
+    const TLinhaContribuicao& m210 = Acum().cdsRegM210.begin()->second;
     EXPECT_EQ(m210.VL_REC_BRT, TValor::Inteiro(2000));
     EXPECT_EQ(m210.VL_BC_CONT, TValor::Inteiro(1500));
     EXPECT_EQ(m210.VL_CONT_APUR, *TValor::Ler("24.75"));
-    EXPECT_EQ(acum_->cdsRegM610.begin()->second.VL_CONT_APUR, TValor::Inteiro(114));
+    EXPECT_EQ(Acum().cdsRegM610.begin()->second.VL_CONT_APUR, TValor::Inteiro(114));
 }
 
 TEST_F(ItensSaida, BlocoPSoQuandoPedido) {
@@ -164,11 +164,11 @@ TEST_F(ItensSaida, BlocoPSoQuandoPedido) {
     Item(1, 2, {{"QTDE_SA", N("0")}, {"QTDE_REAL_SA", N("0")}});  // no C170, still in Block P
     Dm().cdsParams.CODCONT_PREV = "3.1.01";
     GerarSaidas();
-    EXPECT_TRUE(acum_->cdsRegP100.empty());
+    EXPECT_TRUE(Acum().cdsRegP100.empty());
     Dm().cdsParams.GERAR_REG_P = "S";
     GerarSaidas();
-    ASSERT_EQ(acum_->cdsRegP100.size(), 1u);
-    EXPECT_EQ(acum_->cdsRegP100.begin()->second.VL_REC_ATIV_ESTAB, TValor::Inteiro(2000));
+    ASSERT_EQ(Acum().cdsRegP100.size(), 1u);
+    EXPECT_EQ(Acum().cdsRegP100.begin()->second.VL_REC_ATIV_ESTAB, TValor::Inteiro(2000));
 }
 
 TEST_F(ItensSaida, Registro1011SoQuandoPedidoEParaOsCfopsEscolhidos) {
@@ -181,11 +181,11 @@ TEST_F(ItensSaida, Registro1011SoQuandoPedidoEParaOsCfopsEscolhidos) {
     Item(1, 3, {{"VRICM_SA", N("0")}});                                 // no ICMS
     Item(1, 4, {{"ALIQ_PIS_SA", N("0")}, {"ALIQ_COFINS_SA", N("0")}});  // no contribution
     GerarSaidas();
-    EXPECT_TRUE(dm.bloco1.cdsReg1011.empty());
+    EXPECT_TRUE(Run().bloco1.cdsReg1011.empty());
     dm.cdsParams.REG_1011_SEM_ICMS_BC_PISCOFINS = "S";
     GerarSaidas();
-    ASSERT_EQ(dm.bloco1.cdsReg1011.size(), 1u);
-    const TReg1011& r = dm.bloco1.cdsReg1011[0];
+    ASSERT_EQ(Run().bloco1.cdsReg1011.size(), 1u);
+    const TReg1011& r = Run().bloco1.cdsReg1011[0];
     EXPECT_EQ(r.REG_REF, "C170");
     EXPECT_EQ(r.CHAVE_NFE, "CHAVE1");
     EXPECT_EQ(r.COD_PART, "C000005");
@@ -236,8 +236,8 @@ TEST_F(ItensSaida, NotaComplementarDeUmaLinhaUsaAMercadoriaDaNota) {
                  {"DESC_NAT_RECEITA_PC", T("Complementar")}});
     }
     GerarSaidas();
-    EXPECT_EQ((acum_->cdsRegM410_M810.at({'P', "06", "101"}).VL_REC), TValor::Inteiro(305));
-    EXPECT_EQ((acum_->cdsRegM410_M810.at({'P', "06", "102"}).VL_REC), TValor::Inteiro(10));
+    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "101"}).VL_REC), TValor::Inteiro(305));
+    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "102"}).VL_REC), TValor::Inteiro(10));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(NotasSaida, SelecaoPorCfopEspecieProtocoloDatasEFilial) {
         if (c.selecionada) esperadas.insert(std::to_string(c.docto));
     }
     NovaGeracao();
-    EXPECT_EQ(SelecionarNotasSaida(Dm()), static_cast<std::int64_t>(esperadas.size()));
+    EXPECT_EQ(SelecionarNotasSaida(Dm(), Run().periodo), static_cast<std::int64_t>(esperadas.size()));
     std::set<std::string> escritas;
     for (const auto& l : GerarSaidas("C100")) escritas.insert(Campo(l, 8));
     EXPECT_EQ(escritas, esperadas);

@@ -100,22 +100,18 @@ protected:
         Inserir(banco_.conexao(), tabela, lista);
     }
 
-    // A new run of the outgoing step alone, with the accumulators wired as
-    // the run wires them.
+    // A new run of the outgoing step alone, non-cumulative regime, with the
+    // run's own accumulators (Acum()), which every stored C170 reaches.
     std::vector<std::string> GerarSaidas(const std::string& codigo = {}) {
-        TdmPrinc& dm = NovaGeracao();
-        const TParametros& p = dm.cdsParams;
-        acum_ =
-            std::make_unique<TAcumuladoresM>(TParametrosAcumulacao{"1", "1", p.DATA_INI, p.DATA_FIM, p.CODCONT_PREV});
-        dm.armazem.DefinirGanchoC170([this](const TRegistroEFD& r) {
-            ++c170sNoGancho_;
-            acum_->AcumularContribuicaoC170(r);
-        });
-        c170sNoGancho_ = 0;
-        GerarNotasSaida(dm, *acum_);
-        dm.armazem.DefinirGanchoC170(nullptr);
+        TdmPrinc& dm = Dm();
+        dm.cdsParams.INCID_TRIB = "1";
+        dm.cdsParams.TIPO_CONTRIB = "1";
+        NovaGeracao();
+        GerarNotasSaida(dm, Run());
         return Linhas(codigo);
     }
+
+    const TAcumuladoresM& Acum() { return Run().blocoM; }
 
     // The n-th field of a line (1 = the register code).
     static std::string Campo(const std::string& linha, int n) {
@@ -123,9 +119,6 @@ protected:
         for (int i = 0; i < n; ++i) ini = linha.find('|', ini) + 1;
         return linha.substr(ini, linha.find('|', ini) - ini);
     }
-
-    std::unique_ptr<TAcumuladoresM> acum_;
-    int c170sNoGancho_ = 0;
 };
 
 }  // namespace sped::test

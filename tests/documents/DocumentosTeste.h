@@ -14,6 +14,7 @@
 
 #include "BancoTeste.h"
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/Geracao.h"
 #include "app/Inicializacao.h"
 #include "app/LeituraValores.h"
@@ -201,32 +202,33 @@ protected:
         p.GERAR_CODCONTAB_D100_D500 = "S";
     }
 
-    // A new run with the parameters as they are now.
+    // A new run with the parameters as they are now (the previous one ends
+    // first); its Block M accumulators are Acum().
     TdmPrinc& NovaGeracao() {
-        PrepararGeracao(*dm_);
-        const TParametros& p = dm_->cdsParams;
-        acum_ = std::make_unique<TAcumuladoresM>(
-            TParametrosAcumulacao{p.INCID_TRIB, p.TIPO_CONTRIB, p.DATA_INI, p.DATA_FIM, p.CODCONT_PREV});
+        run_.reset();
+        run_ = PrepararGeracao(*dm_);
         return *dm_;
     }
+    TExecucao& Run() { return *run_; }
+    const TAcumuladoresM& Acum() { return run_->blocoM; }
 
     // What the entry walk does before a document's builder.
     void Estabelecimento(const TNotaEntrada& ne) {
-        dm_->filialAtual() = static_cast<int>(ne.FILIAL_NE);
-        GerarReg0140(*dm_, static_cast<int>(ne.FILIAL_NE));
+        run_->DefinirFilialAtual(static_cast<int>(ne.FILIAL_NE));
+        GerarReg0140(*dm_, *run_, static_cast<int>(ne.FILIAL_NE));
     }
     void Transporte(const TNotaEntrada& ne) {
         Estabelecimento(ne);
-        GerarDocumentoTransporte(*dm_, *acum_, ne);
+        GerarDocumentoTransporte(*dm_, *run_, ne);
     }
     void Utilidade(const TNotaEntrada& ne) {
         Estabelecimento(ne);
-        GerarDocumentoUtilidade(*dm_, *acum_, ne);
+        GerarDocumentoUtilidade(*dm_, *run_, ne);
     }
     void Telecom(const TNotaEntrada& ne) {
         if (!DocumentoTelecomComCredito(*dm_, ne)) return;
         Estabelecimento(ne);
-        GerarDocumentoTelecom(*dm_, ne);
+        GerarDocumentoTelecom(*dm_, *run_, ne);
     }
 
     // The run's lines in file order; only those of the given codes when given.
@@ -259,7 +261,7 @@ protected:
 
     BancoTeste banco_;
     std::unique_ptr<TdmPrinc> dm_;
-    std::unique_ptr<TAcumuladoresM> acum_;
+    std::unique_ptr<TExecucao> run_;  // declared after dm_: it ends first
 };
 
 // The fields of a register line ("|A|B|" gives A, B).

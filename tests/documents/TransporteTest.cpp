@@ -23,8 +23,8 @@ TEST_F(DocumentosTeste, FreteEscreveD010D100D101D105ECredito) {
                             "|D105|9|1000,00|50|03|1000,00|7,60|76,00|3101|"));
     EXPECT_THAT(Linhas({"0150"}), ElementsAre(::testing::StartsWith("|0150|F000501|Transportes Rápidos Ltda|")));
     // The PIS credit of the document, base and credit as the document has them.
-    ASSERT_EQ(acum_->cdsRegM100.size(), 1u);
-    const TRegM100& m100 = acum_->cdsRegM100.begin()->second;
+    ASSERT_EQ(Acum().cdsRegM100.size(), 1u);
+    const TRegM100& m100 = Acum().cdsRegM100.begin()->second;
     EXPECT_EQ(m100.COD_CRED, "101");
     EXPECT_EQ(m100.VL_BC_PIS, V("1000"));
     EXPECT_EQ(m100.VL_CRED, V("16,5"));

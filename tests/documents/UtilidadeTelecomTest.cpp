@@ -17,11 +17,11 @@ TEST_F(DocumentosTeste, ContaDeEnergiaEscreveC010C500C501C505ECredito) {
         ElementsAre("|C010|11222333000181|2|",
                     "|C500|F000502|06|00|U||7001|04032024|05032024|2500,00|450,00||41,25|190,00||",
                     "|C501|50|2500,00|04|2500,00|1,65|41,25|3102|", "|C505|50|2500,00|04|2500,00|7,60|190,00||"));
-    ASSERT_EQ(acum_->cdsRegM100.size(), 1u);
-    EXPECT_EQ(acum_->cdsRegM100.begin()->second.VL_CRED, V("41,25"));
-    EXPECT_EQ(acum_->cdsRegM100.begin()->second.VL_BC_PIS, V("2500"));
-    ASSERT_EQ(acum_->cdsRegM105.size(), 1u);
-    EXPECT_EQ(acum_->cdsRegM105.begin()->second.NAT_BC_CRED, "04");
+    ASSERT_EQ(Acum().cdsRegM100.size(), 1u);
+    EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_CRED, V("41,25"));
+    EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_BC_PIS, V("2500"));
+    ASSERT_EQ(Acum().cdsRegM105.size(), 1u);
+    EXPECT_EQ(Acum().cdsRegM105.begin()->second.NAT_BC_CRED, "04");
 }
 
 TEST_F(DocumentosTeste, C500TemQuatorzeCamposAte2019EQuinzeDesde2020) {
@@ -49,8 +49,8 @@ TEST_F(DocumentosTeste, ContaTelefonicaEscreveD010D500D501D505SemCredito) {
                             "|D501|50|300,00|13|300,00|1,65|4,95||", "|D505|50|300,00|13|300,00|7,60|22,80||"));
     EXPECT_EQ(Linhas({"0140"}).size(), 1u);
     // Same data as a utility bill, but no credit.
-    EXPECT_TRUE(acum_->cdsRegM100.empty());
-    EXPECT_TRUE(acum_->cdsRegM105.empty());
+    EXPECT_TRUE(Acum().cdsRegM100.empty());
+    EXPECT_TRUE(Acum().cdsRegM105.empty());
 }
 
 // "-" stands for a situation missing from CST_PIS_COFINS; 56 has no flag
@@ -112,7 +112,7 @@ TEST_F(DocumentosTeste, FamiliasC500ED500FicamNoFimDaParteDoSeuEstabelecimento) 
     auto mercadoria = [&](int filial, const char* cnpj, const char* num) {
         TNotaEntrada ne = NaFilial(Frete(), filial, cnpj);
         Estabelecimento(ne);
-        GerarRegC010(*dm_, cnpj);
+        GerarRegC010(*dm_, Run(), cnpj);
         TRegistroEFD c100;
         AtribuirValor(c100, "REG", "C100");
         AtribuirValor(c100, "NUM_DOC", num);
