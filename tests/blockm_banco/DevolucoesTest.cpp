@@ -125,3 +125,35 @@ TEST_F(Devolucoes, BlocoMComSoDevolucoes) {
 
 }  // namespace
 }  // namespace sped
+
+namespace sped {
+namespace {
+
+// A whole run that does not generate the incoming invoices: the returns reach
+// the file as adjustments, the counts agree, and the run leaves no hook behind
+// on its accumulators (a C170 stored afterwards feeds nothing).
+TEST_F(Devolucoes, GeracaoSemEntradasEscreveAsDevolucoes) {
+    Devolucao(1, 7, 500, "1", FazerDia(2024, 3, 5), "1202", "100.00", "0", "1.65", "1.65", "7.60", "7.60");
+    TParametros& p = dm_->cdsParams;
+    p.GERAR_ENTRADAS = "N";
+    p.GERAR_REG_P = "S";
+    p.TIPO_ESCRITURACAO = "0";
+    p.IND_REG_CUM = "9";
+    p.DIR_GERACAO = (banco_.pasta() / "saida").string();
+    const auto arquivo = GerarArquivoSped(*dm_);
+    const std::string texto = test::LerArquivo(arquivo);
+    EXPECT_NE(texto.find("|M210|01|0,00|0,00|0,00|0,00|0,00|1,6500|0,000||0,00|0,00|1,65|0,00|0,00|0,00|\r\n"
+                         "|M220|0|1,65|06|500|DEVOLUCAO DE VENDAS|05032024|\r\n"),
+              std::string::npos);
+    EXPECT_NE(texto.find("|M990|8|\r\n|P001|1|\r\n|P990|2|\r\n"), std::string::npos);
+    EXPECT_NE(texto.find("|9900|M220|1|\r\n"), std::string::npos);
+
+    TRegistroEFD c170;
+    AtribuirValor(c170, "REG", "C170");
+    AtribuirValor(c170, "CST_PIS", "01");
+    AtribuirValor(c170, "VL_PIS", "1,00");
+    dm_->GravarRegistro(c170);  // no accumulator of the finished run is reached
+}
+
+}  // namespace
+}  // namespace sped
