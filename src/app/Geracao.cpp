@@ -8,6 +8,7 @@
 #include "blockm/Acumuladores.h"
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
+#include "blockp1/BlocoP.h"
 #include "documents/Documentos.h"
 #include "framework/Enquadramento.h"
 #include "support/Codificacao.h"
@@ -61,36 +62,35 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     PrepararGeracao(dm);
     const TParametros& p = dm.cdsParams;
 
-    CarregarUnidadesComerciais(dm.cdsUnComercNF, dm.sqlCon(), dm.Leitura(), dm.FiltroFiliais("FILIAL_EMP"),
-                               dm.FiltroFiliais("FILIAL_SA"), dm.InicioPeriodo(), dm.FimPeriodo());
-    GerarAbertura0(dm);
-
-    // The accumulators of Blocks M and P live for this run; every stored C170
-    // reaches the contribution lines through the store.
-    TAcumuladoresM acum({p.INCID_TRIB, p.TIPO_CONTRIB, p.DATA_INI, p.DATA_FIM, p.CODCONT_PREV});
-    dm.armazem.DefinirGanchoC170([&acum](const TRegistroEFD& c170) { acum.AcumularContribuicaoC170(c170); });
+    // The Block M and P inputs of this run, fed by every stored C170 and by
+    // the document producers.
+    TAcumuladoresM acumuladores(ParametrosAcumulacao(p));
     struct FimGancho {
         TArmazemRegistros& armazem;
         ~FimGancho() { armazem.DefinirGanchoC170(nullptr); }
     } fimGancho{dm.armazem};
+    dm.armazem.DefinirGanchoC170(
+        [&acumuladores](const TRegistroEFD& c170) { acumuladores.AcumularContribuicaoC170(c170); });
+
+    CarregarUnidadesComerciais(dm.cdsUnComercNF, dm.sqlCon(), dm.Leitura(), dm.FiltroFiliais("FILIAL_EMP"),
+                               dm.FiltroFiliais("FILIAL_SA"), dm.InicioPeriodo(), dm.FimPeriodo());
+    GerarAbertura0(dm);
 
     // Block C pass: outgoing invoices, then incoming ones, before C001.
     VerificarJanelaExclusaoIcms(dm);
-    if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, acum);
+    if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, acumuladores);
     // The entry walk hands the freight, utility and telecom documents to their builders.
-    if (p.GERAR_ENTRADAS == "S") GerarNotasEntrada(dm, acum, BuildersDocumentos(dm, acum));
+    if (p.GERAR_ENTRADAS == "S")
+        GerarNotasEntrada(dm, acumuladores, BuildersDocumentos(dm, acumuladores));
+    else
+        GerarAjustesDevolucao(dm, acumuladores);
     AbrirBlocoC(dm.armazem);
     EnquadrarBlocoA(dm.armazem);
     EnquadrarBlocoD(dm.armazem);
     EnquadrarBlocoF(dm.armazem);
     EnquadrarBlocoI(dm.armazem, p.DATA_INI);
-    GerarBlocoM(dm);
-    // Block P takes its place here. Until it is built, a request for it must
-    // not pass silently as a complete file.
-    if (p.GERAR_REG_P == "S")
-        dm.AdicionarErro("P001",
-                         "O Bloco P (Contribuição Previdenciária sobre a Receita Bruta) ainda não é gerado "
-                         "por esta versão; o arquivo foi gravado sem ele.");
+    GerarBlocoM(dm, acumuladores);
+    if (p.GERAR_REG_P == "S") GerarBlocoP(dm, acumuladores);
     GerarBloco1(dm);
     GravarCdsReg0200_E_Filhos(dm);
     GerarBloco9(dm.armazem);

@@ -89,4 +89,15 @@ std::optional<double> RealOpcionalDeValor(const db::Value& v) {
 
 double RealDeValor(const db::Value& v, double seNulo) { return RealOpcionalDeValor(v).value_or(seNulo); }
 
+std::optional<TValor> ValorOpcionalDeValor(const db::Value& v) {
+    if (auto i = std::get_if<std::int64_t>(&v)) return TValor::Inteiro(*i);
+    if (auto d = std::get_if<db::Decimal>(&v)) {
+        if (d->scale >= 0 && d->scale <= TValor::kMaxCasas) return TValor::Unidades(d->raw, d->scale);
+        return TValor::DeReal(d->toDouble());
+    }
+    if (auto r = std::get_if<double>(&v)) return TValor::DeReal(*r);
+    if (auto s = std::get_if<std::string>(&v)) return TValor::Ler(*s);
+    return std::nullopt;
+}
+
 }  // namespace sped

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "db/Database.h"
+#include "framework/Valor.h"
 
 namespace sped {
 
@@ -18,6 +19,11 @@ std::optional<std::int64_t> InteiroOpcionalDeValor(const db::Value& v);
 double RealDeValor(const db::Value& v, double seNulo = 0);
 std::optional<double> RealOpcionalDeValor(const db::Value& v);
 
+// An amount as the column holds it, exactly for NUMERIC and DECIMAL columns;
+// a floating column by its shortest decimal text (TValor::DeReal). No value
+// for NULL and for text that is not a number.
+std::optional<TValor> ValorOpcionalDeValor(const db::Value& v);
+
 inline std::string Texto(const db::Cursor& c, std::string_view col) { return TextoDeValor(c.get(col)); }
 inline std::int64_t Inteiro(const db::Cursor& c, std::string_view col) { return InteiroDeValor(c.get(col)); }
 inline std::optional<std::int64_t> InteiroOpcional(const db::Cursor& c, std::string_view col) {
@@ -26,6 +32,9 @@ inline std::optional<std::int64_t> InteiroOpcional(const db::Cursor& c, std::str
 inline double Real(const db::Cursor& c, std::string_view col) { return RealDeValor(c.get(col)); }
 inline std::optional<double> RealOpcional(const db::Cursor& c, std::string_view col) {
     return RealOpcionalDeValor(c.get(col));
+}
+inline std::optional<TValor> ValorExato(const db::Cursor& c, std::string_view col) {
+    return ValorOpcionalDeValor(c.get(col));
 }
 
 // Trims bytes <= 32 at both ends, as the ERP's Trim does.

@@ -6,10 +6,7 @@
 #include "framework/Formatacao.h"
 
 namespace sped {
-namespace {
 
-// Layout version of the file, by the last day of the period: every new
-// layout of the EFD-Contribuições took effect on a fixed date.
 std::string VersaoLeiaute(Dia dataFim) {
     if (dataFim < FazerDia(2012, 7, 1)) return "002";
     if (dataFim < FazerDia(2018, 6, 1)) return "003";
@@ -17,6 +14,8 @@ std::string VersaoLeiaute(Dia dataFim) {
     if (dataFim < FazerDia(2020, 1, 1)) return "005";
     return "006";
 }
+
+namespace {
 
 void GerarReg0000(TdmPrinc& dm, const TFilial& fil) {
     const TParametros& p = dm.cdsParams;

@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "support/DataHora.h"
+
 namespace sped {
 
 class TdmPrinc;
 
 // Amounts handed between producers: whole ten-thousandths.
 using Moeda = std::int64_t;
+
+// Layout version of the file (COD_VER of 0000), by the last day of the
+// period: every new layout of the EFD-Contribuições took effect on a fixed date.
+std::string VersaoLeiaute(Dia dataFim);
 
 // 0000, 0001, 0100, 0110, 0111 (when due) and the declared establishment's 0140.
 void GerarAbertura0(TdmPrinc& dm);

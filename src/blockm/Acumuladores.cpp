@@ -129,9 +129,18 @@ void TAcumuladoresM::AcumularItemBlocoP(TListaErros& erros, const TItemBlocoP& i
 
 void TAcumuladoresM::AcumularDevolucao(char pisCofins, std::string_view numDoc, std::int64_t codFornec,
                                        DataHora entrada, TValor aliq, TValor valor) {
+    const std::string codCont = CodContPadrao();
+    auto& linhas = pisCofins == 'P' ? cdsRegM210 : cdsRegM610;
+    auto [linha, nova] = linhas.try_emplace({codCont, aliq});
+    if (nova) {
+        linha->second.COD_CONT = codCont;
+        linha->second.ALIQ = aliq;
+    }
+    if (valor > TValor{}) linha->second.VL_AJUS_REDUC += valor;
+
     auto& ajustes = pisCofins == 'P' ? cdsRegM220 : cdsRegM620;
     const std::string doc = Cortar(numDoc, 9);
-    auto [it, novo] = ajustes.try_emplace({"0", "06", doc, codFornec});
+    auto [it, novo] = ajustes.try_emplace({codCont, aliq, "0", "06", doc, codFornec});
     TAjusteContribuicao& aj = it->second;
     if (novo) {
         aj.IND_AJ = "0";  // reduction
@@ -142,15 +151,6 @@ void TAcumuladoresM::AcumularDevolucao(char pisCofins, std::string_view numDoc, 
         aj.DT_REF = entrada;
     }
     aj.VL_AJ += valor;
-    if (!(valor > TValor{})) return;
-    auto& linhas = pisCofins == 'P' ? cdsRegM210 : cdsRegM610;
-    const std::string codCont = CodContPadrao();
-    auto [linha, nova] = linhas.try_emplace({codCont, aliq});
-    if (nova) {
-        linha->second.COD_CONT = codCont;
-        linha->second.ALIQ = aliq;
-    }
-    linha->second.VL_AJUS_REDUC += valor;
 }
 
 bool TAcumuladoresM::BlocoMComMovimento() const {

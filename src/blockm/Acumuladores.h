@@ -56,7 +56,9 @@ struct TLinhaContribuicao {
     TValor VL_REC_BRT, VL_BC_CONT, VL_CONT_APUR, VL_AJUS_REDUC;
 };
 
-// cdsRegM220 / cdsRegM620 line, key (IND_AJ, COD_AJ, NUM_DOC, COD_FORNEC).
+// cdsRegM220 / cdsRegM620 line, key (COD_CONT, rate, IND_AJ, COD_AJ, NUM_DOC,
+// COD_FORNEC): each adjustment belongs to the contribution line it adjusts,
+// under which it is written.
 struct TAjusteContribuicao {
     std::string IND_AJ, COD_AJ, NUM_DOC;
     std::int64_t COD_FORNEC = 0;
@@ -113,9 +115,11 @@ public:
     // An outgoing item for Block P (only called when Block P is asked for).
     void AcumularItemBlocoP(TListaErros& erros, const TItemBlocoP& item);
     // One row of the period's sales returns, PIS ("P") or COFINS ("C"): adds
-    // `valor` to the reduction adjustment of the document and supplier (the
-    // first row's entry date stays its date) and, when positive, to the
-    // reductions of the contribution line of the default code and `aliq`.
+    // `valor` to the reduction adjustment of the document and supplier under
+    // the contribution line of the default code and `aliq` (the first row's
+    // entry date stays its date) and, when positive, to that line's
+    // reductions. The line is created when missing, so that every adjustment
+    // is written under its own line.
     void AcumularDevolucao(char pisCofins, std::string_view numDoc, std::int64_t codFornec, DataHora entrada,
                            TValor aliq, TValor valor);
 
@@ -126,8 +130,8 @@ public:
     std::map<std::tuple<std::string, TValor>, TRegM100> cdsRegM100;
     std::map<std::tuple<std::string, TValor, std::string, std::string>, TRegM105> cdsRegM105;
     std::map<std::tuple<std::string, TValor>, TLinhaContribuicao> cdsRegM210, cdsRegM610;
-    std::map<std::tuple<std::string, std::string, std::string, std::int64_t>, TAjusteContribuicao> cdsRegM220,
-        cdsRegM620;
+    using ChaveAjuste = std::tuple<std::string, TValor, std::string, std::string, std::string, std::int64_t>;
+    std::map<ChaveAjuste, TAjusteContribuicao> cdsRegM220, cdsRegM620;
     std::map<std::tuple<char, std::string>, TReceitaSemContribuicao> cdsRegM400_M800;
     std::map<std::tuple<char, std::string, std::string>, TDetalheReceitaSemContribuicao> cdsRegM410_M810;
     std::map<std::string, TRegP100> cdsRegP100;

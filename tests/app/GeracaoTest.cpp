@@ -143,10 +143,17 @@ TEST_F(Geracao, PastaComAcentoVindaDoTerminalViraONomeDoArquivoEmUtf8) {
     EXPECT_EQ(UltimaLinhaSaida(), (banco_.pasta() / pastaUtf8 / "SPED_EFD_2024_03.TXT").string());
 }
 
-TEST_F(Geracao, BlocoPPedidoSemGeradorAvisaNoRelatorio) {
-    ASSERT_EQ(Gerar({"--set", "GERAR_REG_P=S"}), cli::SAIDA_COM_ERROS) << err_.str();
-    const std::string relatorio = test::LerArquivo(saida_ / "SPED_EFD_2024_03_erros.txt");
-    EXPECT_NE(relatorio.find(Cp1252ParaUtf8("Reg.: P001-O Bloco P")), std::string::npos) << relatorio;
+TEST_F(Geracao, BlocoPPedidoSemItensEscreveSoAsMolduras) {
+    ASSERT_EQ(Gerar({"--set", "GERAR_REG_P=S"}), cli::SAIDA_OK) << err_.str();
+    const auto linhas = LerLinhasCrLf(saida_ / "SPED_EFD_2024_03.TXT");
+    const auto p001 = std::find(linhas.begin(), linhas.end(), "|P001|1|");
+    ASSERT_NE(p001, linhas.end());
+    ASSERT_NE(p001 + 1, linhas.end());
+    EXPECT_EQ(*(p001 + 1), "|P990|2|");
+    EXPECT_EQ(*(p001 - 1), "|M990|2|");
+    EXPECT_EQ(*(p001 + 2), "|1001|1|");
+    for (const auto& l : linhas) EXPECT_NE(Codigo(l), "0145") << l;
+    EXPECT_FALSE(std::filesystem::exists(saida_ / "SPED_EFD_2024_03_erros.txt"));
 }
 
 class GeracaoComErros : public Geracao {

@@ -243,6 +243,18 @@ TEST_F(DevolucaoDeVenda, ItemDaVendaELinhaDo1011) {
     EXPECT_DOUBLE_EQ(r.ALIQ_COFINS_SUSP, 7.6);
 }
 
+TEST_F(DevolucaoDeVenda, ListaDeCfopsDeDevolucaoDoParametro) {
+    Linha(1, "1234");
+    Linha(2, "1234", {{"CFOP_EMP", T("1949")}});
+    Dm().cdsParams.CFOP_DEVOLUCAO = "1949-2949";
+    GerarEntradas();
+    const auto c170 = Linhas("C170");
+    ASSERT_EQ(c170.size(), 2u);
+    // The list replaces the usual return CFOPs.
+    EXPECT_NE(Campo(c170[0], 3), "1234.05.VENDA");
+    EXPECT_EQ(Campo(c170[1], 3), "1234.05.VENDA");
+}
+
 TEST_F(DevolucaoDeVenda, SemParametroNenhumaLinhaDo1011) {
     Linha(1, "1234");
     Dm().cdsParams.REG_1011_CFOP_ENTRADA = "1202";

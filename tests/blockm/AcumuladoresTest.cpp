@@ -179,28 +179,35 @@ TEST(AcumularItemBlocoP, PorAtividadeComMensagens) {
                                               "Cod. Ativ. Econ. NF 55 item 2 inválido. Produto P-9."}));
 }
 
-TEST(AcumularDevolucao, AjusteSomaEReduzSoValoresPositivos) {
+TEST(AcumularDevolucao, AjusteSobSuaLinhaReduzSoValoresPositivos) {
     TAcumuladoresM acc(Params("1", "1"));
     const DataHora dia10 = FazerDataHora(FazerDia(2024, 3, 10));
     const DataHora dia5 = FazerDataHora(FazerDia(2024, 3, 5));
     acc.AcumularDevolucao('P', "1234", 7, dia5, V("1,65"), V("1,00"));
-    acc.AcumularDevolucao('P', "1234", 7, dia10, V("1,65"), V("0,50"));
+    acc.AcumularDevolucao('P', "1234", 7, dia10, V("1,6500"), V("0,50"));
     acc.AcumularDevolucao('P', "1234", 8, dia10, V("0,65"), V("0"));
     acc.AcumularDevolucao('C', "1234", 7, dia10, V("7,6"), V("4,56"));
     ASSERT_EQ(acc.cdsRegM220.size(), 2u);
-    const auto& aj = acc.cdsRegM220.begin()->second;
+    // Index order: the 0,65 line's adjustment first.
+    EXPECT_EQ(std::get<1>(acc.cdsRegM220.begin()->first), V("0,65"));
+    EXPECT_EQ(acc.cdsRegM220.begin()->second.VL_AJ, V("0"));
+    const auto& aj = acc.cdsRegM220.rbegin()->second;
+    EXPECT_EQ(std::get<0>(acc.cdsRegM220.rbegin()->first), "01");
     EXPECT_EQ(aj.IND_AJ, "0");
     EXPECT_EQ(aj.COD_AJ, "06");
     EXPECT_EQ(aj.NUM_DOC, "1234");
+    EXPECT_EQ(aj.COD_FORNEC, 7);
     EXPECT_EQ(aj.DESCR_AJ, "DEVOLUCAO DE VENDAS");
     EXPECT_EQ(aj.DT_REF, dia5);
     EXPECT_EQ(aj.VL_AJ, V("1,50"));
-    // The zero row leaves its adjustment but no contribution line.
-    ASSERT_EQ(acc.cdsRegM210.size(), 1u);
-    EXPECT_EQ(acc.cdsRegM210.begin()->second.VL_AJUS_REDUC, V("1,50"));
-    EXPECT_EQ(acc.cdsRegM210.begin()->second.COD_CONT, "01");
+    // The zero row keeps a line of its own, with nothing reduced.
+    ASSERT_EQ(acc.cdsRegM210.size(), 2u);
+    EXPECT_EQ(acc.cdsRegM210.begin()->second.VL_AJUS_REDUC, V("0"));
+    EXPECT_EQ(acc.cdsRegM210.rbegin()->second.VL_AJUS_REDUC, V("1,50"));
+    EXPECT_EQ(acc.cdsRegM210.rbegin()->second.COD_CONT, "01");
     ASSERT_EQ(acc.cdsRegM610.size(), 1u);
     EXPECT_EQ(acc.cdsRegM620.begin()->second.VL_AJ, V("4,56"));
+    EXPECT_TRUE(acc.BlocoMComMovimento());
 }
 
 }  // namespace

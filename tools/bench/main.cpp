@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BenchArmazem.h"
+#include "BenchEntradas.h"
 #include "BenchSaidas.h"
 
 int main(int argc, char** argv) {
@@ -14,12 +15,17 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
         return sped::bench::TBenchArmazem().execute(args);
     }
+    if (!args.empty() && args.front() == "entradas") {
+        args.erase(args.begin());
+        return sped::bench::TBenchEntradas().execute(args);
+    }
     if (!args.empty() && args.front() == "saidas") {
         args.erase(args.begin());
         return sped::bench::TBenchSaidas().execute(args);
     }
     std::fprintf(stderr,
                  "uso: sped-efd-bench store --linhas N [--banco PATH] [--sem-forced-writes]\n"
-                 "     sped-efd-bench saidas [--notas N] [--banco PATH]\n");
+                 "     sped-efd-bench saidas [--notas N] [--banco PATH]\n"
+                 "     sped-efd-bench entradas [--notas N] [--banco PATH]\n");
     return 2;
 }

@@ -1,0 +1,270 @@
+#include "blockm/ApuracaoM.h"
+
+#include <algorithm>
+#include <array>
+
+#include "framework/Formatacao.h"
+
+namespace sped {
+
+namespace {
+
+constexpr int kCasas = 2;
+
+TValor Duas(TValor v) { return Arredondar(v, kCasas); }
+std::string V2(TValor v) { return v.Formatar(kCasas); }
+
+bool NaLista(std::string_view codCont, std::initializer_list<std::string_view> lista) {
+    return std::find(lista.begin(), lista.end(), codCont) != lista.end();
+}
+
+// Regimes with non-cumulative credits.
+bool DeclaraCreditos(const TParametrosAcumulacao& p) { return p.INCID_TRIB == "1" || p.INCID_TRIB == "3"; }
+
+TRegistroEFD Registro(std::string_view reg) {
+    TRegistroEFD r;
+    AtribuirValor(r, "REG", reg);
+    return r;
+}
+
+using Linhas = std::map<std::tuple<std::string, TValor>, TLinhaContribuicao>;
+using Ajustes = std::map<TAcumuladoresM::ChaveAjuste, TAjusteContribuicao>;
+
+void RegistrosCredito(const TAcumuladoresM& acc, const std::vector<TUsoCredito>& usos,
+                      std::vector<TRegistroEFD>& saida) {
+    auto uso = usos.begin();
+    for (const auto& [chave, m100] : acc.cdsRegM100) {
+        TRegistroEFD r = Registro("M100");
+        AtribuirValor(r, "COD_CRED", m100.COD_CRED);
+        AtribuirValor(r, "IND_CRED_ORI", m100.IND_CRED_ORI);
+        AtribuirValor(r, "VL_BC_PIS", V2(uso->VL_BC_PIS));
+        AtribuirValor(r, "ALIQ_PIS", V2(m100.ALIQ_PIS));
+        AtribuirValor(r, "QUANT_BC_PIS", V2({}));
+        AtribuirValor(r, "ALIQ_PIS_QUANT", V2({}));
+        AtribuirValor(r, "VL_CRED", V2(uso->VL_CRED));
+        AtribuirValor(r, "VL_AJUS_ACRES", V2({}));
+        AtribuirValor(r, "VL_AJUS_REDUC", V2({}));
+        AtribuirValor(r, "VL_CRED_DIF", V2({}));
+        AtribuirValor(r, "VL_CRED_DISP", V2(uso->VL_CRED_DISP));
+        AtribuirValor(r, "IND_DESC_CRED", uso->IND_DESC_CRED);
+        AtribuirValor(r, "VL_CRED_DESC", V2(uso->VL_CRED_DESC));
+        AtribuirValor(r, "SLD_CRED", V2(uso->SLD_CRED));
+        saida.push_back(std::move(r));
+        ++uso;
+
+        // Its bases, by nature of the base and tax situation.
+        const auto& [codCred, aliq] = chave;
+        for (auto it = acc.cdsRegM105.lower_bound({codCred, aliq, "", ""});
+             it != acc.cdsRegM105.end() && std::get<0>(it->first) == codCred && std::get<1>(it->first) == aliq; ++it) {
+            const TRegM105& m105 = it->second;
+            const TValor base = Duas(m105.VL_BC_PIS_TOT);
+            TRegistroEFD d = Registro("M105");
+            AtribuirValor(d, "NAT_BC_CRED", m105.NAT_BC_CRED);
+            AtribuirValor(d, "CST_PIS", m105.CST_PIS);
+            AtribuirValor(d, "VL_BC_PIS_TOT", V2(base));
+            AtribuirValor(d, "VL_BC_PIS_CUM", V2({}));
+            AtribuirValor(d, "VL_BC_PIS_NC", V2(base));
+            AtribuirValor(d, "VL_BC_PIS", V2(base));
+            AtribuirValor(d, "QUANT_BC_PIS_TOT", V2({}));
+            AtribuirValor(d, "QUANT_BC_PIS", V2({}));
+            AtribuirValor(d, "DESC_CRED", "");
+            saida.push_back(std::move(d));
+        }
+    }
+}
+
+TRegistroEFD RegistroTotal(std::string_view reg, const TTotalContribuicao& t) {
+    TRegistroEFD r = Registro(reg);
+    AtribuirValor(r, "VL_TOT_CONT_NC_PER", V2(t.VL_TOT_CONT_NC_PER));
+    AtribuirValor(r, "VL_TOT_CRED_DESC", V2(t.VL_TOT_CRED_DESC));
+    AtribuirValor(r, "VL_TOT_CRED_DESC_ANT", V2(t.VL_TOT_CRED_DESC_ANT));
+    AtribuirValor(r, "VL_TOT_CONT_NC_DEV", V2(t.VL_TOT_CONT_NC_DEV));
+    AtribuirValor(r, "VL_RET_NC", V2(t.VL_RET_NC));
+    AtribuirValor(r, "VL_OUT_DED_NC", V2(t.VL_OUT_DED_NC));
+    AtribuirValor(r, "VL_CONT_NC_REC", V2(t.VL_CONT_NC_REC));
+    AtribuirValor(r, "VL_TOT_CONT_CUM_PER", V2(t.VL_TOT_CONT_CUM_PER));
+    AtribuirValor(r, "VL_RET_CUM", V2(t.VL_RET_CUM));
+    AtribuirValor(r, "VL_OUT_DED_CUM", V2(t.VL_OUT_DED_CUM));
+    AtribuirValor(r, "VL_CONT_CUM_REC", V2(t.VL_CONT_CUM_REC));
+    AtribuirValor(r, "VL_TOT_CONT_REC", V2(t.VL_TOT_CONT_REC));
+    return r;
+}
+
+// M205 / M605: the amount to be paid, under the revenue code of the register.
+void RegistroRecolher(std::string_view reg, const std::string& codRec, const std::string& codContPadrao,
+                      const TTotalContribuicao& t, std::vector<TRegistroEFD>& saida) {
+    if (!(t.VL_TOT_CONT_NC_DEV > TValor{}) && !(t.VL_TOT_CONT_CUM_PER > TValor{})) return;
+    std::string numCampo;
+    if (CodContNaoCumulativo(codContPadrao))
+        numCampo = "08";
+    else if (CodContCumulativo(codContPadrao))
+        numCampo = "12";
+    TRegistroEFD r = Registro(reg);
+    AtribuirValor(r, "NUM_CAMPO", numCampo);
+    AtribuirValor(r, "COD_REC", codRec);
+    AtribuirValor(r, "VL_DEBITO", V2(numCampo == "08" ? t.VL_CONT_NC_REC : t.VL_CONT_CUM_REC));
+    saida.push_back(std::move(r));
+}
+
+// M210 / M610 (`pis` selects the field names), each followed by its M220 / M620.
+void RegistrosLinhas(bool pis, const Linhas& linhas, const Ajustes& ajustes, const std::string& codContPadrao,
+                     bool leiauteAte004, std::vector<TRegistroEFD>& saida) {
+    const std::string_view sufixo = pis ? "PIS" : "COFINS";
+    auto nome = [&](std::string_view prefixo) { return std::string(prefixo).append(sufixo); };
+    auto registro = [&](const TLinhaContribuicao& l) {
+        TRegistroEFD r = Registro(pis ? "M210" : "M610");
+        AtribuirValor(r, "COD_CONT", l.COD_CONT.empty() ? codContPadrao : l.COD_CONT);
+        AtribuirValor(r, "VL_REC_BRT", V2(l.VL_REC_BRT));
+        AtribuirValor(r, "VL_BC_CONT", V2(l.VL_BC_CONT));
+        if (!leiauteAte004) {
+            AtribuirValor(r, nome("VL_AJUS_ACRES_BC_"), V2({}));
+            AtribuirValor(r, nome("VL_AJUS_REDUC_BC_"), V2({}));
+            // VL_BC_CONT plus and minus the base adjustments, both zero.
+            AtribuirValor(r, "VL_BC_CONT_AJUS", V2(l.VL_BC_CONT));
+        }
+        AtribuirValor(r, nome("ALIQ_"), l.ALIQ.Formatar(4));
+        AtribuirValor(r, nome("QUANT_BC_"), TValor{}.Formatar(3));
+        AtribuirValor(r, nome("ALIQ_") + "_QUANT", "");
+        AtribuirValor(r, "VL_CONT_APUR", V2(l.VL_CONT_APUR));
+        AtribuirValor(r, "VL_AJUS_ACRES", V2({}));
+        AtribuirValor(r, "VL_AJUS_REDUC", V2(l.VL_AJUS_REDUC));
+        AtribuirValor(r, "VL_CONT_DIFER", V2({}));
+        AtribuirValor(r, "VL_CONT_DIFER_ANT", V2({}));
+        AtribuirValor(r, "VL_CONT_PER", V2(ContribuicaoPeriodo(l)));
+        saida.push_back(std::move(r));
+    };
+
+    if (linhas.empty()) {
+        TLinhaContribuicao zero;
+        zero.COD_CONT = codContPadrao;
+        registro(zero);
+    }
+    for (const auto& [chave, linha] : linhas) {
+        registro(linha);
+        const auto& [codCont, aliq] = chave;
+        for (auto it = ajustes.lower_bound({codCont, aliq, "", "", "", INT64_MIN});
+             it != ajustes.end() && std::get<0>(it->first) == codCont && std::get<1>(it->first) == aliq; ++it) {
+            const TAjusteContribuicao& aj = it->second;
+            TRegistroEFD r = Registro(pis ? "M220" : "M620");
+            AtribuirValor(r, "IND_AJ", aj.IND_AJ);
+            AtribuirValor(r, "VL_AJ", V2(aj.VL_AJ));
+            AtribuirValor(r, "COD_AJ", aj.COD_AJ);
+            AtribuirValor(r, "NUM_DOC", aj.NUM_DOC);
+            AtribuirValor(r, "DESCR_AJ", aj.DESCR_AJ);
+            AtribuirValor(r, "DT_REF", FormatarData(aj.DT_REF));
+            saida.push_back(std::move(r));
+        }
+    }
+}
+
+// M400/M410 ("P") or M800/M810 ("C"): each total by tax situation, then its
+// details by nature of the revenue. The total is the sum of the written
+// details, which make up the same revenue.
+void RegistrosSemContribuicao(const TAcumuladoresM& acc, char pisCofins, std::vector<TRegistroEFD>& saida) {
+    const bool pis = pisCofins == 'P';
+    for (auto it = acc.cdsRegM400_M800.lower_bound({pisCofins, ""});
+         it != acc.cdsRegM400_M800.end() && std::get<0>(it->first) == pisCofins; ++it) {
+        const std::string& cst = std::get<1>(it->first);
+        const std::size_t posTotal = saida.size();
+        saida.push_back(Registro(pis ? "M400" : "M800"));
+        TValor total;
+        for (auto d = acc.cdsRegM410_M810.lower_bound({pisCofins, cst, ""});
+             d != acc.cdsRegM410_M810.end() && std::get<0>(d->first) == pisCofins && std::get<1>(d->first) == cst;
+             ++d) {
+            const TValor vlRec = Duas(d->second.VL_REC);
+            total += vlRec;
+            TRegistroEFD r = Registro(pis ? "M410" : "M810");
+            AtribuirValor(r, "NAT_REC", std::get<2>(d->first));
+            AtribuirValor(r, "VL_REC", V2(vlRec));
+            AtribuirValor(r, "COD_CTA", "");
+            AtribuirValor(r, "DESC_COMPL", d->second.DESC_COMPL);
+            saida.push_back(std::move(r));
+        }
+        TRegistroEFD& r = saida[posTotal];
+        AtribuirValor(r, pis ? "CST_PIS" : "CST_COFINS", cst);
+        AtribuirValor(r, "VL_TOT_REC", V2(total));
+        AtribuirValor(r, "COD_CTA", "");
+        AtribuirValor(r, "DESC_COMPL", it->second.DESC_COMPL);
+    }
+}
+
+}  // namespace
+
+bool CodContNaoCumulativo(std::string_view codCont) { return NaLista(codCont, {"01", "02", "03", "04", "32", "71"}); }
+
+bool CodContCumulativo(std::string_view codCont) {
+    return !CodContNaoCumulativo(codCont) && NaLista(codCont, {"31", "32", "51", "52", "53", "54", "72"});
+}
+
+TValor ContribuicaoPeriodo(const TLinhaContribuicao& linha) {
+    // VL_AJUS_ACRES, VL_CONT_DIFER and VL_CONT_DIFER_ANT are never filled.
+    const TValor v = Duas(linha.VL_CONT_APUR) - Duas(linha.VL_AJUS_REDUC);
+    return v < TValor{} ? TValor{} : v;
+}
+
+TTotalContribuicao TotalizarContribuicao(const Linhas& linhas, TValor credDesc) {
+    TTotalContribuicao t;
+    for (const auto& [chave, linha] : linhas) {
+        const std::string& cod = linha.COD_CONT;
+        if (CodContNaoCumulativo(cod))
+            t.VL_TOT_CONT_NC_PER += ContribuicaoPeriodo(linha);
+        else if (CodContCumulativo(cod))
+            t.VL_TOT_CONT_CUM_PER += ContribuicaoPeriodo(linha);
+    }
+    t.VL_TOT_CRED_DESC = credDesc;
+    t.VL_TOT_CONT_NC_DEV = t.VL_TOT_CONT_NC_PER - t.VL_TOT_CRED_DESC - t.VL_TOT_CRED_DESC_ANT;
+    t.VL_CONT_NC_REC = t.VL_TOT_CONT_NC_DEV - t.VL_RET_NC - t.VL_OUT_DED_NC;
+    t.VL_CONT_CUM_REC = t.VL_TOT_CONT_CUM_PER - t.VL_RET_CUM - t.VL_OUT_DED_CUM;
+    t.VL_TOT_CONT_REC = t.VL_CONT_NC_REC + t.VL_CONT_CUM_REC;
+    return t;
+}
+
+std::vector<TUsoCredito> DeduzirCreditos(const TAcumuladoresM& acc, TValor contribuicaoNc) {
+    std::vector<TUsoCredito> usos;
+    TValor restante = contribuicaoNc > TValor{} ? contribuicaoNc : TValor{};
+    for (const auto& [chave, m100] : acc.cdsRegM100) {
+        TUsoCredito u;
+        const auto& [codCred, aliq] = chave;
+        for (auto it = acc.cdsRegM105.lower_bound({codCred, aliq, "", ""});
+             it != acc.cdsRegM105.end() && std::get<0>(it->first) == codCred && std::get<1>(it->first) == aliq; ++it)
+            u.VL_BC_PIS += Duas(it->second.VL_BC_PIS_TOT);
+        u.VL_CRED = Duas(m100.VL_CRED);
+        u.VL_CRED_DISP = u.VL_CRED;
+        const TValor disponivel = u.VL_CRED_DISP > TValor{} ? u.VL_CRED_DISP : TValor{};
+        u.VL_CRED_DESC = std::min(disponivel, restante);
+        restante -= u.VL_CRED_DESC;
+        u.SLD_CRED = u.VL_CRED_DISP - u.VL_CRED_DESC;
+        u.IND_DESC_CRED = u.VL_CRED_DESC == u.VL_CRED_DISP ? "0" : "1";
+        usos.push_back(std::move(u));
+    }
+    return usos;
+}
+
+std::vector<TRegistroEFD> RegistrosBlocoM(const TAcumuladoresM& acc, const TOpcoesBlocoM& opcoes) {
+    std::vector<TRegistroEFD> saida;
+    if (!acc.BlocoMComMovimento()) return saida;
+    const std::string codContPadrao = acc.CodContPadrao();
+
+    TTotalContribuicao pis = TotalizarContribuicao(acc.cdsRegM210);
+    const TTotalContribuicao cofins = TotalizarContribuicao(acc.cdsRegM610);
+    if (DeclaraCreditos(acc.parametros())) {
+        const auto usos = DeduzirCreditos(acc, pis.VL_TOT_CONT_NC_PER);
+        TValor deduzido;
+        for (const auto& u : usos) deduzido += u.VL_CRED_DESC;
+        pis = TotalizarContribuicao(acc.cdsRegM210, deduzido);
+        RegistrosCredito(acc, usos, saida);
+    }
+
+    saida.push_back(RegistroTotal("M200", pis));
+    RegistroRecolher("M205", opcoes.COD_RECEITA_M205, codContPadrao, pis, saida);
+    RegistrosLinhas(true, acc.cdsRegM210, acc.cdsRegM220, codContPadrao, opcoes.leiauteAte004, saida);
+    RegistrosSemContribuicao(acc, 'P', saida);
+
+    saida.push_back(RegistroTotal("M600", cofins));
+    RegistroRecolher("M605", opcoes.COD_RECEITA_M605, codContPadrao, cofins, saida);
+    RegistrosLinhas(false, acc.cdsRegM610, acc.cdsRegM620, codContPadrao, opcoes.leiauteAte004, saida);
+    RegistrosSemContribuicao(acc, 'C', saida);
+    return saida;
+}
+
+}  // namespace sped

@@ -1,0 +1,29 @@
+#include "blockp1/BlocoP.h"
+
+#include "app/DPrinc.h"
+#include "block0/Bloco0.h"
+#include "blockp1/ApuracaoP.h"
+#include "framework/Enquadramento.h"
+
+namespace sped {
+
+void GerarBlocoP(TdmPrinc& dm, const TAcumuladoresM& acc) {
+    const TParametros& p = dm.cdsParams;
+    const TApuracaoP ap = ApurarBlocoP(acc, p.CNPJ_FIL, p.COD_RECEITA_DCTF);
+    AbrirBloco(dm.armazem, 'P', ap.registros.empty() ? "1" : "0");
+    for (const TRegistroEFD& reg : ap.registros) dm.GravarRegistro(reg);
+    if (!ap.registros.empty()) {
+        // 0145 describes the declared establishment, whose CNPJ P010 carries,
+        // whatever document was processed last.
+        const int anterior = dm.filialAtual();
+        dm.filialAtual() = p.FILIAL;
+        auto dezMilesimos = [](TValor v) {
+            return v.UnidadesEm(TValor::kDezMilesimos, Arredondamento::MeioAfastandoDoZero);
+        };
+        GerarReg0145(dm, "", dezMilesimos(ap.receitaEstabelecimento), dezMilesimos(ap.receitaAtividades), 0);
+        dm.filialAtual() = anterior;
+    }
+    FecharBloco(dm.armazem, 'P', "QTD_LIN_P");
+}
+
+}  // namespace sped
