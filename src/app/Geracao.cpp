@@ -76,7 +76,8 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
                                dm.FiltroFiliais("FILIAL_SA"), dm.InicioPeriodo(), dm.FimPeriodo());
     GerarAbertura0(dm);
 
-    // Block C pass: outgoing invoices, then incoming ones, before C001.
+    // Block C pass: outgoing invoices, then incoming ones, or the sales
+    // returns when incoming invoices are not generated, before C001.
     VerificarJanelaExclusaoIcms(dm);
     if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, acumuladores);
     // The entry walk hands the freight, utility and telecom documents to their builders.

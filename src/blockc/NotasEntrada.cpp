@@ -1,5 +1,7 @@
 #include "blockc/NotasEntrada.h"
 
+#include <algorithm>
+
 #include "app/DPrinc.h"
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
@@ -264,8 +266,10 @@ TTotaisItensEntrada TotaisItensEntrada(const TdmPrinc& dm, const std::vector<TIt
         const TValor valor = ValorItemEntrada(regra, it);
         t.mercadoria += valor;
         if (it.PERC_DESCTO > zero)
-            t.desconto += TValor::Dividir(valor * it.PERC_DESCTO, TValor::Inteiro(100), TValor::kDezMilesimos,
-                                          Arredondamento::MeioAfastandoDoZero);
+            // Exact at two more places, then to the nearest ten-thousandth.
+            t.desconto += ParaDezMilesimos(TValor::Dividir(
+                valor * it.PERC_DESCTO, TValor::Inteiro(100),
+                std::min(TValor::kMaxCasas, valor.casas() + it.PERC_DESCTO.casas() + 2), Arredondamento::Truncar));
         if (it.VR_DESCTO > zero) t.desconto += ParaDezMilesimos(it.VR_DESCTO);
         // Only returns of goods take the ICMS out of the base here.
         const bool janela = SegundoCaractere(it.CFOP, '2') && it.DATA && NaJanelaExclusaoIcms(p, *it.DATA);

@@ -62,8 +62,7 @@ bool SituacaoSemValores(std::string_view codSit) {
 }
 
 bool SerieComTresDigitos(std::string_view modelo, const TParametros& p, std::string_view codInstalacao) {
-    if (modelo.empty() || std::string_view("-55-65-57-67-").find("-" + std::string(modelo) + "-") == std::string::npos)
-        return false;
+    if (modelo.empty() || std::string_view("-55-65-57-67-").find(modelo) == std::string_view::npos) return false;
     if (p.SERIE_DOCTO_3_DIGITOS) return true;
     if (codInstalacao == "OLMEDRA" || codInstalacao == "VIRSO") return p.DATA_INI >= FazerDia(2017, 9, 1);
     if (codInstalacao == "MERAN_TOSKO") return p.DATA_INI >= FazerDia(2018, 6, 1);

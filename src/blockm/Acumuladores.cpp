@@ -11,10 +11,63 @@ namespace {
 // The tables' text fields have a fixed length; longer texts are cut.
 std::string Cortar(std::string_view texto, std::size_t tamanho) { return std::string(texto.substr(0, tamanho)); }
 
-// A register amount read back; what does not read counts as zero.
-TValor ValorDe(const TRegistroEFD& reg, std::string_view nome) {
-    return TValor::Ler(LerValor(reg, nome)).value_or(TValor{});
+char MinusculaAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool MesmoNome(std::string_view a, std::string_view b) {
+    // Most names differ in their last letter; it is looked at first.
+    if (a.size() != b.size() || a.empty() || MinusculaAscii(a.back()) != MinusculaAscii(b.back())) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (MinusculaAscii(a[i]) != MinusculaAscii(b[i])) return false;
+    return true;
 }
+
+// The fields of a C170 that the contribution lines read, found in one pass
+// over the register (names ignore case, as LerValor does; a register holds a
+// name once). Candidates are picked by the length of the name.
+struct CamposC170 {
+    std::string_view VL_ITEM, CST_PIS, VL_BC_PIS, ALIQ_PIS, VL_PIS, CST_COFINS, VL_BC_COFINS, ALIQ_COFINS, VL_COFINS;
+
+    explicit CamposC170(const TRegistroEFD& reg) {
+        int achados = 0;
+        auto ler = [&](const TRegistroEFD::Entrada& e, std::string_view nome, std::string_view& campo) {
+            if (campo.data() != nullptr || !MesmoNome(e.nome, nome)) return false;
+            campo = e.valor;
+            ++achados;
+            return true;
+        };
+        for (const auto& e : reg.entradas()) {
+            switch (e.nome.size()) {
+                case 6:
+                    ler(e, "VL_PIS", VL_PIS);
+                    break;
+                case 7:
+                    ler(e, "VL_ITEM", VL_ITEM) || ler(e, "CST_PIS", CST_PIS);
+                    break;
+                case 8:
+                    ler(e, "ALIQ_PIS", ALIQ_PIS);
+                    break;
+                case 9:
+                    ler(e, "VL_BC_PIS", VL_BC_PIS) || ler(e, "VL_COFINS", VL_COFINS);
+                    break;
+                case 10:
+                    ler(e, "CST_COFINS", CST_COFINS);
+                    break;
+                case 11:
+                    ler(e, "ALIQ_COFINS", ALIQ_COFINS);
+                    break;
+                case 12:
+                    ler(e, "VL_BC_COFINS", VL_BC_COFINS);
+                    break;
+                default:
+                    break;
+            }
+            if (achados == 9) break;
+        }
+    }
+};
+
+// A register amount read back; what does not read counts as zero.
+TValor ValorDe(std::string_view texto) { return TValor::Ler(texto).value_or(TValor{}); }
 
 // Tax situations whose revenue bears the contribution.
 bool CstTributado(std::string_view cst) {
@@ -39,19 +92,23 @@ void SomarContribuicao(std::map<std::tuple<std::string, TValor>, TLinhaContribui
 
 }  // namespace
 
-std::string TAcumuladoresM::CodContPadrao() const {
-    return (params_.INCID_TRIB == "1" ? "0" : "5") + params_.TIPO_CONTRIB;
+TAcumuladoresM::TAcumuladoresM(TParametrosAcumulacao p) : params_(std::move(p)) {
+    codContPadrao_ = (params_.INCID_TRIB == "1" ? "0" : "5") + params_.TIPO_CONTRIB;
 }
 
+std::string TAcumuladoresM::CodContPadrao() const { return codContPadrao_; }
+
 void TAcumuladoresM::AcumularContribuicaoC170(const TRegistroEFD& c170) {
-    const std::string codCont = CodContPadrao();
-    const TValor vlItem = ValorDe(c170, "VL_ITEM");
-    const TValor vlPis = ValorDe(c170, "VL_PIS");
-    if (vlPis > TValor{} && CstTributado(LerValor(c170, "CST_PIS")))
-        SomarContribuicao(cdsRegM210, codCont, ValorDe(c170, "ALIQ_PIS"), vlItem, ValorDe(c170, "VL_BC_PIS"), vlPis);
-    const TValor vlCofins = ValorDe(c170, "VL_COFINS");
-    if (vlCofins > TValor{} && CstTributado(LerValor(c170, "CST_COFINS")))
-        SomarContribuicao(cdsRegM610, codCont, ValorDe(c170, "ALIQ_COFINS"), vlItem, ValorDe(c170, "VL_BC_COFINS"),
+    const CamposC170 c(c170);
+    const TValor vlPis = ValorDe(c.VL_PIS);
+    const TValor vlCofins = ValorDe(c.VL_COFINS);
+    const bool pis = vlPis > TValor{} && CstTributado(c.CST_PIS);
+    const bool cofins = vlCofins > TValor{} && CstTributado(c.CST_COFINS);
+    if (!pis && !cofins) return;
+    const TValor vlItem = ValorDe(c.VL_ITEM);
+    if (pis) SomarContribuicao(cdsRegM210, codContPadrao_, ValorDe(c.ALIQ_PIS), vlItem, ValorDe(c.VL_BC_PIS), vlPis);
+    if (cofins)
+        SomarContribuicao(cdsRegM610, codContPadrao_, ValorDe(c.ALIQ_COFINS), vlItem, ValorDe(c.VL_BC_COFINS),
                           vlCofins);
 }
 
@@ -129,7 +186,7 @@ void TAcumuladoresM::AcumularItemBlocoP(TListaErros& erros, const TItemBlocoP& i
 
 void TAcumuladoresM::AcumularDevolucao(char pisCofins, std::string_view numDoc, std::int64_t codFornec,
                                        DataHora entrada, TValor aliq, TValor valor) {
-    const std::string codCont = CodContPadrao();
+    const std::string& codCont = codContPadrao_;
     auto& linhas = pisCofins == 'P' ? cdsRegM210 : cdsRegM610;
     auto [linha, nova] = linhas.try_emplace({codCont, aliq});
     if (nova) {

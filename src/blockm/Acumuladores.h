@@ -97,7 +97,7 @@ struct TItemBlocoP {
 
 class TAcumuladoresM {
 public:
-    explicit TAcumuladoresM(TParametrosAcumulacao p) : params_(std::move(p)) {}
+    explicit TAcumuladoresM(TParametrosAcumulacao p);
 
     const TParametrosAcumulacao& parametros() const { return params_; }
 
@@ -138,6 +138,7 @@ public:
 
 private:
     TParametrosAcumulacao params_;
+    std::string codContPadrao_;
 };
 
 }  // namespace sped

@@ -20,7 +20,8 @@ trap 'exit 130' INT TERM
 gerar() {  # LOCATION OUTPUT_FOLDER
     "$sped" generate --database "$1" --filial 1 --periodo 2024-03 --saida "$2" \
         --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 \
-        --set TIPO_ESCRITURACAO=0 --relatorio "$2/erros.txt"
+        --set TIPO_ESCRITURACAO=0 --set TIPO_CONTRIB=1 --set GERAR_REG_P=S --set GERAR_ENTRADAS=N \
+        --relatorio "$2/erros.txt"
 }
 
 set +e
@@ -54,4 +55,18 @@ if [ -f "$work/embutido/erros.txt" ]; then
     # The reports differ only in the time of their header.
     diff <(sed 1d "$work/embutido/erros.txt") <(sed 1d "$work/servidor/erros.txt")
 fi
+# Block P is there, and every closing count matches the lines of the file.
+grep -q '^|P001|' "$a" || { echo "no Block P" >&2; exit 1; }
+awk -F'|' '
+    { sub(/\r$/, ""); n++; cod[$2]++; bloco[substr($2, 1, 1)]++; linha[n] = $0 }
+    END {
+        for (i = 1; i <= n; i++) {
+            split(linha[i], f, "|"); c = f[2]
+            if (c ~ /990$/ && c != "9990" && f[3] != bloco[substr(c, 1, 1)]) { print "bad count: " linha[i]; bad = 1 }
+            if (c == "9990" && f[3] != bloco["9"]) { print "bad count: " linha[i]; bad = 1 }
+            if (c == "9900" && f[4] != cod[f[3]]) { print "bad count: " linha[i]; bad = 1 }
+            if (c == "9999" && f[3] != n) { print "bad count: " linha[i]; bad = 1 }
+        }
+        exit bad
+    }' "$a"
 echo "identical: $(wc -l <"$a") lines"

@@ -132,6 +132,18 @@ TEST_F(NotasSaida, CadaTipoDeNotaComSeusIndicadoresESituacao) {
     EXPECT_EQ(Linhas("0150").size(), 1u);
 }
 
+TEST_F(NotasSaida, CanceladaAntesDe2011PerdeAChave) {
+    Dm().cdsParams.DATA_INI = FazerDia(2010, 12, 1);
+    Dm().cdsParams.DATA_FIM = FazerDia(2010, 12, 31);
+    Nota(1, {{"EMISSAO_NS", D(2010, 12, 31)}, {"TPNOTA_NS", T("C")}});
+    Item(1, 1);
+    Nota(2, {{"EMISSAO_NS", D(2010, 12, 31)}, {"TPNOTA_NS", T("N")}});  // denied: the key stays
+    Item(2, 1);
+    std::vector<std::string> chaves;
+    for (const auto& l : GerarSaidas("C100")) chaves.push_back(Campo(l, 9));
+    EXPECT_EQ(chaves, (std::vector<std::string>{"", "35240311222333000181550010000000011000000010"}));
+}
+
 TEST_F(NotasSaida, DataDeSaidaForaDoPeriodoOuAntigaFicaVazia) {
     Nota(1, {{"DTSAIDA_NS", D(2024, 4, 1)}});
     Item(1, 1);

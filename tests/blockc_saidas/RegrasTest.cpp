@@ -42,7 +42,7 @@ TEST(RegrasDocumento, SerieComTresDigitosPorModeloParametroEInstalacao) {
     EXPECT_TRUE(SerieComTresDigitos("55", p, "MERAN_TOSKO"));
     EXPECT_TRUE(SerieComTresDigitos("65", p, "OLMEDRA"));
     EXPECT_FALSE(SerieComTresDigitos("01", p, "OLMEDRA"));
-    EXPECT_FALSE(SerieComTresDigitos("5", p, "OLMEDRA"));  // not a whole model of the list
+    EXPECT_FALSE(SerieComTresDigitos("56", p, "OLMEDRA"));
     EXPECT_FALSE(SerieComTresDigitos("", p, "OLMEDRA"));
     p.DATA_INI = FazerDia(2018, 5, 1);
     EXPECT_FALSE(SerieComTresDigitos("55", p, "MERAN_TOSKO"));

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The demo company's March 2024 run writes Block C with data, and the file's
-# frames and counts agree: each block's closing count is its number of
+# The demo company's March 2024 run writes Block C with data, Block M with
+# the contribution lines and revenues without contribution its lines feed,
+# Block P and the 1011 rows when asked for, and the file's frames and counts
+# agree: each block's closing count is its number of
 # lines, every 9900 count is the number of lines of its code, 9999 the total.
 #   demo-marco.sh SPED_EFD SPED_EFD_DEMO
 set -euo pipefail
@@ -14,7 +16,8 @@ set +e
 "$sped" generate --database "$work/demo.fdb" --filial 1 --periodo 2024-03 --saida "$work/saida" \
     --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 --set TIPO_ESCRITURACAO=0 \
     --set TIPO_CONTRIB=1 --set APROP_CRED=1 --set GERAR_REG_P=S --set REG_1011_SEM_ICMS_BC_PISCOFINS=S \
-    --set REG_1011_CFOP_SAIDA=5101,6101 --relatorio "$work/erros.txt" >"$work/saida.out" 2>&1
+    --set REG_1011_CFOP_SAIDA=5101,6101 --set GERAR_REG_1010=S --set NUM_PROCESSO_REG_1010=50012345620174036100 \
+    --set IND_NAT_ACAO_REG_1010=02 --relatorio "$work/erros.txt" >"$work/saida.out" 2>&1
 status=$?
 set -e
 [ "$status" -eq 0 ] || [ "$status" -eq 3 ] || { cat "$work/saida.out"; exit 1; }
@@ -26,11 +29,13 @@ tr -d '\r' <"$arquivo" | awk -F'|' '
       if (cod == "9990") fecho["9"] = $3
       if (cod == "9900") declarado[$3] = $4
       if (cod == "9999") total = $3
-      if (cod == "C001") movC = $3 }
+      if (cod == "C001") movC = $3
+      if (cod == "M001") movM = $3 }
     END {
       erro = 0
       if (movC != "0") { print "C001 sem movimento"; erro = 1 }
-      split("C010 C100 C170 C110 0150 0200", exigidos, " ")
+      if (movM != "0") { print "M001 sem movimento"; erro = 1 }
+      split("C010 C100 C170 C110 0150 0200 M210 M610 M400 M410 P001 P100 1011", exigidos, " ")
       for (i in exigidos) if (qtd[exigidos[i]] == 0) { print "sem " exigidos[i]; erro = 1 }
       for (b in fecho) if (fecho[b] != linhas[b]) {
         print "bloco " b ": fecho " fecho[b] " para " linhas[b] " linhas"; erro = 1 }

@@ -75,6 +75,30 @@ TEST(AcumularContribuicaoC170, SoCstTributadoEValorPositivoPorContribuicao) {
     }
 }
 
+// Field names are matched ignoring case, wherever they stand in the register.
+TEST(AcumularContribuicaoC170, NomesSemDiferencaDeCaixaEmQualquerOrdem) {
+    TAcumuladoresM acc(Params("1", "1"));
+    TRegistroEFD r;
+    for (const auto& [nome, valor] : std::vector<std::pair<const char*, const char*>>{{"vl_cofins", "7,60"},
+                                                                                      {"Aliq_Cofins", "7,6"},
+                                                                                      {"cst_cofins", "01"},
+                                                                                      {"VL_BC_COFINS", "100"},
+                                                                                      {"vl_pis", "1,65"},
+                                                                                      {"aliq_pis", "1,65"},
+                                                                                      {"Cst_Pis", "01"},
+                                                                                      {"vl_bc_pis", "100"},
+                                                                                      {"vl_item", "100"}})
+        AtribuirValor(r, nome, valor);
+    acc.AcumularContribuicaoC170(r);
+    ASSERT_EQ(acc.cdsRegM210.size(), 1u);
+    EXPECT_EQ(acc.cdsRegM210.begin()->second.VL_REC_BRT, V("100"));
+    EXPECT_EQ(acc.cdsRegM210.begin()->second.VL_BC_CONT, V("100"));
+    EXPECT_EQ(acc.cdsRegM210.begin()->second.VL_CONT_APUR, V("1,65"));
+    ASSERT_EQ(acc.cdsRegM610.size(), 1u);
+    EXPECT_EQ(acc.cdsRegM610.begin()->second.ALIQ, V("7,6"));
+    EXPECT_EQ(acc.cdsRegM610.begin()->second.VL_CONT_APUR, V("7,60"));
+}
+
 TEST(AcumularCredito, FaixaDeCstCodigoEAliquota) {
     TAcumuladoresM acc(Params("1", "2"));
     for (const char* cst : {"49", "67", "70", "98", "", "5"})

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,8 +31,16 @@ using Segundos = std::chrono::duration<double>;
 struct Filho {
     int status = -1;
     double segundos = 0;
+    double cpu = 0;
     long picoKb = 0;
 };
+
+// CPU time of this process (the embedded engine runs in it).
+double CpuProcesso() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
 
 // Runs a program and waits for it: its exit status, wall time and peak memory.
 Filho Executar(const std::vector<std::string>& argv, const fs::path& saidaPadrao) {
@@ -54,6 +63,8 @@ Filho Executar(const std::vector<std::string>& argv, const fs::path& saidaPadrao
     f.segundos = Segundos(Relogio::now() - t0).count();
     f.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     f.picoKb = uso.ru_maxrss;
+    f.cpu = static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+            static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
     return f;
 }
 
@@ -134,8 +145,10 @@ int TBenchSaidas::execute(const std::vector<std::string>& args) {
         LeituraSimples(banco, bytes);
 
         const auto t0 = Relogio::now();
+        const double c0 = CpuProcesso();
         const std::int64_t linhasLidas = LeituraSimples(banco, bytes);
         const double leitura = Segundos(Relogio::now() - t0).count();
+        const double cpuLeitura = CpuProcesso() - c0;
 
         const Filho run = Executar({Irmao("sped-efd").string(),
                                     "generate",
@@ -173,7 +186,7 @@ int TBenchSaidas::execute(const std::vector<std::string>& args) {
         }
 
         // The store's own write of as many lines, on the same database.
-        double escrita = 0;
+        double escrita = 0, cpuEscrita = 0;
         {
             db::ConnectionSettings s;
             s.location = banco.string();
@@ -182,22 +195,27 @@ int TBenchSaidas::execute(const std::vector<std::string>& args) {
             armazem.LimparRegistros();
             armazem.NovaChaveGeracao();
             const auto t1 = Relogio::now();
+            const double c1 = CpuProcesso();
             for (const auto& l : linhas) armazem.AnexarRegistro(l.substr(1, 4), l, "");
             armazem.AplicarRegistros();
             escrita = Segundos(Relogio::now() - t1).count();
+            cpuEscrita = CpuProcesso() - c1;
             armazem.LimparRegistros();
         }
 
-        const double referencia = leitura + escrita;
+        // Wall and CPU time side by side: on a shared machine the wall time
+        // also measures the neighbours.
+        const double referencia = leitura + escrita, cpuReferencia = cpuLeitura + cpuEscrita;
         std::printf("notas na selecao: C100 %lld, C170 %lld; linhas do arquivo %zu\n", static_cast<long long>(c100),
                     static_cast<long long>(c170), linhas.size());
-        std::printf("leitura simples de NOTASAI+ITENSNS (%lld linhas, %.1f MB de texto): %.2f s\n",
-                    static_cast<long long>(linhasLidas), static_cast<double>(bytes) / 1e6, leitura);
-        std::printf("escrita do armazem de %zu linhas: %.2f s\n", linhas.size(), escrita);
-        std::printf("referencia (leitura + escrita): %.2f s\n", referencia);
-        std::printf("geracao completa pela linha de comando: %.2f s (saida %d), memoria maxima %.0f MB\n", run.segundos,
-                    run.status, static_cast<double>(run.picoKb) / 1024.0);
-        std::printf("razao geracao / referencia: %.2f (meta: ate 1,5)\n", run.segundos / referencia);
+        std::printf("leitura simples de NOTASAI+ITENSNS (%lld linhas, %.1f MB de texto): %.2f s (CPU %.2f s)\n",
+                    static_cast<long long>(linhasLidas), static_cast<double>(bytes) / 1e6, leitura, cpuLeitura);
+        std::printf("escrita do armazem de %zu linhas: %.2f s (CPU %.2f s)\n", linhas.size(), escrita, cpuEscrita);
+        std::printf("referencia (leitura + escrita): %.2f s (CPU %.2f s)\n", referencia, cpuReferencia);
+        std::printf("geracao completa pela linha de comando: %.2f s (CPU %.2f s, saida %d), memoria maxima %.0f MB\n",
+                    run.segundos, run.cpu, run.status, static_cast<double>(run.picoKb) / 1024.0);
+        std::printf("razao geracao / referencia: %.2f (CPU %.2f) (meta: ate 1,5)\n", run.segundos / referencia,
+                    run.cpu / cpuReferencia);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "erro: %s\n", e.what());
         resultado = 1;

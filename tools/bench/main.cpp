@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAcumuladores.h"
 #include "BenchArmazem.h"
 #include "BenchEntradas.h"
 #include "BenchSaidas.h"
@@ -23,9 +24,14 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
         return sped::bench::TBenchSaidas().execute(args);
     }
+    if (!args.empty() && args.front() == "acumuladores") {
+        args.erase(args.begin());
+        return sped::bench::TBenchAcumuladores().execute(args);
+    }
     std::fprintf(stderr,
                  "uso: sped-efd-bench store --linhas N [--banco PATH] [--sem-forced-writes]\n"
                  "     sped-efd-bench saidas [--notas N] [--banco PATH]\n"
-                 "     sped-efd-bench entradas [--notas N] [--banco PATH]\n");
+                 "     sped-efd-bench entradas [--notas N] [--banco PATH]\n"
+                 "     sped-efd-bench acumuladores [--linhas N]\n");
     return 2;
 }

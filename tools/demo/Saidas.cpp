@@ -32,6 +32,7 @@ std::string Natureza(std::string_view cfop) {
     if (cfop == "7101") return "EXPORTAÇÃO DE PRODUÇÃO DO ESTABELECIMENTO";
     if (cfop == "5124") return "INDUSTRIALIZAÇÃO EFETUADA PARA OUTRA EMPRESA";
     if (cfop == "5901") return "REMESSA PARA INDUSTRIALIZAÇÃO";
+    if (cfop == "1202" || cfop == "2202") return "DEVOLUÇÃO DE VENDA";
     return "OUTRAS SAÍDAS";
 }
 
@@ -105,6 +106,7 @@ Saidas::Tipo Saidas::sortearTipo() {
     if (r < 0.070) return Tipo::Representante;
     if (r < 0.075) return Tipo::RemessaIndustrializacao;
     if (r < 0.080) return Tipo::Industrializacao;
+    if (r < 0.085) return Tipo::Entrada;
     return Tipo::Venda;
 }
 
@@ -162,6 +164,9 @@ void Saidas::gerarNota(const FilialDemo& filial, Tipo tipo, Dia emissao, int num
         case Tipo::Terceiros:
             tpnota = "A";
             break;
+        case Tipo::Entrada:
+            tpnota = "E";
+            break;
         default:
             break;
     }
@@ -197,7 +202,8 @@ void Saidas::gerarNota(const FilialDemo& filial, Tipo tipo, Dia emissao, int num
         .texto("DOCTO_FISCAL_NS", tipo == Tipo::Terceiros ? fmt::format("{}", 900000 + numero) : "")
         .texto("TPNOTA_NS", tpnota)
         .texto("SITUACAO_NS", situacao)
-        .texto("CFOP_NS", nota.primeiroCfop)
+        // An entry the company issues carries no CFOP on the invoice itself.
+        .com("CFOP_NS", tipo == Tipo::Entrada ? db::Value{} : db::Value{nota.primeiroCfop})
         .texto("NATOPER_NS", Natureza(nota.primeiroCfop))
         .texto("PRAZO_NS", kPrazos[prazoIdx])
         .com("NUMPARC_NS", I(kParcelas[prazoIdx]))
@@ -297,6 +303,8 @@ void Saidas::itemProduto(Nota& nota, int item, Totais& t) {
     std::string cfop;
     if (nota.tipo == Tipo::Industrializacao) {
         cfop = "5124";
+    } else if (nota.tipo == Tipo::Entrada) {
+        cfop = nota.interestadual ? "2202" : "1202";
     } else if (nota.exportacao) {
         cfop = "7101";
     } else {

@@ -2,7 +2,8 @@
 // Outgoing invoices of the month (NOTASAI, ITENSNS and their nature-of-revenue
 // rows, complementary texts and freight links): normal sales, exports, sales to
 // representatives and outsourced parties, cancelled, denied, complementary and
-// third-party invoices, old model 01 invoices and service invoices.
+// third-party invoices, entries the company issues itself, old model 01
+// invoices and service invoices.
 #include <cstdint>
 
 #include "Contexto.h"
@@ -26,7 +27,8 @@ private:
         Servico,
         Representante,
         RemessaIndustrializacao,
-        Industrializacao
+        Industrializacao,
+        Entrada  // a return received from a customer, on an invoice the company issues itself
     };
     struct Totais;
     struct Nota;

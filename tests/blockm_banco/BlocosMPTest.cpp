@@ -1,0 +1,117 @@
+#include "EmpresaM.h"
+#include "block0/Bloco0.h"
+#include "blockm/BlocoM.h"
+#include "blockp1/BlocoP.h"
+#include "framework/ListaErros.h"
+
+namespace sped {
+namespace {
+
+TValor V(const char* t) { return *TValor::Ler(t); }
+
+using BlocosMP = test::EmpresaM;
+
+TEST_F(BlocosMP, BlocoMSemMovimento) {
+    TdmPrinc& dm = NovaGeracao();
+    const TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
+    GerarBlocoM(dm, acc);
+    EXPECT_EQ(Linhas("M"), (std::vector<std::string>{"|M001|1|", "|M990|2|"}));
+}
+
+// The C170 lines stored by the documents reach the contribution lines through
+// the store's hook; the block closes with its count.
+TEST_F(BlocosMP, C170GravadosAlimentamOBlocoM) {
+    TdmPrinc& dm = NovaGeracao();
+    TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
+    dm.armazem.DefinirGanchoC170([&acc](const TRegistroEFD& r) { acc.AcumularContribuicaoC170(r); });
+    for (const char* vlPis : {"1,65", "3,30"}) {
+        TRegistroEFD c170;
+        AtribuirValor(c170, "REG", "C170");
+        AtribuirValor(c170, "VL_ITEM", "100,00");
+        AtribuirValor(c170, "CST_PIS", "01");
+        AtribuirValor(c170, "VL_BC_PIS", "100,00");
+        AtribuirValor(c170, "ALIQ_PIS", "1,6500");
+        AtribuirValor(c170, "VL_PIS", vlPis);
+        AtribuirValor(c170, "CST_COFINS", "06");
+        AtribuirValor(c170, "VL_COFINS", "0,00");
+        dm.GravarRegistro(c170);
+    }
+    dm.armazem.DefinirGanchoC170(nullptr);
+    acc.AcumularCredito("01", "50", V("1,65"), V("60"), V("0,99"));
+    GerarBlocoM(dm, acc);
+    const std::vector<std::string> esperado = {
+        "|M001|0|",
+        "|M100|101|0|60,00|1,65|0,00|0,00|0,99|0,00|0,00|0,00|0,99|0|0,99|0,00|",
+        "|M105|01|50|60,00|0,00|60,00|60,00|0,00|0,00||",
+        "|M200|4,95|0,99|0,00|3,96|0,00|0,00|3,96|0,00|0,00|0,00|0,00|3,96|",
+        "|M205|08|691201|3,96|",
+        "|M210|01|200,00|200,00|0,00|0,00|200,00|1,6500|0,000||4,95|0,00|0,00|0,00|0,00|4,95|",
+        "|M600|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+        "|M610|01|0,00|0,00|0,00|0,00|0,00|0,0000|0,000||0,00|0,00|0,00|0,00|0,00|0,00|",
+        "|M990|9|",
+    };
+    EXPECT_EQ(Linhas("M"), esperado);
+}
+
+TEST_F(BlocosMP, PeriodoAnteriorA2019TemM210DeTrezeCampos) {
+    dm_->cdsParams.DATA_INI = FazerDia(2018, 12, 1);
+    dm_->cdsParams.DATA_FIM = FazerDia(2018, 12, 31);
+    TdmPrinc& dm = NovaGeracao();
+    TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
+    TListaErros erros;
+    acc.AcumularReceitaSemContribuicao(erros, "1", 'P', "06", "101", "", V("1"));
+    GerarBlocoM(dm, acc);
+    EXPECT_EQ(Linhas("M210"),
+              (std::vector<std::string>{"|M210|01|0,00|0,00|0,0000|0,000||0,00|0,00|0,00|0,00|0,00|0,00|"}));
+    EXPECT_EQ(Linhas("M610"),
+              (std::vector<std::string>{"|M610|01|0,00|0,00|0,0000|0,000||0,00|0,00|0,00|0,00|0,00|0,00|"}));
+}
+
+TItemBlocoP Item(const char* ativ, const char* aliq, std::int64_t dezMilesimos) {
+    TItemBlocoP i;
+    i.cfopGeraReceita = true;
+    i.ATIV_ECON_CONTPREV_PR = ativ;
+    i.ALIQ_CONTPREV = V(aliq);
+    i.receita = TValor::DezMilesimos(dezMilesimos);
+    return i;
+}
+
+// Block P with its 0145, filed with the declared establishment's 0140 even
+// when the last document processed was of another establishment.
+TEST_F(BlocosMP, BlocoPCom0145NaFilialDeclarada) {
+    TdmPrinc& dm = NovaGeracao();
+    GerarReg0140(dm, 1);
+    GerarReg0140(dm, 2);
+    ASSERT_EQ(dm.filialAtual(), 2);
+    TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
+    acc.AcumularItemBlocoP(dm.cdsErros, Item("20000002", "1", 3'000'000));
+    acc.AcumularItemBlocoP(dm.cdsErros, Item("10000001", "2,5", 1'000'000));
+    GerarBlocoP(dm, acc);
+    EXPECT_EQ(dm.filialAtual(), 2);
+    EXPECT_TRUE(dm.cdsErros.empty());
+    const std::vector<std::string> bloco = {
+        "|P001|0|",
+        "|P010|11222333000181|",
+        "|P100|01032024|31032024|400,00|10000001|100,00|0,00|100,00|2,5000|2,50|3.1.01||",
+        "|P100|01032024|31032024|400,00|20000002|300,00|0,00|300,00|1,0000|3,00|3.1.01||",
+        "|P200|032024|5,50|0,00|0,00|5,50|298504|",
+        "|P990|6|",
+    };
+    EXPECT_EQ(Linhas("P"), bloco);
+    const auto bloco0 = Linhas("01");
+    ASSERT_EQ(bloco0.size(), 3u);
+    EXPECT_EQ(bloco0[0].substr(0, 21), "|0140|11222333000181|");
+    EXPECT_EQ(bloco0[1], "|0145|1|400,00|400,00|0,00||");
+    EXPECT_EQ(bloco0[2].substr(0, 21), "|0140|11222333000262|");
+}
+
+TEST_F(BlocosMP, BlocoPSemItensSoMoldurasESem0145) {
+    TdmPrinc& dm = NovaGeracao();
+    TAcumuladoresM acc(ParametrosAcumulacao(dm.cdsParams));
+    GerarBlocoP(dm, acc);
+    EXPECT_EQ(Linhas("P"), (std::vector<std::string>{"|P001|1|", "|P990|2|"}));
+    EXPECT_TRUE(Linhas("0145").empty());
+}
+
+}  // namespace
+}  // namespace sped
