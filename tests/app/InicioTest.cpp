@@ -163,13 +163,16 @@ TEST_F(Inicio, SalvoTemPrecedenciaMenosPeriodoEBlocoP) {
 TEST_F(Inicio, LinhaDeComandoAchaOBancoPeloIni) {
     const auto acesso = CriarAcesso("");
     const auto ini = pasta_ / "Parametros.Ini";
+    // TIPO_ESCRITURACAO is given: without it 0000 has an empty TIPO_ESCRIT,
+    // which the layout check reports (and the run ends with 3).
     Gravar(ini, "[Paths]\nACESSO=" + acesso.string() + "\nDB=" + erp_.arquivo().string() + "\n[Banco]\nChave=5\n",
            0644);
     std::ostringstream out, err;
     cli::ComandoGerar comando(out, err, false);
-    const int saida = comando.execute({"--ini", ini.string(), "--filial", "1", "--periodo", "2024-03", "--saida",
-                                       (pasta_ / "saida").string(), "--parametros", (pasta_ / "p.json").string(),
-                                       "--set", "INCID_TRIB=1", "--set", "IND_REG_CUM=9"});
+    const int saida =
+        comando.execute({"--ini", ini.string(), "--filial", "1", "--periodo", "2024-03", "--saida",
+                         (pasta_ / "saida").string(), "--parametros", (pasta_ / "p.json").string(), "--set",
+                         "INCID_TRIB=1", "--set", "IND_REG_CUM=9", "--set", "TIPO_ESCRITURACAO=0"});
     EXPECT_EQ(saida, cli::SAIDA_OK) << err.str();
     // SEPARAR_ARQ_POR_FILIAL is "S" in this company's PARAM.
     EXPECT_TRUE(std::filesystem::exists(pasta_ / "saida" / "SPED_EFD_1_2024_03.TXT"));
