@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 #include "support/Datas.h"
 
 namespace sped {

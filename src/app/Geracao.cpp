@@ -2,10 +2,10 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
+#include "db/LeituraValores.h"
 #include "framework/Enquadramento.h"
 #include "support/Codificacao.h"
 
@@ -19,12 +19,12 @@ TParametrosArquivo ParametrosArquivo(const TdmPrinc& dm) {
 
 namespace {
 
-double AliquotaInternaIcms(TdmPrinc& dm, const std::string& uf) {
+TValor AliquotaInternaIcms(TdmPrinc& dm, const std::string& uf) {
     db::Statement st(dm.sqlCon(), "select DESC_TA from TABELA where NUM_TA='25' and COD_TA = :UF");
     st.set("UF", uf);
     auto c = st.open(dm.Leitura());
-    if (!c.next()) return 0;
-    return RealOpcionalDeValor(db::Value{Aparar(Texto(c, "DESC_TA"))}).value_or(0);
+    if (!c.next()) return {};
+    return ValorExatoOpcionalDeValor(db::Value{Aparar(Texto(c, "DESC_TA"))}).value_or(TValor{});
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ std::unique_ptr<TExecucao> PrepararGeracao(TdmPrinc& dm) {
     CarregarCaches(dm.caches, dm.sqlCon(), dm.Leitura());
     auto run = std::make_unique<TExecucao>(dm);
     const TFilial* f = dm.FilialDeclarada();
-    run->aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : 0;
+    run->aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : TValor{};
     dm.armazem.AbrirBufferRegistros(run->periodo.Inicio());
     return run;
 }

@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 #include "nexo/NexoConnection.h"
 #include "nexo/NexoCredenciais.h"
 #include "support/Datas.h"
@@ -151,6 +152,15 @@ db::Connection ConectarPorAcesso(const TParametrosIni& ini, const TSegredosInsta
 }
 
 }  // namespace
+
+db::Connection ConectarPeloAmbiente(const std::string& local, const std::optional<std::string>& usuario) {
+    db::ConnectionSettings s = ConfigurarConexao(local, "");
+    const char* envUser = std::getenv("ISC_USER");
+    s.user = usuario ? *usuario : (envUser && *envUser ? envUser : "SYSDBA");
+    const char* envSenha = std::getenv("ISC_PASSWORD");
+    s.password = envSenha ? envSenha : "";
+    return db::Connection::open(s);
+}
 
 db::Connection ConectarBancoPrincipal(const TParametrosIni& ini, const TSegredosInstalacao& segredos) {
     if (!ini.nexoHost.empty()) return ConectarPorDiretorio(ini);

@@ -11,6 +11,7 @@
 
 #include "app/Filiais.h"
 #include "support/Codificacao.h"
+#include "support/Texto.h"
 #include "support/URotinas.h"
 
 namespace sped {
@@ -66,14 +67,6 @@ const std::vector<TCampoParametro> kCampos = {
     {"FORMA_AGRUP_ITENS", &P::FORMA_AGRUP_ITENS, 20},
     {"CONSIDERAR_COD_CONT_CADASTRO", &P::CONSIDERAR_COD_CONT_CADASTRO, 0},
 };
-
-bool IguaisSemCaixa(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string TextoData(Dia d) {
     std::chrono::year_month_day ymd{d};

@@ -2,8 +2,8 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
 
 namespace sped {

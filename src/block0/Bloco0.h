@@ -5,20 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/Valor.h"
+
 namespace sped {
 
 class TdmPrinc;
 class TExecucao;
 
-// Amounts handed between producers: whole ten-thousandths.
-using Moeda = std::int64_t;
-
 // 0000, 0001, 0100, 0110, 0111 (when due) and the declared establishment's 0140.
 void GerarAbertura0(TdmPrinc& dm, TExecucao& run);
 // The establishment's 0140, once per run; sets the current establishment.
 void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial);
-// 0145 (Block P), the three amounts in ten-thousandths.
-void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, Moeda vlRecTot, Moeda vlRecAtiv, Moeda vlRecDemaisAtiv);
+// 0145 (Block P): the three amounts at any scale, written at two places.
+void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv, TValor vlRecDemaisAtiv);
 
 // The participant's code for COD_PART; writes its 0150 under the current
 // establishment the first time.

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "framework/Valor.h"
 #include "support/DataHora.h"
 
 namespace sped {
@@ -27,7 +28,7 @@ struct TReg0200 {
     std::string EX_IPI;
     std::string COD_GEN;
     std::string COD_LST;
-    double ALIQ_ICMS = 0;
+    TValor ALIQ_ICMS;
     std::string CEST;
     int FILIAL = 0;
 };

@@ -6,7 +6,7 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 #include "support/Datas.h"
 #include "support/URotinas.h"
 

@@ -17,12 +17,7 @@ bool ListaContem(const std::string& lista, const std::string& entrada) {
     return false;
 }
 
-// Whole ten-thousandths rounded half away from zero to hundredths, so the
-// amount is written from its exact value and not from a binary fraction.
-std::string Valor2Casas(Moeda v) {
-    const Moeda centavos = (v >= 0 ? v + 50 : v - 50) / 100;
-    return FormatarValor(2, static_cast<double>(centavos) / 100.0);
-}
+std::string Valor2Casas(TValor v) { return FormatarValor(2, v, Arredondamento::MeioAfastandoDoZero); }
 
 }  // namespace
 
@@ -50,7 +45,8 @@ void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial) {
     dm.GravarRegistro(reg);
 }
 
-void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, Moeda vlRecTot, Moeda vlRecAtiv, Moeda vlRecDemaisAtiv) {
+void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
+                  TValor vlRecDemaisAtiv) {
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "0145");
     AtribuirValor(reg, "COD_INC_TRIB", dm.cdsParams.INCID_TRIB_PREV);

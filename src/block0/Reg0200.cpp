@@ -1,9 +1,9 @@
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "block0/Historico0205.h"
 #include "block0/ResolverItem.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
 #include "support/URotinas.h"
 

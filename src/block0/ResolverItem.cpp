@@ -2,8 +2,8 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/UProdutoFat.h"
+#include "db/LeituraValores.h"
 
 namespace sped {
 namespace {
@@ -84,7 +84,7 @@ void AtributosMPrima(const TMPrima& mp, TItemResolvido& r) {
     r.genero = mp.GENERO_MP;
     r.conta = mp.CODCONTABIL_MP;
     r.cest = mp.CEST_MP;
-    r.aliqIcms = mp.ICM_MP.value_or(0);
+    r.aliqIcms = mp.ICM_MP.value_or(TValor{});
 }
 
 TItemResolvido ResolverProduto(TdmPrinc& dm, TExecucao& run, const std::string& codItem, const TEntrada0200& e) {

@@ -144,12 +144,7 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         const std::filesystem::path ini = o.ini ? *o.ini : std::filesystem::path(PastaPrograma()) / "Parametros.Ini";
         std::optional<db::Connection> con;
         if (o.banco) {
-            db::ConnectionSettings s = ConfigurarConexao(*o.banco, "");
-            const char* envUser = std::getenv("ISC_USER");
-            s.user = o.usuario ? *o.usuario : (envUser && *envUser ? envUser : "SYSDBA");
-            const char* envSenha = std::getenv("ISC_PASSWORD");
-            s.password = envSenha ? envSenha : "";
-            con.emplace(db::Connection::open(s));
+            con.emplace(ConectarPeloAmbiente(*o.banco, o.usuario));
         } else {
             const auto p = LerParametrosIni(ini);
             const auto pasta = ini.has_parent_path() ? ini.parent_path() : std::filesystem::path(".");

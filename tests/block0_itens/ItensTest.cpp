@@ -80,7 +80,7 @@ TEST_F(Itens, NcmDaPadronizacaoEAliquotaDoProduto) {
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("A").COD_NCM, "64035990");
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("B").COD_NCM, "64039990");
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("C").COD_NCM, "64039990");
-    EXPECT_EQ(Run().bloco0.cdsReg0200.at("A").ALIQ_ICMS, 12);
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("A").ALIQ_ICMS, TValor::Inteiro(12));
 }
 
 struct CasoErro {
