@@ -71,8 +71,10 @@ TEST_F(NaturezasNotasContas, NotaLimpaENumeradaACadaChamada) {
         {"fim com quebra\r\n", "fim com quebra"},
         {"a \r\n b", "a b"},
         {"\r\n\r\ncomeço", "começo"},
-        {"tab\taqui", "tabaqui"},
-        {"só\nLF", "sóLF"},
+        {"tab\taqui", "tab aqui"},
+        {"só\nLF", "só LF"},
+        {"só\rCR", "só CR"},
+        {"a\t\n\x01z", "a z"},
         {"", ""},
     };
     NovaGeracao();
@@ -118,7 +120,7 @@ TEST_F(NaturezasNotasContas, ContaPeloCodigoSpedEPelaMascara) {
         {"1102", false, {}, "1102", true},            // no file code: the ERP's
         {"1102", true, {2, 2}, "11.02", true},
         {"1104", false, {}, "1104", true},            // an empty file code too
-        {"9999", true, {1, 1, 2, 3}, "9999", false},  // not in the chart: silent
+        {"9999", true, {1, 1, 2, 3}, "9999", false},  // not in the chart: reported below
         {"", true, {1, 1, 2, 3}, "", false},
     };
     for (const auto& caso : casos) {
@@ -137,8 +139,23 @@ TEST_F(NaturezasNotasContas, ContaPeloCodigoSpedEPelaMascara) {
         } else {
             EXPECT_TRUE(linhas.empty()) << caso.contaErp;
         }
-        EXPECT_TRUE(dm_->cdsErros.empty());
+        EXPECT_EQ(dm_->cdsErros.empty(), caso.escreve || *caso.contaErp == '\0') << caso.contaErp;
     }
+}
+
+TEST_F(NaturezasNotasContas, ContaForaDoPlanoMantemCodigoEApareceNoRelatorioPorDocumento) {
+    NovaGeracao();
+    GerarReg0140(*dm_, 1);
+    EXPECT_EQ(GerarReg0500(*dm_, "9999", "NF 10"), "9999");
+    EXPECT_EQ(GerarReg0500(*dm_, "9999", "NF 10"), "9999");  // a second line of the document
+    EXPECT_EQ(GerarReg0500(*dm_, "9999", "NF 11"), "9999");
+    EXPECT_TRUE(Linhas("0500").empty());
+    EXPECT_EQ(Erros("0500"),
+              (std::vector<std::string>{
+                  "Conta contábil \"9999\" não está no plano de contas (CONTACONTABIL); o documento NF 10 a usa sem "
+                  "registro 0500.",
+                  "Conta contábil \"9999\" não está no plano de contas (CONTACONTABIL); o documento NF 11 a usa sem "
+                  "registro 0500."}));
 }
 
 TEST_F(NaturezasNotasContas, UmaContaPorGeracaoDepoisDasFiliais) {
