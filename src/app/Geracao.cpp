@@ -51,6 +51,17 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
             }
         }
     } fimLeitura{dm};
+    // Declared after the read's end, so it runs first: the run's rows leave
+    // SPED_EFD whether the file was written or not.
+    struct FimLinhas {
+        TdmPrinc& dm;
+        ~FimLinhas() {
+            try {
+                dm.armazem.DescartarLinhasGeracao();
+            } catch (...) {
+            }
+        }
+    } fimLinhas{dm};
 
     const std::unique_ptr<TExecucao> execucao = PrepararGeracao(dm);
     TExecucao& run = *execucao;
@@ -81,7 +92,7 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
 
     dm.progresso.SetTexto("Gravando registros no arquivo TXT ...");
     const TParametrosArquivo arquivo = ParametrosArquivo(dm);
-    GerarArquivoTxt(dm.sqlCon(), dm.armazem.chaveGeracao(), arquivo, dm.progresso);
+    GerarArquivoTxt(dm.sqlCon(), dm.armazem.chaveGeracao(), dm.armazem.QuantidadeLinhas(), arquivo, dm.progresso);
     if (!dm.cdsErros.empty() && imprimirErros) imprimirErros(dm);
     return NomeArquivoTxt(arquivo);
 }

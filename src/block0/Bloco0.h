@@ -57,6 +57,7 @@ std::string GerarReg0400(TdmPrinc& dm, TExecucao& run, const std::string& nature
 // COD_INF of a complementary text; every call writes a new 0450.
 std::string GerarReg0450(TdmPrinc& dm, const std::string& texto);
 // COD_CTA of an ERP account code; writes its 0500 once per run.
-std::string GerarReg0500(TdmPrinc& dm, const std::string& contaErp);
+std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaErp,
+                         const std::string& documento = {});
 
 }  // namespace sped

@@ -1,6 +1,7 @@
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "block0/Bloco0.h"
+#include "block0/ConferenciaEstabelecimento.h"
 #include "framework/Formatacao.h"
 #include "support/URotinas.h"
 
@@ -36,13 +37,14 @@ void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial) {
     AtribuirValor(reg, "REG", "0140");
     AtribuirValor(reg, "COD_EST", fil->CGC_FI);
     AtribuirValor(reg, "NOME", fil->NOME_FI);
-    AtribuirValor(reg, "CNPJ", fil->CGC_FI);
+    AtribuirValor(reg, "CNPJ", desFormataCGCCPF(fil->CGC_FI));
     AtribuirValor(reg, "UF", fil->UF_FI);
     AtribuirValor(reg, "IE", fil->INSC_FI);
     AtribuirValor(reg, "COD_MUN", fil->CODMUNICIPIO_FI);
     AtribuirValor(reg, "IM", fil->INSCMUN_FI);
     AtribuirValor(reg, "SUFRAMA", "");
     dm.GravarRegistro(reg);
+    ConferirEstabelecimento(dm.cdsErros, "0140", *fil);
 }
 
 void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,

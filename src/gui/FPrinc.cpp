@@ -235,6 +235,13 @@ QWidget* TfrmSped::MontarOpcoes() {
         vinculos_.Lista(combo, l.campo, incidencia ? TVinculos::Reacao([this] { AoAlterarIncidTrib(); }) : nullptr);
         ++linha;
     }
+    // An amending filing names the receipt of the filing it replaces.
+    auto* edRecibo = Nomeado(new QLineEdit(pai), u"edNumRecAnterior"_s);
+    edRecibo->setMaxLength(41);
+    edRecibo->setToolTip(u"Número do recibo da escrituração que a retificadora substitui (41 caracteres)"_s);
+    g->addWidget(Rotulo(u"Recibo da escrituração anterior"_s, pai), linha, 0);
+    g->addWidget(edRecibo, linha, 1);
+    vinculos_.Texto(edRecibo, "NUM_REC_ANTERIOR");
     g->setColumnStretch(1, 1);
     connect(btP100, &QPushButton::clicked, this, &TfrmSped::MostrarRegistroP100);
     connect(bt1010, &QPushButton::clicked, this, &TfrmSped::MostrarRegistro1010);
