@@ -226,7 +226,7 @@ TEST_F(Abertura, ReciboAnteriorSoNaRetificadora) {
     for (const char* tipo : {"0", "1"}) {
         dm_->cdsParams.TIPO_ESCRITURACAO = tipo;
         NovaGeracao();
-        GerarAbertura0(*dm_);
+        GerarAbertura0(*dm_, Run());
         EXPECT_EQ(Linhas("0000").at(0).substr(0, 14 + (*tipo == '1' ? recibo.size() : 0)),
                   std::string("|0000|006|") + tipo + "||" + (*tipo == '1' ? recibo : "") + "|")
             << tipo;
@@ -242,7 +242,7 @@ TEST_F(Abertura, IdentificacaoDaFilialConferida) {
     banco_.executar("update CONTABILISTA set NOME_CT = '  ' where ID_CT = 7;");
     dm_->AbrirFiliais();
     NovaGeracao();
-    GerarAbertura0(*dm_);
+    GerarAbertura0(*dm_, Run());
     EXPECT_EQ(Linhas("0000").at(0), "|0000|006|0|||01032024|31032024||11222333000182|XX|||00|0|");
     // The list keeps its entries sorted by register and message.
     const std::vector<std::string> esperados = {
@@ -259,7 +259,7 @@ TEST_F(Abertura, IdentificacaoDaFilialConferida) {
 TEST_F(Abertura, FilialQueNaoEAMatrizEAvisada) {
     dm_->cdsParams.FILIAL = 2;
     NovaGeracao();
-    GerarAbertura0(*dm_);
+    GerarAbertura0(*dm_, Run());
     EXPECT_EQ(Erros("0000"),
               (std::vector<std::string>{
                   "Filial 2: o estabelecimento declarado é a filial 0002 do CNPJ 11.222.333/0002-62, não "

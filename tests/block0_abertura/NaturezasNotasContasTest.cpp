@@ -145,7 +145,7 @@ TEST_F(NaturezasNotasContas, ContaPeloCodigoSpedEPelaMascara) {
 
 TEST_F(NaturezasNotasContas, ContaForaDoPlanoMantemCodigoEApareceNoRelatorioPorDocumento) {
     NovaGeracao();
-    GerarReg0140(*dm_, 1);
+    GerarReg0140(*dm_, Run(), 1);
     EXPECT_EQ(GerarReg0500(*dm_, Run(), "9999", "NF 10"), "9999");
     EXPECT_EQ(GerarReg0500(*dm_, Run(), "9999", "NF 10"), "9999");  // a second line of the document
     EXPECT_EQ(GerarReg0500(*dm_, Run(), "9999", "NF 11"), "9999");

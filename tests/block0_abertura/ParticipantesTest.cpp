@@ -161,8 +161,8 @@ TEST_F(Participantes, NaoLocalizadoEhAvisadoParaCadaDocumento) {
 
 TEST_F(Participantes, DocumentoSemOnzeNemQuatorzeDigitosVaiAoRelatorio) {
     Iniciar();
-    EXPECT_EQ(GerarReg0150(*dm_, "C", 12, "NF 1"), "C000012");
-    EXPECT_EQ(GerarReg0150(*dm_, "C", 12, "NF 2"), "C000012");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 12, "NF 1"), "C000012");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 12, "NF 2"), "C000012");
     EXPECT_EQ(Linhas("0150"),
               (std::vector<std::string>{"|0150|C000012|Cliente 12|1058||||3550308|SUF1|Rua A|10|Sala 2|Centro|"}));
     EXPECT_EQ(Erros("0150"), (std::vector<std::string>{"Participante C000012 (tabela CLIENTE, código 12): CNPJ/CPF "
@@ -187,7 +187,7 @@ TEST_F(Participantes, TextoHostilNaoQuebraORegistro) {
              {"BAIRRO_CL", hostil},
              {"UF_CL", std::string("SP")}});
     Iniciar();
-    EXPECT_EQ(GerarReg0150(*dm_, "C", 66, "NF 1"), "C000066");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 66, "NF 1"), "C000066");
     const std::string limpo = "A/B  C DE'; --";
     EXPECT_EQ(Linhas("0150"),
               (std::vector<std::string>{"|0150|C000066|" + limpo + "|1058|11222333000181||1/2|3550308||" + limpo +

@@ -390,8 +390,8 @@ TEST_F(Itens, CodigoCortadoEmSessentaEOMesmoNoDocumentoENo0200) {
     EXPECT_EQ(Item(dm, e1).codItem, raiz);
     EXPECT_EQ(Item(dm, e1).codItem, raiz);  // from memory, the same
     EXPECT_EQ(Item(dm, e2).codItem, raiz);
-    EXPECT_EQ(dm.bloco0.cdsReg0200.size(), 1u);
-    EXPECT_TRUE(dm.bloco0.cdsReg0200.contains(raiz));
+    EXPECT_EQ(Run().bloco0.cdsReg0200.size(), 1u);
+    EXPECT_TRUE(Run().bloco0.cdsReg0200.contains(raiz));
     std::vector<std::string> erros;
     for (const auto& e : dm.cdsErros.erros())
         if (e.reg == "0200") erros.push_back(e.mens);

@@ -10,7 +10,7 @@ int main() {
     // Taking the addresses makes the linker resolve them and what they use.
     auto carregar = &sped::TdmPrinc::CarregarParametros;
     auto caches = &sped::CarregarCaches;
-    auto validar = &sped::ValidarParametros;
+    std::optional<std::string> (*validar)(const sped::TParametros&, const sped::TFiliais&) = &sped::ValidarParametros;
     auto consulta = &sped::TdmPrinc::Consulta;
     volatile bool ligados = carregar != nullptr && caches != nullptr && validar != nullptr && consulta != nullptr;
     std::puts(ligados ? "contexto ligado sem produtores" : "?");
