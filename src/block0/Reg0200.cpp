@@ -39,7 +39,7 @@ void RegistrarItem(TdmPrinc& dm, TExecucao& run, const TItemResolvido& item, con
     TReg0200 r;
     r.ID = ++estado.contadorItens;
     r.COD_ITEM = TruncaTexto(item.codItem, kTamanhoCodItem);
-    const bool normalizar = dm.cdsParams.DATA_INI >= FazerDia(2019, 11, 1);
+    const bool normalizar = run.periodo.inicio >= FazerDia(2019, 11, 1);
     r.DESCR_ITEM = TruncaTexto(normalizar ? NormalizaTextoXml(item.descricao) : item.descricao, 250);
     r.UNID_INV = TruncaTexto(item.unidade, 6);
     r.TIPO_ITEM = TruncaTexto(item.tipoFiscal, 5);
