@@ -1,6 +1,6 @@
 #include "app/Caches.h"
 
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 
 namespace sped {
 namespace {
@@ -64,8 +64,10 @@ const TLinhaGenerica* TCaches::ObsFiscal(const std::string& codOb) const {
     return nullptr;
 }
 
-void CarregarCaches(TCaches& k, db::Connection& con, db::Transaction& tx) {
-    if (k.carregado) return;
+namespace {
+
+// The raw materials (MPRIMA).
+void CarregarMPrima(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx,
               "select COD_MP, DESC_MP, UN_MP, TIPO_FISCAL_MP, COD_SERVICO_MP, CNBM_MP, CODEX_TIPI_MP, GENERO_MP, "
               "CODCONTABIL_MP, ICM_MP, QUEBRA_MP, CEST_MP from MPRIMA ",
@@ -80,17 +82,25 @@ void CarregarCaches(TCaches& k, db::Connection& con, db::Transaction& tx) {
                   m.CODEX_TIPI_MP = Texto(c, "CODEX_TIPI_MP");
                   m.GENERO_MP = Texto(c, "GENERO_MP");
                   m.CODCONTABIL_MP = Texto(c, "CODCONTABIL_MP");
-                  m.ICM_MP = RealOpcional(c, "ICM_MP");
+                  m.ICM_MP = ValorExatoOpcional(c, "ICM_MP");
                   m.QUEBRA_MP = RealOpcional(c, "QUEBRA_MP");
                   m.CEST_MP = Texto(c, "CEST_MP");
                   k.cdsMPrima.emplace(m.COD_MP, std::move(m));
               });
+}
+
+// The product variants (PADRONIZ_PRODUTO).
+void CarregarPadronizacoes(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(
         con, tx, "SELECT P.PROD_PP, P.PADRONIZ_PP, P.DESC_PP, P.NCM_PP FROM PADRONIZ_PRODUTO P",
         [&](const db::Cursor& c) {
             TPadronizProduto p{Texto(c, "PROD_PP"), Texto(c, "PADRONIZ_PP"), Texto(c, "DESC_PP"), Texto(c, "NCM_PP")};
             k.cdsPadronizProduto.emplace(std::pair{p.PROD_PP, p.PADRONIZ_PP}, std::move(p));
         });
+}
+
+// The products (PRODUTO).
+void CarregarProdutos(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx,
               "select COD_PR, DESC_PR, DESCNF_PR, UN_PR, TIPO_FISCAL_PR, COD_SERVICO_PR, CNBM_PR, CODEX_TIPI_PR, "
               "GENERO_PR, CODCONTABIL_PR, COD_MPRIMA_PR, CEST_PR, ALIQ_ICMS_INTERNA_PR from PRODUTO ",
@@ -108,17 +118,29 @@ void CarregarCaches(TCaches& k, db::Connection& con, db::Transaction& tx) {
                   p.CODCONTABIL_PR = Texto(c, "CODCONTABIL_PR");
                   p.COD_MPRIMA_PR = Texto(c, "COD_MPRIMA_PR");
                   p.CEST_PR = Texto(c, "CEST_PR");
-                  p.ALIQ_ICMS_INTERNA_PR = RealOpcional(c, "ALIQ_ICMS_INTERNA_PR");
+                  p.ALIQ_ICMS_INTERNA_PR = ValorExatoOpcional(c, "ALIQ_ICMS_INTERNA_PR");
                   k.cdsProduto.emplace(p.COD_PR, std::move(p));
               });
+}
+
+// The unit conversions (CONVERSAO_UN).
+void CarregarConversoesUN(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx, "select UN_CV, UN_RESULT_CV, MPRIMA_CV, FATOR_CV from CONVERSAO_UN ", [&](const db::Cursor& c) {
         TConversaoUN u{Texto(c, "UN_CV"), Texto(c, "UN_RESULT_CV"), Inteiro(c, "MPRIMA_CV"), Real(c, "FATOR_CV")};
         k.cdsConversaoUN.emplace(std::tuple{u.UN_CV, u.UN_RESULT_CV, u.MPRIMA_CV}, std::move(u));
     });
+}
+
+// The PIS/COFINS situation codes (CST_PIS_COFINS).
+void CarregarCstPisCofins(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx, "select CST_PF, DIREITO_CRED_PF from CST_PIS_COFINS order by CST_PF ", [&](const db::Cursor& c) {
         TCstPisCofins t{Texto(c, "CST_PF"), Texto(c, "DIREITO_CRED_PF")};
         k.cdsCstPisCofins.emplace(t.CST_PF, std::move(t));
     });
+}
+
+// The CFOPs per establishment (CFOP), with the index by code.
+void CarregarCfops(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx, "select * from CFOP ", [&](const db::Cursor& c) {
         TCFOP f;
         f.linha = LinhaGenerica(c);
@@ -130,24 +152,48 @@ void CarregarCaches(TCaches& k, db::Connection& con, db::Transaction& tx) {
         k.cdsCFOP.emplace(std::pair{f.FILIAL_CF, f.CFOP_CF}, std::move(f));
     });
     for (const auto& [chave, f] : k.cdsCFOP) k.cfopPorCodigo.emplace(f.CFOP_CF, &f);
+}
+
+// The fiscal remarks (OBS_FISCAL).
+void CarregarObsFiscais(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx, "select * from OBS_FISCAL ",
               [&](const db::Cursor& c) { k.cdsObsFiscal.push_back(LinhaGenerica(c)); });
+}
+
+// The units (TABELA 07).
+void CarregarUnidades(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx, "select COD_TA, DESC_TA from TABELA where NUM_TA='07' ", [&](const db::Cursor& c) {
         TTabelaGeral t{Texto(c, "COD_TA"), Texto(c, "DESC_TA")};
         k.cdsTabUN.emplace(t.COD_TA, std::move(t));
     });
+}
+
+// The colours (TABELA 23).
+void CarregarCores(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx, "select COD_TA, DESC_TA from TABELA where NUM_TA='23' ", [&](const db::Cursor& c) {
         TTabelaGeral t{Texto(c, "COD_TA"), Texto(c, "DESC_TA")};
         k.cdsTabCor.emplace(t.COD_TA, std::move(t));
     });
+}
+
+// The countries (PAIS).
+void CarregarPaises(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx, "select COD_PA, COD_BACEN_PA from PAIS order by COD_PA ", [&](const db::Cursor& c) {
         TPais p{Texto(c, "COD_PA"), Texto(c, "COD_BACEN_PA")};
         k.cdsPais.emplace(p.COD_PA, std::move(p));
     });
+}
+
+// The fiscal document types (TIPO_DOCTO_FISCAL).
+void CarregarTiposDocFiscal(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx, "select COD_TD, MODELO_DOC_TD from TIPO_DOCTO_FISCAL order by COD_TD", [&](const db::Cursor& c) {
         TTipoDocFiscal t{Texto(c, "COD_TD"), Texto(c, "MODELO_DOC_TD")};
         k.cdsTipoDocFiscal.emplace(t.COD_TD, std::move(t));
     });
+}
+
+// The accounts (CONTACONTABIL).
+void CarregarContasContabeis(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx,
               "select COD_CC, DESC_CC, AS_CC, CODCONTAB_SPED_CC, COD_NATUREZA_CC, COD_CONTA_REF_CC, NIVEL_CC from "
               "CONTACONTABIL order by COD_CC",
@@ -158,6 +204,24 @@ void CarregarCaches(TCaches& k, db::Connection& con, db::Transaction& tx) {
                                    Texto(c, "NIVEL_CC")};
                   k.cdsCodContab.emplace(t.COD_CC, std::move(t));
               });
+}
+
+}  // namespace
+
+void CarregarCaches(TCaches& k, db::Connection& con, db::Transaction& tx) {
+    if (k.carregado) return;
+    CarregarMPrima(k, con, tx);
+    CarregarPadronizacoes(k, con, tx);
+    CarregarProdutos(k, con, tx);
+    CarregarConversoesUN(k, con, tx);
+    CarregarCstPisCofins(k, con, tx);
+    CarregarCfops(k, con, tx);
+    CarregarObsFiscais(k, con, tx);
+    CarregarUnidades(k, con, tx);
+    CarregarCores(k, con, tx);
+    CarregarPaises(k, con, tx);
+    CarregarTiposDocFiscal(k, con, tx);
+    CarregarContasContabeis(k, con, tx);
     k.carregado = true;
 }
 

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "db/Database.h"
+#include "framework/Valor.h"
 
 namespace sped {
 
 struct TMPrima {
     std::int64_t COD_MP = 0;
     std::string DESC_MP, UN_MP, TIPO_FISCAL_MP, COD_SERVICO_MP, CNBM_MP, CODEX_TIPI_MP, GENERO_MP, CODCONTABIL_MP;
-    std::optional<double> ICM_MP;
+    std::optional<TValor> ICM_MP;
     std::optional<double> QUEBRA_MP;
     std::string CEST_MP;
 };
@@ -28,7 +29,7 @@ struct TPadronizProduto {
 struct TProduto {
     std::string COD_PR, DESC_PR, DESCNF_PR, UN_PR, TIPO_FISCAL_PR, COD_SERVICO_PR, CNBM_PR, CODEX_TIPI_PR, GENERO_PR,
         CODCONTABIL_PR, COD_MPRIMA_PR, CEST_PR;
-    std::optional<double> ALIQ_ICMS_INTERNA_PR;
+    std::optional<TValor> ALIQ_ICMS_INTERNA_PR;
 };
 
 struct TConversaoUN {

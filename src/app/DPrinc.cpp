@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 #include "support/Datas.h"
 
 namespace sped {
@@ -78,6 +78,9 @@ void TdmPrinc::CarregarParametros(const std::optional<std::filesystem::path>& re
         p.GERAR_SAIDAS = "S";
         p.GERAR_REG_1010 = "N";
         p.REG_1011_SEM_ICMS_BC_PISCOFINS = "N";
+        // A first start offers the usual choices, which the window shows.
+        p.TIPO_ESCRITURACAO = "0";
+        p.TIPO_CONTRIB = "1";
     }
     p.GERAR_REG_P = "N";
     TData mesAnterior(DataHora{hoje});

@@ -55,7 +55,7 @@ public:
 
     std::set<std::string> estabelecimentosEscritos;  // register code + CNPJ (C010, D010)
     std::string filiaisEmitidas;                     // "-001-007": establishments whose 0140 was asked for
-    double aliqIcmsInternaUF = 0;                    // internal ICMS rate of the declared establishment's state
+    TValor aliqIcmsInternaUF;                        // internal ICMS rate of the declared establishment's state
     TUnidadesComerciais cdsUnComercNF;
 
     // The establishment under which Block 0 tables and Blocks C and D are

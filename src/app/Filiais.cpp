@@ -1,6 +1,6 @@
 #include "app/Filiais.h"
 
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 
 namespace sped {
 

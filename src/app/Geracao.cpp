@@ -2,7 +2,6 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockc/NotasEntrada.h"
@@ -10,6 +9,7 @@
 #include "blockp1/Bloco1.h"
 #include "blockp1/BlocoP.h"
 #include "documents/Documentos.h"
+#include "db/LeituraValores.h"
 #include "framework/Enquadramento.h"
 #include "framework/ValidadorLeiaute.h"
 #include "support/Codificacao.h"
@@ -24,12 +24,12 @@ TParametrosArquivo ParametrosArquivo(const TdmPrinc& dm) {
 
 namespace {
 
-double AliquotaInternaIcms(TdmPrinc& dm, const std::string& uf) {
+TValor AliquotaInternaIcms(TdmPrinc& dm, const std::string& uf) {
     db::Statement st(dm.sqlCon(), "select DESC_TA from TABELA where NUM_TA='25' and COD_TA = :UF");
     st.set("UF", uf);
     auto c = st.open(dm.Leitura());
-    if (!c.next()) return 0;
-    return RealOpcionalDeValor(db::Value{Aparar(Texto(c, "DESC_TA"))}).value_or(0);
+    if (!c.next()) return {};
+    return ValorExatoOpcionalDeValor(db::Value{Aparar(Texto(c, "DESC_TA"))}).value_or(TValor{});
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ std::unique_ptr<TExecucao> PrepararGeracao(TdmPrinc& dm) {
     CarregarCaches(dm.caches, dm.sqlCon(), dm.Leitura());
     auto run = std::make_unique<TExecucao>(dm);
     const TFilial* f = dm.FilialDeclarada();
-    run->aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : 0;
+    run->aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : TValor{};
     dm.armazem.AbrirBufferRegistros(run->periodo.Inicio());
     return run;
 }
@@ -56,6 +56,17 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
             }
         }
     } fimLeitura{dm};
+    // Declared after the read's end, so it runs first: the run's rows leave
+    // SPED_EFD whether the file was written or not.
+    struct FimLinhas {
+        TdmPrinc& dm;
+        ~FimLinhas() {
+            try {
+                dm.armazem.DescartarLinhasGeracao();
+            } catch (...) {
+            }
+        }
+    } fimLinhas{dm};
 
     const std::unique_ptr<TExecucao> execucao = PrepararGeracao(dm);
     TExecucao& run = *execucao;
@@ -87,7 +98,7 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
 
     dm.progresso.SetTexto("Gravando registros no arquivo TXT ...");
     const TParametrosArquivo arquivo = ParametrosArquivo(dm);
-    GerarArquivoTxt(dm.sqlCon(), dm.armazem.chaveGeracao(), arquivo, dm.progresso);
+    GerarArquivoTxt(dm.sqlCon(), dm.armazem.chaveGeracao(), dm.armazem.QuantidadeLinhas(), arquivo, dm.progresso);
     // The written file against the official layout, before anyone takes it as done.
     dm.progresso.SetTexto("Verificando o arquivo contra o leiaute ...");
     VerificarArquivoGravado(NomeArquivoTxt(arquivo), dm.cdsErros);

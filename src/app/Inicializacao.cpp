@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 #include "nexo/NexoConnection.h"
 #include "nexo/NexoCredenciais.h"
 #include "support/Datas.h"
@@ -150,14 +151,51 @@ db::Connection ConectarPorAcesso(const TParametrosIni& ini, const TSegredosInsta
     return db::Connection::open(ConfigurarConexao(local, senha));
 }
 
+// A database that is not the ERP's (an empty one, the access database)
+// would otherwise fail with the engine's "Table unknown".
+void ConferirTabelasErp(db::Connection& con) {
+    auto tx = con.begin(true);
+    const std::int64_t n = db::scalarInt(con, tx,
+                                         "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in "
+                                         "('FILIAL', 'PARAM', 'SPED_EFD')");
+    tx.commit();
+    if (n < 3)
+        throw ErroInicializacao("Banco de dados",
+                                fmt::format("O banco \"{}\" não é o banco do ERP: faltam as tabelas FILIAL, PARAM "
+                                            "ou SPED_EFD. Confira o local do banco.",
+                                            con.location()));
+}
+
 }  // namespace
+
+db::Connection ConectarPeloAmbiente(const std::string& local, const std::optional<std::string>& usuario) {
+    db::ConnectionSettings s = ConfigurarConexao(local, "");
+    const char* envUser = std::getenv("ISC_USER");
+    s.user = usuario ? *usuario : (envUser && *envUser ? envUser : "SYSDBA");
+    const char* envSenha = std::getenv("ISC_PASSWORD");
+    s.password = envSenha ? envSenha : "";
+    return db::Connection::open(s);
+}
 
 db::Connection ConectarBancoPrincipal(const TParametrosIni& ini, const TSegredosInstalacao& segredos) {
     if (!ini.nexoHost.empty()) return ConectarPorDiretorio(ini);
-    return ConectarPorAcesso(ini, segredos);
+    if (ini.acesso != "erro") return ConectarPorAcesso(ini, segredos);
+    if (ini.banco != "erro") return db::Connection::open(ConfigurarConexao(ini.banco, segredos.SenhaAcesso(ini.chave)));
+    const std::string nome = ini.arquivo.string();
+    if (!ini.existe)
+        throw ErroInicializacao("Instalação",
+                                fmt::format("O arquivo de configuração \"{}\" não existe: é ele que diz onde está o "
+                                            "banco de dados ([Paths] DB ou ACESSO). Crie-o, indique outro com --ini "
+                                            "ou informe o banco com --database.",
+                                            nome));
+    throw ErroInicializacao("Instalação", fmt::format("O arquivo de configuração \"{}\" não diz onde está o banco de "
+                                                      "dados: falta a chave DB (ou ACESSO) na seção [Paths], ou HOST "
+                                                      "na seção [NEXOSERVER].",
+                                                      nome));
 }
 
 std::unique_ptr<TdmPrinc> CriarDataModule(db::Connection con, const TOpcoesInicio& opcoes) {
+    ConferirTabelasErp(con);
     auto dm = std::make_unique<TdmPrinc>(std::move(con));
     dm->AbrirFiliais();
     dm->CarregarParametros(opcoes.registroSalvo, opcoes.hoje);

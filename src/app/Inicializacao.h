@@ -66,6 +66,11 @@ TSegredosInstalacao CarregarSegredosInstalacao(const std::filesystem::path& arqu
 // User SYSDBA, dialect 3, read committed, waiting on locks; charset WIN1252.
 db::ConnectionSettings ConfigurarConexao(const std::string& local, const std::string& senha);
 
+// A database named directly (command line, window option): the user is
+// `usuario` when given, else ISC_USER, else SYSDBA; the password comes from
+// ISC_PASSWORD only, never from an option.
+db::Connection ConectarPeloAmbiente(const std::string& local, const std::optional<std::string>& usuario = {});
+
 // Finds and opens the ERP database as the installation says.
 db::Connection ConectarBancoPrincipal(const TParametrosIni& ini, const TSegredosInstalacao& segredos);
 

@@ -11,12 +11,16 @@
 
 #include "app/Filiais.h"
 #include "support/Codificacao.h"
+#include "support/Datas.h"
+#include "support/Texto.h"
 #include "support/URotinas.h"
 
 namespace sped {
 namespace {
 
 using P = TParametros;
+
+constexpr std::int64_t kMaiorCodigoFilial = 999999;
 
 const std::vector<TCampoParametro> kCampos = {
     {"FILIAL", &P::FILIAL, 0},
@@ -28,6 +32,7 @@ const std::vector<TCampoParametro> kCampos = {
     {"DATA_INI", &P::DATA_INI, 0},
     {"DATA_FIM", &P::DATA_FIM, 0},
     {"TIPO_ESCRITURACAO", &P::TIPO_ESCRITURACAO, 1},
+    {"NUM_REC_ANTERIOR", &P::NUM_REC_ANTERIOR, 41},
     {"INCID_TRIB", &P::INCID_TRIB, 1},
     {"IND_REG_CUM", &P::IND_REG_CUM, 1},
     {"APROP_CRED", &P::APROP_CRED, 1},
@@ -66,14 +71,6 @@ const std::vector<TCampoParametro> kCampos = {
     {"FORMA_AGRUP_ITENS", &P::FORMA_AGRUP_ITENS, 20},
     {"CONSIDERAR_COD_CONT_CADASTRO", &P::CONSIDERAR_COD_CONT_CADASTRO, 0},
 };
-
-bool IguaisSemCaixa(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string TextoData(Dia d) {
     std::chrono::year_month_day ymd{d};
@@ -130,6 +127,111 @@ std::string Pontuar(const std::string& s) {
     if (s.size() == 14)
         return s.substr(0, 2) + "." + s.substr(2, 3) + "." + s.substr(5, 3) + "/" + s.substr(8, 4) + "-" + s.substr(12);
     return s;
+}
+
+// A field with a fixed list of codes, as the window's lists offer them.
+struct TListaCodigos {
+    std::string TParametros::*membro;
+    const char* nome;
+    const char* rotulo;
+    std::vector<std::pair<const char*, const char*>> codigos;  // code, label; "" = may stay empty
+};
+
+const std::vector<TListaCodigos>& ListasCodigos() {
+    static const std::vector<TListaCodigos> listas = {
+        {&P::TIPO_ESCRITURACAO,
+         "TIPO_ESCRITURACAO",
+         "Tipo de escrituração",
+         {{"0", "Original"}, {"1", "Retificadora"}}},
+        {&P::INCID_TRIB,
+         "INCID_TRIB",
+         "Incidencia Tributária",
+         {{"1", "não-cumulativo"}, {"2", "cumulativo"}, {"3", "não-cumulativo e cumulativo"}}},
+        {&P::APROP_CRED, "APROP_CRED", "Apropriação de crédito", {{"", ""}, {"1", "direta"}, {"2", "rateio"}}},
+        {&P::TIPO_CONTRIB,
+         "TIPO_CONTRIB",
+         "Tipo de contribuição apurada",
+         {{"1", "alíquota básica"}, {"2", "alíquotas específicas"}}},
+        {&P::GERAR_ENTRADAS, "GERAR_ENTRADAS", "Entradas", {{"", ""}, {"S", "sim"}, {"N", "não"}}},
+        {&P::GERAR_SAIDAS, "GERAR_SAIDAS", "Saídas", {{"", ""}, {"S", "sim"}, {"N", "não"}}},
+        {&P::GERAR_REG_P, "GERAR_REG_P", "Gerar Bloco P", {{"", ""}, {"S", "sim"}, {"N", "não"}}},
+        {&P::INCID_TRIB_PREV,
+         "INCID_TRIB_PREV",
+         "Incidência da contribuição previdenciária",
+         {{"", ""}, {"1", "receita bruta"}, {"2", "receita bruta e remunerações"}}},
+        {&P::GERAR_REG_1010, "GERAR_REG_1010", "Gerar registro 1010", {{"", ""}, {"S", "sim"}, {"N", "não"}}},
+        {&P::IND_NAT_ACAO_REG_1010,
+         "IND_NAT_ACAO_REG_1010",
+         "Natureza da ação judicial",
+         {{"", ""},
+          {"01", ""},
+          {"02", ""},
+          {"03", ""},
+          {"04", ""},
+          {"05", ""},
+          {"06", ""},
+          {"07", ""},
+          {"08", ""},
+          {"09", ""},
+          {"12", ""},
+          {"13", ""},
+          {"14", ""},
+          {"15", ""},
+          {"16", ""},
+          {"17", ""},
+          {"19", ""},
+          {"99", ""}}},
+        {&P::REG_1011_SEM_ICMS_BC_PISCOFINS,
+         "REG_1011_SEM_ICMS_BC_PISCOFINS",
+         "Registro 1011 sem ICMS na base",
+         {{"", ""}, {"S", "sim"}, {"N", "não"}}},
+    };
+    return listas;
+}
+
+std::string TextoDia(Dia d) {
+    std::chrono::year_month_day ymd{d};
+    return fmt::format("{:02}/{:02}/{:04}", unsigned(ymd.day()), unsigned(ymd.month()), int(ymd.year()));
+}
+
+// Each coded field holds one of its codes, the period is in order and within
+// the time the filing exists, and an amending filing names the receipt of the
+// filing it amends.
+std::optional<std::string> ValidarValoresParametros(const TParametros& p, Dia hoje) {
+    for (const auto& l : ListasCodigos()) {
+        const std::string& v = p.*l.membro;
+        bool aceito = false;
+        std::string opcoes;
+        for (const auto& [codigo, rotulo] : l.codigos) {
+            if (v == codigo) aceito = true;
+            if (*codigo == '\0') continue;
+            if (!opcoes.empty()) opcoes += ", ";
+            opcoes += *rotulo ? fmt::format("{} ({})", codigo, rotulo) : std::string(codigo);
+        }
+        if (aceito) continue;
+        if (v.empty()) return fmt::format("Selecione uma opção no campo \"{}\" ({}): {}.", l.rotulo, l.nome, opcoes);
+        return fmt::format("O campo \"{}\" ({}) não aceita \"{}\"; as opções são {}.", l.rotulo, l.nome, v, opcoes);
+    }
+    if (p.DATA_INI > p.DATA_FIM)
+        return fmt::format("A data inicial do período ({}) é posterior à data final ({}).", TextoDia(p.DATA_INI),
+                           TextoDia(p.DATA_FIM));
+    const Dia primeiroDia = FazerDia(2011, 4, 1);
+    if (p.DATA_INI < primeiroDia)
+        return fmt::format("O período começa em {}, antes de 04/2011, o primeiro mês da EFD-Contribuições.",
+                           TextoDia(p.DATA_INI));
+    if (p.DATA_INI > hoje)
+        return fmt::format("O período começa em {}, depois de hoje ({}): não há o que escriturar.",
+                           TextoDia(p.DATA_INI), TextoDia(hoje));
+    if (p.TIPO_ESCRITURACAO == "1" && p.NUM_REC_ANTERIOR.empty())
+        return std::string(
+            "Escrituração retificadora: informe o número do recibo da escrituração que ela retifica "
+            "(NUM_REC_ANTERIOR, 41 caracteres).");
+    if (p.TIPO_ESCRITURACAO == "1" && p.NUM_REC_ANTERIOR.size() != kTamanhoReciboAnterior)
+        return fmt::format(
+            "O número do recibo da escrituração anterior (NUM_REC_ANTERIOR) tem {} caracteres; "
+            "o recibo tem {}.",
+            p.NUM_REC_ANTERIOR.size(), kTamanhoReciboAnterior);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -227,9 +329,9 @@ std::string FiltroFiliais(const TParametros& p, std::string_view coluna) {
     return fmt::format(" {}={}", coluna, p.FILIAL);
 }
 
-std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais) {
+std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais, Dia hoje) {
     const TFilial* f = filiais.Localizar(p.FILIAL);
-    if (!f) return "Filial inválida.";
+    if (!f) return fmt::format("Filial inválida: o código {} não está no cadastro de filiais.", p.FILIAL);
     if (f->FANTASIA_FI.empty())
         return "O campo \"Nome Fantasia\" da filial é de preenchimento obrigatório.\n"
                "caso não possua nome de fantasia, preencher com parte da razão social pela qual é conhecida.";
@@ -239,7 +341,11 @@ std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliai
         return "\"Indicador de crédito\" não suportado.\n"
                "O sistema está preparado para gerar apenas arquivos de Escrituração detalhada pelo Regime de "
                "Competência.";
-    return std::nullopt;
+    return ValidarValoresParametros(p, hoje);
+}
+
+std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais) {
+    return ValidarParametros(p, filiais, std::chrono::floor<std::chrono::days>(AgoraLocal()));
 }
 
 void SalvarParametros(const TParametros& p, const std::filesystem::path& arquivo) {
@@ -286,19 +392,38 @@ void CarregarParametrosSalvos(TParametros& p, const std::filesystem::path& arqui
     for (const auto& [nome, valor] : doc["campos"].items()) {
         const TCampoParametro* campo = LocalizarCampo(nome);
         if (!campo || std::string_view(campo->nome) == "FORMA_AGRUP_ITENS") continue;
+        auto tipoErrado = [&](const char* esperado) {
+            return ErroRegistroSalvo(
+                fmt::format("Arquivo de parâmetros \"{}\" danificado: campo {}: esperado {}, "
+                            "encontrado {}.",
+                            arquivo.string(), nome, esperado, valor.dump()));
+        };
         try {
             if (std::holds_alternative<std::string TParametros::*>(campo->membro)) {
+                if (!valor.is_string()) throw tipoErrado("um texto");
                 lido.*std::get<std::string TParametros::*>(campo->membro) =
                     Cortar(Utf8ParaCp1252(valor.get<std::string>()), campo->tamanho);
             } else if (std::holds_alternative<int TParametros::*>(campo->membro)) {
-                lido.*std::get<int TParametros::*>(campo->membro) = valor.get<int>();
+                // A code of establishment: a whole number, never a fraction or a Boolean.
+                if (!valor.is_number_integer()) throw tipoErrado("um número inteiro");
+                const bool semSinal = valor.is_number_unsigned();
+                const auto n = semSinal ? static_cast<std::int64_t>(std::min<std::uint64_t>(valor.get<std::uint64_t>(),
+                                                                                            std::uint64_t{1} << 62))
+                                        : valor.get<std::int64_t>();
+                if (n < 0 || n > kMaiorCodigoFilial) throw tipoErrado("um código de 0 a 999999");
+                lido.*std::get<int TParametros::*>(campo->membro) = static_cast<int>(n);
             } else if (std::holds_alternative<bool TParametros::*>(campo->membro)) {
+                if (!valor.is_boolean()) throw tipoErrado("true ou false");
                 lido.*std::get<bool TParametros::*>(campo->membro) = valor.get<bool>();
+            } else if (!valor.is_null() && !valor.is_string()) {
+                throw tipoErrado("uma data \"aaaa-mm-dd\" em texto");
             } else if (valor.is_null()) {
                 DefinirCampoTexto(lido, campo->nome, "");
             } else {
                 DefinirCampoTexto(lido, campo->nome, valor.get<std::string>());
             }
+        } catch (const ErroRegistroSalvo&) {
+            throw;
         } catch (const std::exception& e) {
             throw ErroRegistroSalvo(
                 fmt::format("Arquivo de parâmetros \"{}\" danificado: campo {}: {}", arquivo.string(), nome, e.what()));

@@ -27,6 +27,7 @@ struct TParametros {
     Dia DATA_INI{};
     Dia DATA_FIM{};
     std::string TIPO_ESCRITURACAO;
+    std::string NUM_REC_ANTERIOR;  // receipt of the filing an amending one (TIPO_ESCRITURACAO "1") replaces
     std::string INCID_TRIB;
     std::string IND_REG_CUM;
     std::string APROP_CRED;
@@ -107,7 +108,15 @@ void AoAlterarIncidTrib(TParametros& p);
 // The establishment filter appended after "and" in the document queries.
 std::string FiltroFiliais(const TParametros& p, std::string_view coluna);
 
-// Empty when a run may start; otherwise the operator's message.
+// Length of the receipt number of a filing (0000 NUM_REC_ANTERIOR).
+inline constexpr std::size_t kTamanhoReciboAnterior = 41;
+
+// Empty when a run may start; otherwise the operator's message. After the
+// establishment and the credit regime: every coded field holds one of its
+// codes, DATA_INI <= DATA_FIM, the period starts from 04/2011 and not after
+// `hoje`, and an amending filing has its 41-character NUM_REC_ANTERIOR.
+std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais, Dia hoje);
+// The same with today's local date.
 std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais);
 
 // The saved record: every field, typed, in a JSON file.

@@ -2,9 +2,11 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
+#include "block0/ConferenciaEstabelecimento.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
+#include "support/URotinas.h"
 
 namespace sped {
 
@@ -25,17 +27,20 @@ void GerarReg0000(TdmPrinc& dm, const TPeriodo& periodo, const TFilial& fil) {
     AtribuirValor(reg, "COD_VER", VersaoLeiaute(periodo.fim));
     AtribuirValor(reg, "TIPO_ESCRIT", p.TIPO_ESCRITURACAO);
     AtribuirValor(reg, "IND_SIT_ESP", "");
-    AtribuirValor(reg, "NUM_REC_ANTERIOR", "");
+    // Only an amending filing names the filing it replaces.
+    AtribuirValor(reg, "NUM_REC_ANTERIOR", p.TIPO_ESCRITURACAO == "1" ? p.NUM_REC_ANTERIOR : std::string());
     AtribuirValor(reg, "DT_INI", FormatarData(periodo.inicio));
     AtribuirValor(reg, "DT_FIN", FormatarData(periodo.fim));
     AtribuirValor(reg, "NOME", fil.NOME_FI);
-    AtribuirValor(reg, "CNPJ", fil.CGC_FI);
+    AtribuirValor(reg, "CNPJ", desFormataCGCCPF(fil.CGC_FI));
     AtribuirValor(reg, "UF", fil.UF_FI);
     AtribuirValor(reg, "COD_MUN", fil.CODMUNICIPIO_FI);
     AtribuirValor(reg, "SUFRAMA", "");
     AtribuirValor(reg, "IND_NAT_PJ", "00");
     AtribuirValor(reg, "IND_ATIV", fil.TIPO_ATIVIDADE_SPED_FI.empty() ? "0" : fil.TIPO_ATIVIDADE_SPED_FI);
     dm.GravarRegistro(reg);
+    ConferirEstabelecimento(dm.cdsErros, "0000", fil);
+    ConferirMatriz(dm.cdsErros, fil);
 }
 
 void GerarReg0001(TdmPrinc& dm) {
@@ -62,6 +67,9 @@ void GerarReg0100(TdmPrinc& dm, const TFilial& fil) {
         dm.AdicionarErro("0100", fmt::format("Contabilista com código \"{}\" não localizado.", id));
         return;
     }
+    if (Aparar(Texto(c, "NOME_CT")).empty())
+        dm.AdicionarErro("0100", fmt::format("Contabilista com código \"{}\": nome não informado.",
+                                             fil.ID_CONTABILISTA_FI.value_or(0)));
     const std::string email = Texto(c, "EMAIL_CT");
     if (email.empty())
         dm.AdicionarErro("0100", "E-mail do contabilista não informado. O e-mail do contabilista é obrigatório.");
@@ -90,7 +98,9 @@ void GerarReg0110(TdmPrinc& dm) {
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "0110");
     AtribuirValor(reg, "COD_INC_TRIB", p.INCID_TRIB);
-    AtribuirValor(reg, "IND_APRO_CRED", p.APROP_CRED);
+    // The method of apportioning credits exists only where the non-cumulative
+    // regime applies (1 or 3); the cumulative regime alone has no credits.
+    AtribuirValor(reg, "IND_APRO_CRED", p.INCID_TRIB == "2" ? std::string() : p.APROP_CRED);
     AtribuirValor(reg, "COD_TIPO_CONT", p.TIPO_CONTRIB);
     // The field exists from the layout of July 2012 on; it only means
     // something for the cumulative regime alone.

@@ -6,14 +6,12 @@
 #include <string>
 
 #include "support/DataHora.h"
+#include "framework/Valor.h"
 
 namespace sped {
 
 class TdmPrinc;
 class TExecucao;
-
-// Amounts handed between producers: whole ten-thousandths.
-using Moeda = std::int64_t;
 
 // Layout version of the file (COD_VER of 0000), by the last day of the
 // period: every new layout of the EFD-Contribuições took effect on a fixed date.
@@ -23,8 +21,8 @@ std::string VersaoLeiaute(Dia dataFim);
 void GerarAbertura0(TdmPrinc& dm, TExecucao& run);
 // The establishment's 0140, once per run; sets the current establishment.
 void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial);
-// 0145 (Block P), the three amounts in ten-thousandths.
-void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, Moeda vlRecTot, Moeda vlRecAtiv, Moeda vlRecDemaisAtiv);
+// 0145 (Block P): the three amounts at any scale, written at two places.
+void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv, TValor vlRecDemaisAtiv);
 
 // The participant's code for COD_PART; writes its 0150 under the current
 // establishment the first time.
@@ -64,6 +62,7 @@ std::string GerarReg0400(TdmPrinc& dm, TExecucao& run, const std::string& nature
 // COD_INF of a complementary text; every call writes a new 0450.
 std::string GerarReg0450(TdmPrinc& dm, const std::string& texto);
 // COD_CTA of an ERP account code; writes its 0500 once per run.
-std::string GerarReg0500(TdmPrinc& dm, const std::string& contaErp);
+std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaErp,
+                         const std::string& documento = {});
 
 }  // namespace sped

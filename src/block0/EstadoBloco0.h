@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "framework/Valor.h"
 #include "support/DataHora.h"
 
 namespace sped {
@@ -27,7 +28,7 @@ struct TReg0200 {
     std::string EX_IPI;
     std::string COD_GEN;
     std::string COD_LST;
-    double ALIQ_ICMS = 0;
+    TValor ALIQ_ICMS;
     std::string CEST;
     int FILIAL = 0;
 };
@@ -83,6 +84,12 @@ struct TEstadoBloco0 {
     std::unordered_map<std::string, std::optional<std::string>> consultasItem;
     std::unordered_map<std::int64_t, std::optional<TItemEstoqueLido>> itensEstoque;  // by ID_PI
     std::unordered_set<std::string> sqlSalvos;
+    // Item codes as the file holds them (cut to 60 characters) -> the full
+    // code that took it first; full codes already reported for sharing one.
+    std::unordered_map<std::string, std::string> codigosItemNoArquivo;
+    std::unordered_set<std::string> codigosItemColididos;
+    // Accounts missing from the chart already reported (account, NUL, document).
+    std::unordered_set<std::string> contasForaDoPlano;
 };
 
 }  // namespace sped

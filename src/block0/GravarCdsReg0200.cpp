@@ -33,7 +33,7 @@ void GravarCdsReg0200_E_Filhos(TdmPrinc& dm, TExecucao& run) {
         AtribuirValor(reg, "EX_IPI", item.EX_IPI);
         AtribuirValor(reg, "COD_GEN", item.COD_GEN);
         AtribuirValor(reg, "COD_LST", item.COD_LST);
-        AtribuirValor(reg, "ALIQ_ICMS", FormatarValor(2, item.ALIQ_ICMS));
+        AtribuirValor(reg, "ALIQ_ICMS", FormatarValor(2, item.ALIQ_ICMS, Arredondamento::MeioAfastandoDoZero));
         dm.GravarRegistro(reg);
 
         auto [inicio, fim] = historicos.equal_range(item.ID);

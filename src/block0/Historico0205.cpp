@@ -6,7 +6,7 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 #include "support/Datas.h"
 #include "support/URotinas.h"
 
@@ -31,7 +31,7 @@ void HistoricoItemEstoque(TdmPrinc& dm, TExecucao& run, int id0200, std::int64_t
         "and VALOR_ANTERIOR_PA <> ''\n"
         "and DT_FIM_VR_ANT_PA <= :DATA_FIM\n"
         "order by DT_FIM_VR_ANT_PA");
-    st.set("ID", idItemEstoque).set("DATA_FIM", dm.FimPeriodo());
+    st.set("ID", idItemEstoque).set("DATA_FIM", run.periodo.Fim());
     auto cur = st.open(dm.Leitura());
     while (cur.next()) {
         TReg0205 r;
@@ -61,7 +61,7 @@ void HistoricoMPrimaProduto(TdmPrinc& dm, TExecucao& run, int id0200, const std:
         .set("PROD", doProduto ? e.produto : std::string("0"))
         .set("COR", e.mprima <= 0 ? e.padroniz : e.cor)
         .set("TAM", e.tamanho)
-        .set("DATA_FIM", dm.FimPeriodo());
+        .set("DATA_FIM", run.periodo.Fim());
     std::vector<TReg0205> linhas;
     {
         auto cur = st.open(dm.Leitura());
@@ -148,7 +148,7 @@ bool ManterAlteracao0205(TdmPrinc& dm, TExecucao& run, const TEntrada0200& e, Da
     if (!p.VALIDAR_REG_0205) return true;
     // Only the month is compared: a change that ended in the same month of
     // another year is kept as well.
-    if (TData(dataFinal).Mes() == TData(DataHora{p.DATA_INI}).Mes()) return true;
+    if (TData(dataFinal).Mes() == TData(DataHora{run.periodo.inicio}).Mes()) return true;
 
     const bool materiaPrima = e.produto.empty();
     const std::string sql = SqlPesqFaturamento(dm, materiaPrima);
@@ -157,7 +157,7 @@ bool ManterAlteracao0205(TdmPrinc& dm, TExecucao& run, const TEntrada0200& e, Da
 
     db::Statement& sqlPesqFaturamento = dm.Consulta(sql);
     sqlPesqFaturamento.set("DATA_INI", FazerDataHora(std::chrono::floor<std::chrono::days>(dataFinal)))
-        .set("DATA_FIM", FazerDataHora(p.DATA_INI - std::chrono::days{1}, 23, 59, 59));
+        .set("DATA_FIM", FazerDataHora(run.periodo.inicio - std::chrono::days{1}, 23, 59, 59));
     if (materiaPrima)
         sqlPesqFaturamento.set("MPRIMA", e.mprima).set("MPRIMA_TXT", std::to_string(e.mprima)).set("COR", e.cor);
     else

@@ -1,6 +1,7 @@
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "block0/Bloco0.h"
+#include "block0/ConferenciaEstabelecimento.h"
 #include "framework/Formatacao.h"
 #include "support/URotinas.h"
 
@@ -17,12 +18,7 @@ bool ListaContem(const std::string& lista, const std::string& entrada) {
     return false;
 }
 
-// Whole ten-thousandths rounded half away from zero to hundredths, so the
-// amount is written from its exact value and not from a binary fraction.
-std::string Valor2Casas(Moeda v) {
-    const Moeda centavos = (v >= 0 ? v + 50 : v - 50) / 100;
-    return FormatarValor(2, static_cast<double>(centavos) / 100.0);
-}
+std::string Valor2Casas(TValor v) { return FormatarValor(2, v, Arredondamento::MeioAfastandoDoZero); }
 
 }  // namespace
 
@@ -41,16 +37,18 @@ void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial) {
     AtribuirValor(reg, "REG", "0140");
     AtribuirValor(reg, "COD_EST", fil->CGC_FI);
     AtribuirValor(reg, "NOME", fil->NOME_FI);
-    AtribuirValor(reg, "CNPJ", fil->CGC_FI);
+    AtribuirValor(reg, "CNPJ", desFormataCGCCPF(fil->CGC_FI));
     AtribuirValor(reg, "UF", fil->UF_FI);
     AtribuirValor(reg, "IE", fil->INSC_FI);
     AtribuirValor(reg, "COD_MUN", fil->CODMUNICIPIO_FI);
     AtribuirValor(reg, "IM", fil->INSCMUN_FI);
     AtribuirValor(reg, "SUFRAMA", "");
     dm.GravarRegistro(reg);
+    ConferirEstabelecimento(dm.cdsErros, "0140", *fil);
 }
 
-void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, Moeda vlRecTot, Moeda vlRecAtiv, Moeda vlRecDemaisAtiv) {
+void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
+                  TValor vlRecDemaisAtiv) {
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "0145");
     AtribuirValor(reg, "COD_INC_TRIB", dm.cdsParams.INCID_TRIB_PREV);

@@ -2,9 +2,9 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "block0/EstadoParticipantes.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
 
 namespace sped {
@@ -142,18 +142,24 @@ bool LerCadastro(TdmPrinc& dm, const std::string& cliForRep, const TFontePartici
     db::Cursor c = sql.open(dm.Leitura());
     if (!c.next()) return false;
 
-    // Only the supplier's number is reduced to its digits; the others are
-    // classified by their length as stored.
-    std::string documento = Texto(c, fonte.documento);
-    if (cliForRep == "F") documento = SomenteNumeros(documento);
+    // Numbers are stored with or without punctuation: the digits decide,
+    // 14 for a CNPJ, 11 for a CPF.
+    const std::string armazenado = Texto(c, fonte.documento);
+    const std::string documento = SomenteNumeros(armazenado);
     const bool cnpj = documento.size() == 14;
+    const bool cpf = documento.size() == 11;
 
     AtribuirValor(reg, "REG", "0150");
     AtribuirValor(reg, "COD_PART", codPart);
     AtribuirValor(reg, "NOME", Texto(c, fonte.nome));
     AtribuirValor(reg, "COD_PAIS", PaisBacen(dm, Texto(c, fonte.pais)));
     AtribuirValor(reg, "CNPJ", cnpj ? documento : std::string());
-    AtribuirValor(reg, "CPF", cnpj ? std::string() : documento);
+    AtribuirValor(reg, "CPF", cpf ? documento : std::string());
+    // A foreign participant's number is no CNPJ or CPF and is not checked.
+    if (!documento.empty() && !cnpj && !cpf && LerValor(reg, "COD_PAIS") == "1058")
+        dm.AdicionarErro("0150", fmt::format("Participante {} (tabela {}, código {}): CNPJ/CPF \"{}\" não tem 14 nem "
+                                             "11 dígitos; o participante foi escrito sem ele.",
+                                             codPart, fonte.tabela, codigo, armazenado));
     AtribuirValor(reg, "IE", Texto(c, fonte.ie));
     AtribuirValor(reg, "COD_MUN", cliForRep == "C" ? MunicipioCliente(dm, c) : Texto(c, fonte.municipio));
     AtribuirValor(reg, "SUFRAMA", fonte.suframa ? Texto(c, fonte.suframa) : std::string());
@@ -172,7 +178,7 @@ void LerEmpresa(const TdmPrinc& dm, const std::string& codPart, TRegistroEFD& re
     AtribuirValor(reg, "COD_PART", codPart);
     AtribuirValor(reg, "NOME", fil.NOME_FI);
     AtribuirValor(reg, "COD_PAIS", PaisBacen(dm, "030"));
-    AtribuirValor(reg, "CNPJ", fil.CGC_FI);
+    AtribuirValor(reg, "CNPJ", SomenteNumeros(fil.CGC_FI));
     AtribuirValor(reg, "CPF", "");
     AtribuirValor(reg, "IE", fil.INSC_FI);
     AtribuirValor(reg, "COD_MUN", fil.CODMUNICIPIO_FI);

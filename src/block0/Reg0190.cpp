@@ -1,7 +1,7 @@
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
+#include "db/LeituraValores.h"
 
 namespace sped {
 

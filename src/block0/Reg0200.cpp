@@ -1,14 +1,18 @@
+#include <fmt/format.h>
+
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "block0/Historico0205.h"
 #include "block0/ResolverItem.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
 #include "support/URotinas.h"
 
 namespace sped {
 namespace {
+
+constexpr std::size_t kTamanhoCodItem = 60;  // COD_ITEM of 0200
 
 // Everything of a line that decides its item; the label and the line's unit
 // do not.
@@ -34,8 +38,8 @@ void RegistrarItem(TdmPrinc& dm, TExecucao& run, const TItemResolvido& item, con
     auto& estado = run.bloco0;
     TReg0200 r;
     r.ID = ++estado.contadorItens;
-    r.COD_ITEM = TruncaTexto(item.codItem, 60);
-    const bool normalizar = dm.cdsParams.DATA_INI >= FazerDia(2019, 11, 1);
+    r.COD_ITEM = TruncaTexto(item.codItem, kTamanhoCodItem);
+    const bool normalizar = run.periodo.inicio >= FazerDia(2019, 11, 1);
     r.DESCR_ITEM = TruncaTexto(normalizar ? NormalizaTextoXml(item.descricao) : item.descricao, 250);
     r.UNID_INV = TruncaTexto(item.unidade, 6);
     r.TIPO_ITEM = TruncaTexto(item.tipoFiscal, 5);
@@ -60,6 +64,21 @@ void RegistrarItem(TdmPrinc& dm, TExecucao& run, const TItemResolvido& item, con
         dm.AdicionarErro("0200", "Tipo Fiscal não informado para " + CodigoMaterial(e) + " .");
 }
 
+// The layout keeps 60 characters of an item code: the code a document
+// receives is the code its 0200 has. Two items whose codes differ only after
+// that would become one item in the file; that is reported.
+std::string CodigoNoArquivo(TdmPrinc& dm, TExecucao& run, const std::string& codItem) {
+    auto& estado = run.bloco0;
+    std::string cortado = TruncaTexto(codItem, kTamanhoCodItem);
+    auto [it, novo] = estado.codigosItemNoArquivo.try_emplace(cortado, codItem);
+    if (!novo && it->second != codItem && estado.codigosItemColididos.insert(codItem).second)
+        dm.AdicionarErro("0200", fmt::format("Os itens \"{}\" e \"{}\" só diferem depois do {}º caractere do código, "
+                                             "que o arquivo não guarda: ambos ficariam com o código \"{}\". Encurte "
+                                             "um dos códigos.",
+                                             it->second, codItem, kTamanhoCodItem, cortado));
+    return cortado;
+}
+
 }  // namespace
 
 TResultado0200 GerarReg0200(TdmPrinc& dm, TExecucao& run, const TEntrada0200& entrada) {
@@ -79,16 +98,17 @@ TResultado0200 GerarReg0200(TdmPrinc& dm, TExecucao& run, const TEntrada0200& en
     }
 
     const TItemResolvido item = ResolverItem(dm, run, codItem, entrada);
+    const std::string codArquivo = item.Erro() ? item.codItem : CodigoNoArquivo(dm, run, item.codItem);
     // An item without a description may still find one on a later line (the
     // billing object's), so only settled answers are remembered.
     if (item.resolvido || item.Erro())
-        estado.itensResolvidos.emplace(chave, TItemMemorizado{item.codItem, item.conta, item.unidade});
+        estado.itensResolvidos.emplace(chave, TItemMemorizado{codArquivo, item.conta, item.unidade});
     if (item.Erro()) return {item.codItem, {}};
 
     GerarReg0190(dm, run, item.unidade);
     GerarReg0190(dm, run, entrada.unidadeLinha);
-    if (!estado.cdsReg0200.contains(TruncaTexto(item.codItem, 60))) RegistrarItem(dm, run, item, entrada);
-    return {item.codItem, item.conta};
+    if (!estado.cdsReg0200.contains(codArquivo)) RegistrarItem(dm, run, item, entrada);
+    return {codArquivo, item.conta};
 }
 
 }  // namespace sped

@@ -6,20 +6,17 @@
 namespace sped {
 namespace {
 
-// One line of text: a carriage return becomes a blank, other control
-// characters go, and blanks never follow a blank (so leading blanks go too).
+// One line of text: every control character (CR, LF, tab...) becomes a
+// blank, so words on either side stay apart, and blanks never follow a blank
+// (so leading blanks go too).
 std::string TextoNota(const std::string& texto) {
     std::string limpo;
     limpo.reserve(texto.size());
     char ultimo = ' ';
     for (char ch : texto) {
         if (ch == '|') ch = '/';
-        if (ch == '\r') {
-            if (ultimo == ' ') continue;
-            ch = ' ';
-        } else if (static_cast<unsigned char>(ch) < 32) {
-            continue;
-        } else if (ch == ' ' && ultimo == ' ') {
+        if (static_cast<unsigned char>(ch) < 32) ch = ' ';
+        if (ch == ' ' && ultimo == ' ') {
             continue;
         }
         limpo += ch;

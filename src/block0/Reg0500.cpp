@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "block0/Bloco0.h"
@@ -26,11 +28,18 @@ std::string AplicarMascara(const std::string& cod, const std::vector<int>& segme
 
 // The account is written under its code for the file (CODCONTAB_SPED_CC when
 // the chart gives one), reformatted by the installation's mask when it asks
-// for it. An account missing from the chart is passed on as it is, silently.
-std::string GerarReg0500(TdmPrinc& dm, const std::string& contaErp) {
+// for it. An account missing from the chart is passed on as it is, without
+// 0500, and reported once per document that uses it.
+std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaErp, const std::string& documento) {
     if (contaErp.empty()) return contaErp;
     const TContaContabil* conta = dm.caches.ContaContabil(contaErp);
-    if (!conta) return contaErp;
+    if (!conta) {
+        if (run.bloco0.contasForaDoPlano.insert(contaErp + '\0' + documento).second)
+            dm.AdicionarErro("0500", fmt::format("Conta contábil \"{}\" não está no plano de contas (CONTACONTABIL); "
+                                                 "o documento {} a usa sem registro 0500.",
+                                                 contaErp, documento.empty() ? "(não informado)" : documento));
+        return contaErp;
+    }
 
     std::string codCta = conta->CODCONTAB_SPED_CC.empty() ? contaErp : conta->CODCONTAB_SPED_CC;
     if (dm.instalacao.codContabFormatado) codCta = AplicarMascara(codCta, dm.instalacao.mascaraConta);

@@ -2,8 +2,8 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/UProdutoFat.h"
+#include "db/LeituraValores.h"
 
 namespace sped {
 namespace {
@@ -84,7 +84,7 @@ void AtributosMPrima(const TMPrima& mp, TItemResolvido& r) {
     r.genero = mp.GENERO_MP;
     r.conta = mp.CODCONTABIL_MP;
     r.cest = mp.CEST_MP;
-    r.aliqIcms = mp.ICM_MP.value_or(0);
+    r.aliqIcms = mp.ICM_MP.value_or(TValor{});
 }
 
 TItemResolvido ResolverProduto(TdmPrinc& dm, TExecucao& run, const std::string& codItem, const TEntrada0200& e) {
@@ -143,7 +143,7 @@ TItemResolvido ResolverMPrima(TdmPrinc& dm, TExecucao& run, const std::string& c
             }
             if (!e.tamanho.empty()) {
                 r.codItem += "." + e.tamanho;
-                r.descricao += (p.DATA_INI < FazerDia(2018, 4, 1) ? " TAM " : " ") + e.tamanho;
+                r.descricao += (run.periodo.inicio < FazerDia(2018, 4, 1) ? " TAM " : " ") + e.tamanho;
             }
         }
     }
@@ -167,7 +167,7 @@ std::optional<std::string> ValorAnteriorItemEstoque(TdmPrinc& dm, TExecucao& run
         "and DT_FIM_VR_ANT_PA >= :DATA_FIM\n"
         "and DT_INICIO_VR_ANT_PA <= :DATA_FIM\n"
         "order by DT_FIM_VR_ANT_PA");
-    st.set("ID", idItemEstoque).set("CAMPO", campo).set("DATA_FIM", dm.FimPeriodo());
+    st.set("ID", idItemEstoque).set("CAMPO", campo).set("DATA_FIM", run.periodo.Fim());
     auto cur = st.open(dm.Leitura());
     std::optional<std::string> valor;
     if (cur.next())
@@ -192,7 +192,11 @@ std::optional<std::string> DescricaoAnteriorNoFim(TdmPrinc& dm, TExecucao& run, 
         "and DATA_FINAL_MA >= :DATA_FIM\n"
         "and DATA_INICIAL_MA <= :DATA_FIM\n"
         "order by DATA_FINAL_MA");
-    st.set("MPRIMA", mprima).set("PROD", produto).set("COR", cor).set("TAM", tamanho).set("DATA_FIM", dm.FimPeriodo());
+    st.set("MPRIMA", mprima)
+        .set("PROD", produto)
+        .set("COR", cor)
+        .set("TAM", tamanho)
+        .set("DATA_FIM", run.periodo.Fim());
     auto cur = st.open(dm.Leitura());
     std::optional<std::string> valor;
     if (cur.next())

@@ -24,7 +24,7 @@ struct TItemResolvido {
     std::string genero;
     std::string conta;
     std::string cest;
-    double aliqIcms = 0;
+    TValor aliqIcms;
     // False when the item could not be resolved: an "ERRO" code, or a
     // product whose description came out empty (the code then stands, with
     // no attributes).

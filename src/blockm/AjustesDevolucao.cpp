@@ -50,10 +50,10 @@ void AjustarPorDevolucoes(TdmPrinc& dm, const TPeriodo& periodo, TAcumuladoresM&
     while (c.next()) {
         const DataHora entrada = DataHoraDe(c.get("ENTRADA_NE"));
         const TValor valor = NaJanelaExclusaoIcms(dm.cdsParams, entrada)
-                                 ? Arredondar(ValorExato(c, "VALOR_IMPOSTO_SEM_ICMS").value_or(TValor{}), 2)
-                                 : ValorExato(c, "VALOR_IMPOSTO").value_or(TValor{});
+                                 ? Arredondar(ValorExato(c, "VALOR_IMPOSTO_SEM_ICMS"), 2)
+                                 : ValorExato(c, "VALOR_IMPOSTO");
         acc.AcumularDevolucao(pisCofins, Texto(c, "DOCTO_EMP"), Inteiro(c, "FORNEC_EMP"), entrada,
-                              ValorExato(c, "ALIQ").value_or(TValor{}), valor);
+                              ValorExato(c, "ALIQ"), valor);
     }
 }
 

@@ -8,7 +8,7 @@ namespace sped {
 namespace {
 
 std::string Data(const std::optional<DataHora>& d) { return d ? FormatarData(*d) : std::string(); }
-std::string V2(double v) { return FormatarValor(2, v); }
+std::string V2(TValor v) { return FormatarValor(2, v, Arredondamento::MeioAfastandoDoZero); }
 
 }  // namespace
 

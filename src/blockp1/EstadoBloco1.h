@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/Valor.h"
 #include "support/DataHora.h"
 
 namespace sped {
@@ -15,15 +16,15 @@ struct TReg1011 {
     std::string COD_PART;
     std::string COD_ITEM;
     std::optional<DataHora> DT_OPER;
-    double VL_OPER = 0;
+    TValor VL_OPER;
     std::string CST_PIS;
-    double VL_BC_PIS = 0, ALIQ_PIS = 0, VL_PIS = 0;
+    TValor VL_BC_PIS, ALIQ_PIS, VL_PIS;
     std::string CST_PIS_SUSP;
-    double VL_BC_PIS_SUSP = 0, ALIQ_PIS_SUSP = 0, VL_PIS_SUSP = 0;
+    TValor VL_BC_PIS_SUSP, ALIQ_PIS_SUSP, VL_PIS_SUSP;
     std::string CST_COFINS;
-    double VL_BC_COFINS = 0, ALIQ_COFINS = 0, VL_COFINS = 0;
+    TValor VL_BC_COFINS, ALIQ_COFINS, VL_COFINS;
     std::string CST_COFINS_SUSP;
-    double VL_BC_COFINS_SUSP = 0, ALIQ_COFINS_SUSP = 0, VL_COFINS_SUSP = 0;
+    TValor VL_BC_COFINS_SUSP, ALIQ_COFINS_SUSP, VL_COFINS_SUSP;
     std::string COD_CTA;
     std::string COD_CCUS;
     std::string DESC_DOC_OPER;

@@ -8,6 +8,7 @@
 
 #include "app/Geracao.h"
 #include "app/Inicializacao.h"
+#include "cli/DestinoRelatorio.h"
 #include "framework/RelatorioErros.h"
 #include "framework/RelatorioTexto.h"
 #include "support/Codificacao.h"
@@ -35,14 +36,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Exactly "AAAA-MM": four digits, a hyphen, two digits; nothing around.
 std::optional<std::pair<int, unsigned>> LerPeriodo(const std::string& s) {
-    int ano = 0;
-    unsigned mes = 0;
-    int lidos = 0;
-    if (std::sscanf(s.c_str(), "%4d-%2u%n", &ano, &mes, &lidos) != 2 || static_cast<std::size_t>(lidos) != s.size() ||
-        mes < 1 || mes > 12 || ano < 2000)
-        return std::nullopt;
-    return std::pair{ano, mes};
+    auto digitos = [&](std::size_t de, std::size_t n) {
+        int v = 0;
+        for (std::size_t i = de; i < de + n; ++i) {
+            if (s[i] < '0' || s[i] > '9') return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    if (s.size() != 7 || s[4] != '-') return std::nullopt;
+    const int ano = digitos(0, 4);
+    const int mes = digitos(5, 2);
+    if (ano < 2000 || mes < 1 || mes > 12) return std::nullopt;
+    return std::pair{ano, static_cast<unsigned>(mes)};
 }
 
 Opcoes LerOpcoes(const std::vector<std::string>& args) {
@@ -65,16 +73,28 @@ Opcoes LerOpcoes(const std::vector<std::string>& args) {
             o.filial = static_cast<int>(n);
         } else if (a == "--periodo") {
             o.periodo = LerPeriodo(valor());
-            if (!o.periodo) throw ErroOpcao("--periodo deve ser AAAA-MM");
+            if (!o.periodo)
+                throw ErroOpcao(
+                    fmt::format("--periodo \"{}\" não é um mês no formato AAAA-MM (ex.: 2024-03)", args[i]));
         } else if (a == "--saida") {
             o.saida = valor();
+            if (o.saida->empty()) throw ErroOpcao("--saida precisa do caminho de uma pasta");
+            if (Cp1252ParaUtf8(Utf8ParaCp1252(*o.saida)) != *o.saida)
+                throw ErroOpcao(
+                    fmt::format("--saida \"{}\" tem caracteres fora do Windows-1252, que o registro de "
+                                "parâmetros não guarda; escolha uma pasta sem eles",
+                                *o.saida));
         } else if (a == "--set") {
             const std::string& v = valor();
             auto igual = v.find('=');
             if (igual == std::string::npos || igual == 0) throw ErroOpcao("--set espera CAMPO=VALOR");
+            const auto* campo = LocalizarCampo(v.substr(0, igual));
+            if (campo && std::string_view(campo->nome) == "DIR_GERACAO")
+                throw ErroOpcao("a pasta do arquivo é dada por --saida, não por --set DIR_GERACAO");
             o.sets.emplace_back(v.substr(0, igual), v.substr(igual + 1));
         } else if (a == "--relatorio") {
             o.relatorio = valor();
+            if (o.relatorio->empty()) throw ErroOpcao("--relatorio precisa do caminho de um arquivo");
         } else if (a == "--ini") {
             o.ini = valor();
         } else if (a == "--parametros") {
@@ -118,9 +138,11 @@ const char* ComandoGerar::Ajuda() {
            "  --saida PASTA       pasta onde o arquivo é gravado (DIR_GERACAO).\n"
            "  --set CAMPO=VALOR   qualquer campo do registro de parâmetros, pelo nome\n"
            "                      (ex.: --set INCID_TRIB=1 --set IND_REG_CUM=9\n"
-           "                      --set GERAR_ENTRADAS=N); pode repetir.\n"
+           "                      --set GERAR_ENTRADAS=N); pode repetir. Retificadora:\n"
+           "                      --set TIPO_ESCRITURACAO=1 --set NUM_REC_ANTERIOR=recibo.\n"
            "  --relatorio ARQ     relatório de erros (padrão: ao lado do arquivo,\n"
-           "                      mesmo nome terminado em _erros.txt).\n"
+           "                      mesmo nome terminado em _erros.txt); nunca o banco,\n"
+           "                      o arquivo ou a pasta backup.\n"
            "  --parametros ARQ    registro de parâmetros salvo a usar.\n"
            "  --salvar            grava o registro de parâmetros ao final.\n"
            "\n"
@@ -137,6 +159,11 @@ const char* ComandoGerar::Ajuda() {
 
 int ComandoGerar::execute(const std::vector<std::string>& args) {
     auto erro = [&](const std::string& texto) { err_ << Cp1252ParaUtf8(texto) << '\n'; };
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            out_ << Cp1252ParaUtf8(Ajuda());
+            return SAIDA_OK;
+        }
     Opcoes o;
     try {
         o = LerOpcoes(args);
@@ -148,12 +175,7 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         const std::filesystem::path ini = o.ini ? *o.ini : std::filesystem::path(PastaPrograma()) / "Parametros.Ini";
         std::optional<db::Connection> con;
         if (o.banco) {
-            db::ConnectionSettings s = ConfigurarConexao(*o.banco, "");
-            const char* envUser = std::getenv("ISC_USER");
-            s.user = o.usuario ? *o.usuario : (envUser && *envUser ? envUser : "SYSDBA");
-            const char* envSenha = std::getenv("ISC_PASSWORD");
-            s.password = envSenha ? envSenha : "";
-            con.emplace(db::Connection::open(s));
+            con.emplace(ConectarPeloAmbiente(*o.banco, o.usuario));
         } else {
             const auto p = LerParametrosIni(ini);
             const auto pasta = ini.has_parent_path() ? ini.parent_path() : std::filesystem::path(".");
@@ -191,6 +213,13 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
             erro(*mensagem);
             return SAIDA_PARAMETROS;
         }
+        const auto destino = ParametrosArquivo(*dm);
+        const auto relatorio = o.relatorio ? *o.relatorio : RelatorioPadrao(NomeArquivoTxt(destino));
+        const auto pastaBackup = NomeBackup(destino, 1).parent_path();
+        if (auto recusa = RecusaRelatorio(relatorio, NomeArquivoTxt(destino), pastaBackup, dm->sqlCon().location())) {
+            erro(fmt::format("sped-efd: {}", *recusa));
+            return SAIDA_PARAMETROS;
+        }
 
         if (terminal_) {
             dm->progresso.SetHandler([this](const TProgresso& pr) {
@@ -209,8 +238,9 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         for (const auto& e : leiaute) erro(fmt::format("leiaute: {} {}", e.reg, e.mens));
         erro(leiaute.empty() ? std::string("Arquivo verificado contra o leiaute: nenhum problema.")
                              : fmt::format("Arquivo verificado contra o leiaute: {} problema(s).", leiaute.size()));
-        if (!dm->cdsErros.empty()) {
-            const auto relatorio = o.relatorio ? *o.relatorio : RelatorioPadrao(arquivo);
+        if (dm->cdsErros.empty()) {
+            if (auto aviso = AfastarRelatorioAntigo(relatorio, pastaBackup)) erro(*aviso);
+        } else {
             const TFilial* f = dm->FilialDeclarada();
             auto paginas = MontarRelatorioErros(dm->cdsErros, f ? f->NOME_FI : std::string(), p.DATA_INI, p.DATA_FIM,
                                                 AgoraLocal());

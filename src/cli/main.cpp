@@ -6,11 +6,13 @@
 
 #include "cli/ComandoGerar.h"
 #include "cli/ComandoValidar.h"
+#include "support/Codificacao.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::cout << sped::cli::ComandoGerar::Ajuda() << '\n' << sped::cli::ComandoValidar::Ajuda();
+        std::cout << sped::Cp1252ParaUtf8(sped::cli::ComandoGerar::Ajuda()) << '\n'
+                  << sped::Cp1252ParaUtf8(sped::cli::ComandoValidar::Ajuda());
         return args.empty() ? sped::cli::SAIDA_PARAMETROS : sped::cli::SAIDA_OK;
     }
     if (args[0] == "generate" || args[0] == "gerar") {

@@ -28,6 +28,13 @@ Transaction Connection::begin(bool readOnly) {
     return Transaction(std::move(impl));
 }
 
+Transaction Connection::beginSnapshot() {
+    auto impl = std::make_unique<Transaction::Impl>();
+    impl->session = impl_->session.get();
+    impl->tra = impl_->session->startTransaction(true, true);
+    return Transaction(std::move(impl));
+}
+
 const std::string& Connection::location() const { return impl_->session->location(); }
 
 bool Connection::isRemote() const { return impl_->session->remote(); }

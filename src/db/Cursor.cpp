@@ -5,6 +5,7 @@
 
 #include "db/Impl.h"
 #include "db/ValueText.h"
+#include "support/Texto.h"
 
 namespace sped::db {
 
@@ -17,14 +18,6 @@ T load(const unsigned char* at) {
     T v;
     std::memcpy(&v, at, sizeof v);
     return v;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 constexpr std::uint64_t kFnvBasis = 14695981039346656037ULL;
@@ -222,16 +215,16 @@ const std::string& Cursor::columnName(std::size_t i) const {
 
 bool Cursor::hasColumn(std::string_view name) const {
     for (const OutColumn& c : impl_->layout->columns)
-        if (sameName(c.name, name) || sameName(c.field, name)) return true;
+        if (IguaisSemCaixa(c.name, name) || IguaisSemCaixa(c.field, name)) return true;
     return false;
 }
 
 std::size_t Cursor::columnIndex(std::string_view name) const {
     const auto& columns = impl_->layout->columns;
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (sameName(columns[i].name, name)) return i;
+        if (IguaisSemCaixa(columns[i].name, name)) return i;
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (sameName(columns[i].field, name)) return i;
+        if (IguaisSemCaixa(columns[i].field, name)) return i;
     throw DbError(fmt::format("Coluna \"{}\" não existe na consulta", name), impl_->stmt->sql,
                   impl_->stmt->session->location());
 }

@@ -90,6 +90,9 @@ public:
 
     // Read-committed, record versions, waits on locks.
     Transaction begin(bool readOnly = false);
+    // Read-only snapshot: every statement in it sees the database as it was
+    // when it started, whatever other connections commit meanwhile.
+    Transaction beginSnapshot();
     const std::string& location() const;
     bool isRemote() const;  // true when the location names a server
 

@@ -81,12 +81,16 @@ void Session::fail(const std::string& statement) { throw error(statement); }
 
 DbError Session::error(const std::string& statement) const { return DbError(status_.message(), statement, location_); }
 
-ITransaction* Session::startTransaction(bool readOnly) {
+ITransaction* Session::startTransaction(bool readOnly, bool snapshot) {
     Owned<IXpbBuilder> tpb(util()->getXpbBuilder(st(), IXpbBuilder::TPB, nullptr, 0));
     check();
     tpb->insertTag(st(), readOnly ? isc_tpb_read : isc_tpb_write);
-    tpb->insertTag(st(), isc_tpb_read_committed);
-    tpb->insertTag(st(), isc_tpb_rec_version);
+    if (snapshot) {
+        tpb->insertTag(st(), isc_tpb_concurrency);
+    } else {
+        tpb->insertTag(st(), isc_tpb_read_committed);
+        tpb->insertTag(st(), isc_tpb_rec_version);
+    }
     tpb->insertTag(st(), isc_tpb_wait);
     check();
     ITransaction* tra = att_->startTransaction(st(), tpb->getBufferLength(st()), tpb->getBuffer(st()));

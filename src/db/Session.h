@@ -36,7 +36,9 @@ public:
         if (status_.failed()) fail(statement);
     }
 
-    Firebird::ITransaction* startTransaction(bool readOnly);
+    // Read committed by default; a snapshot sees the database as it was when
+    // the transaction started, whatever others commit meanwhile.
+    Firebird::ITransaction* startTransaction(bool readOnly, bool snapshot = false);
     // Statements are prepared inside a transaction; this read-only read-committed
     // one lives as long as the attachment and holds back no garbage collection.
     Firebird::ITransaction* prepareTransaction();

@@ -175,8 +175,20 @@ void TArmazemRegistros::ReiniciarLinhas() {
 }
 
 void TArmazemRegistros::LimparRegistros() {
-    con_.executeImmediate("delete from SPED_EFD");
+    DescartarLinhasGeracao();
+    auto tx = con_.begin();
+    db::Statement del(con_, "delete from SPED_EFD where DATA_GERACAO_SE < :LIMITE");
+    del.set("LIMITE", AgoraLocal() - IdadeLinhasAbandonadas).execute(tx);
+    tx.commit();
     ReiniciarLinhas();
+}
+
+void TArmazemRegistros::DescartarLinhasGeracao() {
+    if (chaveGeracao_ == 0) return;
+    auto tx = con_.begin();
+    db::Statement del(con_, "delete from SPED_EFD where CHAVE_SE=:CHAVE");
+    del.set("CHAVE", chaveGeracao_).execute(tx);
+    tx.commit();
 }
 
 void TArmazemRegistros::NovaChaveGeracao() {
@@ -191,7 +203,10 @@ void TArmazemRegistros::NovaChaveGeracao() {
 }
 
 void TArmazemRegistros::AbrirBufferRegistros(DataHora dataIni) {
-    auto inicioDia = std::chrono::floor<std::chrono::days>(dataIni);
+    // Lines of a run going on now are never older than the limit, whatever
+    // period that run declares.
+    DataHora inicioDia =
+        std::min<DataHora>(std::chrono::floor<std::chrono::days>(dataIni), AgoraLocal() - IdadeLinhasAbandonadas);
     auto tx = con_.begin();
     db::Statement del(con_, "DELETE FROM SPED_EFD S WHERE S.DATA_GERACAO_SE < :DATA_INI");
     del.set("DATA_INI", DataHora{inicioDia}).execute(tx);

@@ -10,6 +10,7 @@
 // sequence) instead of one integer: an integer with fixed gaps between groups
 // mixes neighbouring groups once a run has more lines than a gap holds or a
 // company more than eight branches, and ORDEM_SE is only 32 bits wide.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,13 +69,21 @@ public:
 
     void DefinirGanchoC170(GanchoC170 gancho) { ganchoC170_ = std::move(gancho); }
 
-    // Run set-up. LimparRegistros deletes every row of SPED_EFD and forgets
-    // the lines held; NovaChaveGeracao takes the run's key from SPED_EFD_CHAVE
-    // and restarts the counters (lines held and not applied are dropped);
-    // AbrirBufferRegistros deletes rows written before the period's first day.
+    // Run set-up. Other runs may be using SPED_EFD at the same time (another
+    // window, another operator on the same server), so a run only ever
+    // deletes its own rows and rows abandoned long ago (older than
+    // IdadeLinhasAbandonadas, left by a run that was killed).
+    // LimparRegistros deletes those and forgets the lines held;
+    // NovaChaveGeracao takes the run's key from SPED_EFD_CHAVE and restarts
+    // the counters (lines held and not applied are dropped);
+    // AbrirBufferRegistros deletes rows written before the period's first day
+    // that are also abandoned.
     void LimparRegistros();
     void NovaChaveGeracao();
     void AbrirBufferRegistros(DataHora dataIni);
+    // Deletes the rows of the run's key (end of a run, written or failed).
+    void DescartarLinhasGeracao();
+    static constexpr std::chrono::hours IdadeLinhasAbandonadas{48};
 
     // The add operation of every producer: builds the line, drops a second
     // copy of a Block 0 table entry, stores the line, feeds the C170 hook.

@@ -1,4 +1,5 @@
 #include "framework/ArquivoTxt.h"
+#include "framework/ArquivoTemporario.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -30,56 +31,9 @@ std::string TextoPeriodo(Dia data) {
 
 std::string ErroSistema(int erro) { return std::generic_category().message(erro); }
 
-// The temporary file the lines go to; removed unless put in place.
-class ArquivoTemporario {
-public:
-    explicit ArquivoTemporario(const fs::path& final)
-        : final_(final),
-          caminho_(final.parent_path() /
-                   fmt::format(".{}.{}.tmp", final.filename().string(), static_cast<long>(::getpid()))) {
-        fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) Falhar("criar", errno);
-    }
-    ~ArquivoTemporario() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!colocado_) ::unlink(caminho_.c_str());
-    }
-    ArquivoTemporario(const ArquivoTemporario&) = delete;
-    ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
-
-    void Escrever(std::string_view dados) {
-        while (!dados.empty()) {
-            ssize_t n = ::write(fd_, dados.data(), dados.size());
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                Falhar("gravar", errno);
-            }
-            dados.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-
-    // Makes the content durable, then gives it the final name.
-    void Colocar() {
-        if (::fsync(fd_) != 0) Falhar("gravar", errno);
-        int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) Falhar("gravar", errno);
-        if (std::rename(caminho_.c_str(), final_.c_str()) != 0) Falhar("substituir", errno);
-        colocado_ = true;
-    }
-
-private:
-    [[noreturn]] void Falhar(std::string_view acao, int erro) const {
-        throw ErroArquivoTxt(fmt::format("Erro ao {} o arquivo \"{}\": {}", acao, final_.string(), ErroSistema(erro)));
-    }
-
-    fs::path final_;
-    fs::path caminho_;
-    int fd_ = -1;
-    bool colocado_ = false;
-};
-
 // Copies the file to the first free backup name; a failing copy is skipped.
+// The copy appears under its name only once complete, so a full disk leaves
+// no empty or partial backup.
 void FazerBackup(const TParametrosArquivo& params, const fs::path& arquivo) {
     std::error_code ec;
     if (!fs::exists(arquivo, ec)) return;
@@ -87,8 +41,13 @@ void FazerBackup(const TParametrosArquivo& params, const fs::path& arquivo) {
         fs::path backup = NomeBackup(params, numero);
         fs::create_directories(backup.parent_path(), ec);
         if (fs::exists(backup, ec)) continue;
-        fs::copy_file(arquivo, backup, ec);
-        return;
+        try {
+            ArquivoTemporario copia(backup);
+            LerEmBlocos(arquivo, [&](std::string_view bloco) { copia.Escrever(bloco); });
+            if (copia.ColocarSemSubstituir()) return;
+        } catch (const ErroArquivoTxt&) {
+            return;
+        }
     }
 }
 
@@ -127,13 +86,23 @@ void GravarArquivoTxt(const fs::path& arquivo, const FonteLinhas& fonte, TProgre
     saida.Colocar();
 }
 
-void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, const TParametrosArquivo& params,
-                     TProgresso& progresso) {
-    auto tx = con.begin(true);
+void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_t linhasGravadas,
+                     const TParametrosArquivo& params, TProgresso& progresso) {
+    // One snapshot for the count and the lines: what another run commits or
+    // deletes meanwhile cannot make the file differ from the count.
+    auto tx = con.beginSnapshot();
     db::Statement qtde(con, "select count(*) as QTREG from SPED_EFD where CHAVE_SE=:CHAVE");
     auto cursorQtde = qtde.set("CHAVE", chaveGeracao).open(tx);
     std::int64_t total = cursorQtde.next() ? cursorQtde.getInt("QTREG") : 0;
     cursorQtde.close();
+    auto conferir = [&](std::int64_t lidas) {
+        if (lidas != linhasGravadas)
+            throw ErroLinhasGeracao(fmt::format(
+                "A geração gravou {} linhas no banco de dados, mas encontrou {} ao lê-las de volta: outro programa "
+                "apagou ou alterou as linhas desta geração (chave {}). O arquivo não foi gravado; gere-o novamente.",
+                linhasGravadas, lidas, chaveGeracao));
+    };
+    conferir(total);
     progresso.minimo = 0;
     progresso.maximo = static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
     progresso.posicao = 0;
@@ -150,11 +119,16 @@ void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, const TPara
     db::Statement sqlSped(con, "select * from SPED_EFD where CHAVE_SE=:CHAVE order by ORDEM_SE");
     auto cursor = sqlSped.set("CHAVE", chaveGeracao).open(tx);
     std::size_t conteudo = cursor.columnIndex("CONTEUDO_SE");
+    std::int64_t lidas = 0;
     GravarArquivoTxt(
         arquivo,
         [&](std::string& linha) {
-            if (!cursor.next()) return false;
+            if (!cursor.next()) {
+                conferir(lidas);
+                return false;
+            }
             linha = cursor.getString(conteudo);
+            ++lidas;
             return true;
         },
         progresso);

@@ -7,9 +7,11 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/Database.h"
+#include "framework/ArquivoTemporario.h"
 #include "framework/Progresso.h"
 #include "support/DataHora.h"
 
@@ -29,23 +31,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The file that cannot be created, written or put in place.
-class ErroArquivoTxt : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 std::filesystem::path NomeArquivoTxt(const TParametrosArquivo& params);
 // backup/<file name>.001 to .099 beside the file.
 std::filesystem::path NomeBackup(const TParametrosArquivo& params, int numero);
 
+// The run's lines in SPED_EFD are not the ones it stored (another program
+// deleted or added rows of its key): no file is written.
+class ErroLinhasGeracao : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Writes the run's lines (SPED_EFD, ordered by ORDEM_SE) to the period's
 // file, after copying an existing file of that name to the first free backup
-// name. The lines go to a temporary file in the same folder that replaces the
-// final name only once complete: a failure leaves the earlier file as it was.
+// name. The lines are read in one snapshot transaction and must number
+// `linhasGravadas` (what the run stored), else ErroLinhasGeracao. They go to
+// a temporary file in the same folder that replaces the final name only once
+// complete: a failure leaves the earlier file as it was.
 // Progress: 0 to the line count, "Gravando registros no arquivo TXT ...".
-void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, const TParametrosArquivo& params,
-                     TProgresso& progresso);
+void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_t linhasGravadas,
+                     const TParametrosArquivo& params, TProgresso& progresso);
 
 // The writing itself, from any source of lines (false: no more lines).
 using FonteLinhas = std::function<bool(std::string& linha)>;

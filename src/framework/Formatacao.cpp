@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "support/Texto.h"
+
 namespace sped {
 
 namespace {
@@ -56,13 +58,6 @@ std::string DigitosEscalados(double valorAbsoluto, int casas) {
     return digitos;
 }
 
-std::string_view SemBrancosNasPontas(std::string_view texto) {
-    auto branco = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!texto.empty() && branco(texto.front())) texto.remove_prefix(1);
-    while (!texto.empty() && branco(texto.back())) texto.remove_suffix(1);
-    return texto;
-}
-
 Dia DiaDe(DataHora data) { return std::chrono::floor<std::chrono::days>(data); }
 
 bool SoDigitos(std::string_view texto) {
@@ -78,6 +73,15 @@ std::string FormatarValor(int casas, double valor) {
         throw std::invalid_argument(fmt::format("FormatarValor: número de casas decimais inválido ({})", casas));
     if (!std::isfinite(valor))
         throw std::invalid_argument(fmt::format("FormatarValor: valor não numérico ({})", valor));
+
+    // The figure the value's writer meant (its shortest decimal text), rounded
+    // once; only magnitudes beyond the exact type take the digit expansion.
+    if (const auto exato = TValor::DeReal(valor)) {
+        try {
+            return FormatarValor(casas, *exato, Arredondamento::MeioAfastandoDoZero);
+        } catch (const std::overflow_error&) {
+        }
+    }
 
     std::string digitos = DigitosEscalados(std::fabs(valor), casas);
     // At least one integer digit, and no leading zeros beyond it.
@@ -99,7 +103,7 @@ std::string FormatarValor(int casas, double valor) {
 }
 
 std::optional<double> ConverterValorNumerico(std::string_view texto) {
-    texto = SemBrancosNasPontas(texto);
+    texto = ApararVista(texto);
     std::string_view corpo = texto;
     if (!corpo.empty() && corpo.front() == '-') corpo.remove_prefix(1);
     const auto virgula = corpo.find(',');
@@ -124,13 +128,28 @@ double LerValorNumerico(std::string_view texto) {
     throw std::invalid_argument(fmt::format("Valor numérico inválido: \"{}\"", texto));
 }
 
-double ArredondarValor(double valor, int casas) {
+std::string FormatarValor(int casas, TValor valor, Arredondamento regra) {
+    if (casas < 0 || casas > kMaxCasas)
+        throw std::invalid_argument(fmt::format("FormatarValor: número de casas decimais inválido ({})", casas));
+    return valor.Arredondado(casas, regra).Formatar(casas);
+}
+
+double ArredondarValor(double valor, int casas, Arredondamento regra) {
     if (!std::isfinite(valor)) return valor;
+    if (const auto exato = TValor::DeReal(valor)) {
+        try {
+            // Adding +0 turns a negative zero into zero.
+            return exato->Arredondado(casas, regra).Real() + 0.0;
+        } catch (const std::overflow_error&) {
+        }
+    }
+    if (regra == Arredondamento::Truncar)
+        return std::trunc(valor * std::pow(10.0, casas)) / std::pow(10.0, casas) + 0.0;
     const long double fator = std::pow(10.0L, casas);
     const long double produto = static_cast<long double>(valor) * fator;
 
-    // Back and forth through 15 significant digits: 1.005 × 100, which is
-    // 100.49999999999998934 in binary, becomes exactly 100.5.
+    // Beyond the exact type: back and forth through 15 significant digits of
+    // value × 10^casas, which drops the binary noise the same way.
     char buf[64];
     const auto escrito = std::to_chars(buf, buf + sizeof buf, produto, std::chars_format::general, 15);
     long double limpo = 0;

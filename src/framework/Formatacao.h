@@ -6,17 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "framework/Valor.h"
 #include "support/DataHora.h"
 
 namespace sped {
 
 // `valor` at exactly `casas` decimal places (0 to 18): comma separator, no
 // thousands separator, at least one integer digit, no sign when the written
-// value is zero. Rounds half away from zero at the last written place, taking
-// the value's decimal expansion to 18 significant digits (1.005 is stored as
-// 1.00499999999999989..., so it gives "1,00"; 0.125 gives "0,13").
+// value is zero. A floating value is taken by its shortest decimal text
+// (TValor::DeReal: 1.005 is 1.005, not the binary 1.00499999999999989...) and
+// rounded half away from zero, the amounts' rule: 1.005 gives "1,01", 0.125
+// gives "0,13". Magnitudes the exact type cannot hold at that many places are
+// written from their 18-significant-digit expansion.
 // Raises std::invalid_argument for NaN, infinities and places out of range.
 std::string FormatarValor(int casas, double valor);
+// An exact amount at `casas` places, rounded by `regra` when it has more.
+std::string FormatarValor(int casas, TValor valor, Arredondamento regra);
 
 // Reads back a number written by FormatarValor ("-1234,56", "15"): an optional
 // "-", digits, optionally a comma and more digits; blanks around are allowed.
@@ -25,10 +30,10 @@ double LerValorNumerico(std::string_view texto);
 // The same, with no value instead of the error.
 std::optional<double> ConverterValorNumerico(std::string_view texto);
 
-// Half away from zero at `casas` places, after dropping the binary noise of
-// value × 10^casas (15 significant digits): 1.005 gives 1.01, -0.125 gives
-// -0.13. Non-finite values come back unchanged.
-double ArredondarValor(double valor, int casas);
+// `valor` at `casas` places by `regra`, taken by its shortest decimal text as
+// FormatarValor takes it (half away from zero: 1.005 gives 1.01, -0.125 gives
+// -0.13). Never a negative zero; non-finite values come back unchanged.
+double ArredondarValor(double valor, int casas, Arredondamento regra);
 
 // "ddmmyyyy".
 std::string FormatarData(Dia data);

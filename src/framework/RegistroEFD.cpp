@@ -22,6 +22,28 @@ auto ProcurarEntrada(Entradas& entradas, std::string_view nome) {
 
 bool Branco(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// NUL, DEL and the five bytes Windows-1252 leaves undefined: no reader of the
+// file can tell what they were.
+bool Indefinido(unsigned char c) {
+    return c == 0x00 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+bool PrecisaLimpeza(unsigned char c) { return c < 32 || c == '|' || Indefinido(c); }
+
+// The value as a field can hold it: control bytes become blanks and "|"
+// becomes "/" (as LimparTexto does), undefined bytes are dropped.
+void AnexarCampo(std::string& linha, std::string_view v) {
+    for (char c : v) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!PrecisaLimpeza(u))
+            linha += c;
+        else if (u == '|')
+            linha += '/';
+        else if (!Indefinido(u))
+            linha += ' ';
+    }
+}
+
 }  // namespace
 
 void AtribuirValor(TRegistroEFD& reg, std::string_view nome, std::string_view valor) {
@@ -55,8 +77,14 @@ std::string LerValor(const TRegistroEFD& reg, std::string_view nome) {
 
 std::string MontarLinha(const TRegistroEFD& reg) {
     std::string linha = "|";
+    std::string limpo;
     for (const auto& e : reg.entradas()) {
         std::string_view v = e.valor;
+        if (std::any_of(v.begin(), v.end(), [](char c) { return PrecisaLimpeza(static_cast<unsigned char>(c)); })) {
+            limpo.clear();
+            AnexarCampo(limpo, v);
+            v = limpo;
+        }
         while (!v.empty() && Branco(v.front())) v.remove_prefix(1);
         while (!v.empty() && Branco(v.back())) v.remove_suffix(1);
         linha.append(v);

@@ -33,7 +33,12 @@ void AtribuirValorPosicao(TRegistroEFD& reg, int posicao, std::string_view valor
 // The value of the entry with that name, or empty text.
 std::string LerValor(const TRegistroEFD& reg, std::string_view nome);
 
-// "|v1|v2|...|": each value without leading/trailing bytes <= 32.
+// "|v1|v2|...|". Every value is made safe for its field first, whatever its
+// source (database, command line, saved record): control bytes (1 to 31)
+// become blanks and "|" becomes "/", as LimparTexto does, and NUL, DEL and the
+// bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) are
+// dropped; then leading and trailing bytes <= 32 go. A value without such
+// bytes is written byte for byte.
 std::string MontarLinha(const TRegistroEFD& reg);
 
 }  // namespace sped

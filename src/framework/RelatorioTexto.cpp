@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
+#include "framework/ArquivoTemporario.h"
 #include "support/Codificacao.h"
 
 namespace sped {
@@ -27,13 +26,13 @@ void EscreverRelatorioTexto(std::ostream& saida, const std::vector<TPaginaRelato
 }
 
 void GravarRelatorioTexto(const std::filesystem::path& arquivo, const std::vector<TPaginaRelatorio>& paginas) {
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-    if (!saida)
-        throw std::runtime_error(fmt::format("Não foi possível criar o relatório de erros \"{}\": {}", arquivo.string(),
-                                             std::strerror(errno)));
-    EscreverRelatorioTexto(saida, paginas);
-    saida.close();
-    if (!saida) throw std::runtime_error(fmt::format("Erro ao gravar o relatório de erros \"{}\"", arquivo.string()));
+    std::ostringstream texto;
+    EscreverRelatorioTexto(texto, paginas);
+    try {
+        GravarArquivoInteiro(arquivo, texto.str());
+    } catch (const ErroArquivoTxt& e) {
+        throw std::runtime_error(fmt::format("Não foi possível gravar o relatório de erros: {}", e.what()));
+    }
 }
 
 }  // namespace sped

@@ -13,8 +13,9 @@ namespace sped {
 // out (the form feed does their work).
 void EscreverRelatorioTexto(std::ostream& saida, const std::vector<TPaginaRelatorio>& paginas);
 
-// The same into a file, replaced when it exists. Raises std::runtime_error
-// naming the file when it cannot be written.
+// The same into a file, replaced when it exists; the name shows either the
+// earlier report or the whole new one, never a partial one. Raises
+// std::runtime_error naming the file when it cannot be written.
 void GravarRelatorioTexto(const std::filesystem::path& arquivo, const std::vector<TPaginaRelatorio>& paginas);
 
 }  // namespace sped

@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "support/Texto.h"
+
 namespace sped {
 
 namespace {
@@ -60,9 +62,7 @@ TValor TValor::Unidades(std::int64_t unidades, int casas) {
 }
 
 std::optional<TValor> TValor::Ler(std::string_view texto) {
-    auto branco = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!texto.empty() && branco(texto.front())) texto.remove_prefix(1);
-    while (!texto.empty() && branco(texto.back())) texto.remove_suffix(1);
+    texto = ApararVista(texto);
     bool negativo = false;
     if (!texto.empty() && (texto.front() == '-' || texto.front() == '+')) {
         negativo = texto.front() == '-';

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,10 +18,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "app/Atualizacao.h"
 #include "app/DPrinc.h"
@@ -49,16 +53,6 @@ public:
     ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
     TCursorEspera(const TCursorEspera&) = delete;
     TCursorEspera& operator=(const TCursorEspera&) = delete;
-};
-
-// The normal cursor while a dialog waits for the operator in the middle of a
-// run.
-class TCursorNormal {
-public:
-    TCursorNormal() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
-    ~TCursorNormal() { QApplication::restoreOverrideCursor(); }
-    TCursorNormal(const TCursorNormal&) = delete;
-    TCursorNormal& operator=(const TCursorNormal&) = delete;
 };
 
 void AbrirNoDesktop(const std::filesystem::path& arquivo) {
@@ -241,6 +235,13 @@ QWidget* TfrmSped::MontarOpcoes() {
         vinculos_.Lista(combo, l.campo, incidencia ? TVinculos::Reacao([this] { AoAlterarIncidTrib(); }) : nullptr);
         ++linha;
     }
+    // An amending filing names the receipt of the filing it replaces.
+    auto* edRecibo = Nomeado(new QLineEdit(pai), u"edNumRecAnterior"_s);
+    edRecibo->setMaxLength(41);
+    edRecibo->setToolTip(u"Número do recibo da escrituração que a retificadora substitui (41 caracteres)"_s);
+    g->addWidget(Rotulo(u"Recibo da escrituração anterior"_s, pai), linha, 0);
+    g->addWidget(edRecibo, linha, 1);
+    vinculos_.Texto(edRecibo, "NUM_REC_ANTERIOR");
     g->setColumnStretch(1, 1);
     connect(btP100, &QPushButton::clicked, this, &TfrmSped::MostrarRegistroP100);
     connect(bt1010, &QPushButton::clicked, this, &TfrmSped::MostrarRegistro1010);
@@ -366,11 +367,41 @@ void TfrmSped::MostrarRegistroP100() { dlgP100_->Mostrar(); }
 
 void TfrmSped::MostrarRegistro1010() { dlg1010_->Mostrar(); }
 
-void TfrmSped::MostrarProgresso(const TProgresso& progresso) {
-    // A run notifies once per written line: only what changed is passed on
-    // to the widgets, which repaint on every change.
-    if (progresso.texto() != textoMostrado_) {
-        textoMostrado_ = progresso.texto();
+void TfrmSped::ReceberProgresso(const TProgresso& progresso) {
+    // A run notifies once per written line. The window is told at most once
+    // per interval (a new text at once): a notice that comes too soon is shown
+    // when the interval is over, together with everything after it.
+    const auto agora = std::chrono::steady_clock::now();
+    std::lock_guard trava(mutexProgresso_);
+    const bool novoTexto = progresso.texto() != progressoRecebido_.texto;
+    progressoRecebido_ = {progresso.texto(), progresso.minimo, progresso.maximo, progresso.posicao};
+    if (progressoPendente_) return;
+    progressoPendente_ = true;
+    if (novoTexto || agora - ultimoEnvio_ >= kIntervaloProgresso) {
+        ultimoEnvio_ = agora;
+        QMetaObject::invokeMethod(this, &TfrmSped::AplicarProgresso, Qt::QueuedConnection);
+    } else {
+        const auto espera =
+            std::chrono::duration_cast<std::chrono::milliseconds>(kIntervaloProgresso - (agora - ultimoEnvio_));
+        ultimoEnvio_ += kIntervaloProgresso;
+        QMetaObject::invokeMethod(
+            this, [this, espera] { QTimer::singleShot(espera, this, &TfrmSped::AplicarProgresso); },
+            Qt::QueuedConnection);
+    }
+}
+
+void TfrmSped::AplicarProgresso() {
+    // A notice delayed past the end of its run has nothing left to show.
+    if (!executando_) return;
+    EstadoProgresso progresso;
+    {
+        std::lock_guard trava(mutexProgresso_);
+        progresso = progressoRecebido_;
+        progressoPendente_ = false;
+    }
+    ++atualizacoesProgresso_;
+    if (progresso.texto != textoMostrado_) {
+        textoMostrado_ = progresso.texto;
         lbProgresso_->setText(ParaQString(textoMostrado_));
     }
     int minimo = progresso.minimo, maximo = progresso.maximo, posicao = progresso.posicao;
@@ -381,16 +412,8 @@ void TfrmSped::MostrarProgresso(const TProgresso& progresso) {
         posicao = 0;
     }
     posicao = std::clamp(posicao, minimo, maximo);
-    if (pbProgresso_->minimum() != minimo || pbProgresso_->maximum() != maximo) {
-        pbProgresso_->setRange(minimo, maximo);
-        pbProgresso_->setValue(posicao);
-    } else if (const qint64 passo = (qint64(maximo) - minimo) / 1000;
-               posicao == minimo || posicao == maximo || std::abs(qint64(posicao) - pbProgresso_->value()) > passo) {
-        // The gauge shows tenths of a percent at best; asking it to check
-        // each line costs more than the line itself.
-        pbProgresso_->setValue(posicao);
-    }
-    QCoreApplication::processEvents();
+    if (pbProgresso_->minimum() != minimo || pbProgresso_->maximum() != maximo) pbProgresso_->setRange(minimo, maximo);
+    pbProgresso_->setValue(posicao);
 }
 
 void TfrmSped::IndicarExecucao(bool executando) {
@@ -407,27 +430,53 @@ void TfrmSped::GerarArquivo() {
         return;
     }
     dm_.cdsParams.DIR_GERACAO = ParaCp1252(edDiretorio_->text());
-    dm_.progresso.SetHandler([this](const TProgresso& p) { MostrarProgresso(p); });
-    struct FimHandler {
-        TProgresso& progresso;
-        ~FimHandler() { progresso.SetHandler({}); }
-    } fimHandler{dm_.progresso};
 
     lbProgresso_->setText(u"Processando..."_s);
     textoMostrado_ = ParaCp1252(lbProgresso_->text());
+    {
+        std::lock_guard trava(mutexProgresso_);
+        progressoRecebido_ = {textoMostrado_, 0, 0, 0};
+        progressoPendente_ = false;
+        ultimoEnvio_ = {};
+    }
+    atualizacoesProgresso_ = 0;
     pbProgresso_->setRange(0, 100);
     pbProgresso_->setValue(0);
     lbProgresso_->show();
     pbProgresso_->show();
     IndicarExecucao(true);
+
+    // The run goes on a thread of its own while this one keeps serving the
+    // window (repaint, moves, the progress notices). The context, its
+    // connection included, belongs to the worker until it ends: the window
+    // touches nothing of it meanwhile (its controls are disabled).
+    std::exception_ptr falha;
+    {
+        TCursorEspera espera;
+        dm_.progresso.SetHandler([this](const TProgresso& p) { ReceberProgresso(p); });
+        QEventLoop aguardar;
+        std::thread trabalhador([&] {
+            try {
+                if (gerador_)
+                    gerador_(dm_);
+                else
+                    GerarArquivoSped(dm_);
+            } catch (...) {
+                falha = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&aguardar, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        aguardar.exec();
+        // Should the loop end early (the program quitting), the run still
+        // finishes before anything it uses goes away.
+        trabalhador.join();
+        dm_.progresso.SetHandler({});
+    }
+    AplicarProgresso();
+
     try {
-        {
-            TCursorEspera espera;
-            GerarArquivoSped(dm_, [this](TdmPrinc& d) {
-                TCursorNormal normal;
-                if (impressaoErros_) impressaoErros_(d);
-            });
-        }
+        if (falha) std::rethrow_exception(falha);
+        if (!dm_.cdsErros.empty() && impressaoErros_) impressaoErros_(dm_);
         IndicarExecucao(false);
         pbProgresso_->hide();
         lbProgresso_->setText(u"Concluído."_s);

@@ -2,7 +2,11 @@
 // The program's window: the establishment, the period and the options of the
 // parameter record, the run with its progress, and the written file.
 #include <QMainWindow>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <mutex>
+#include <string>
 
 #include "framework/ArquivoTxt.h"
 #include "gui/Vinculos.h"
@@ -32,6 +36,10 @@ class TfrmSped : public QMainWindow {
 public:
     // Shows the error list of a run that found problems in the data.
     using ImpressaoErros = std::function<void(TdmPrinc&)>;
+    // The run itself, called on the worker thread (by default
+    // GerarArquivoSped without a report: the report opens in the window's
+    // thread once the run is over).
+    using Gerador = std::function<std::filesystem::path(TdmPrinc&)>;
 
     TfrmSped(TdmPrinc& dm, TMensagens& mensagens, QWidget* pai = nullptr);
     ~TfrmSped() override;
@@ -51,6 +59,13 @@ public:
     // By default the print preview and the desktop's program for text files.
     void DefinirImpressaoErros(ImpressaoErros impressao) { impressaoErros_ = std::move(impressao); }
     void DefinirAbridor(AbridorArquivo abridor) { abridor_ = std::move(abridor); }
+    void DefinirGerador(Gerador gerador) { gerador_ = std::move(gerador); }
+
+    // Progress notices the window applied to its widgets during the last run.
+    int AtualizacoesProgresso() const { return atualizacoesProgresso_; }
+    // At most this many per second reach the widgets, whatever the run's pace
+    // (a change of text is passed on at once).
+    static constexpr auto kIntervaloProgresso = std::chrono::milliseconds(200);
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -65,7 +80,11 @@ private:
     void AoAlterarFilial();
     void AoAlterarIncidTrib();
     void EscolherPasta();
-    void MostrarProgresso(const TProgresso& progresso);
+    // Worker thread: keeps the latest state and asks the window's thread to
+    // show it, a few times per second.
+    void ReceberProgresso(const TProgresso& progresso);
+    // Window's thread: shows the latest state received.
+    void AplicarProgresso();
     void IndicarExecucao(bool executando);
 
     TdmPrinc& dm_;
@@ -73,8 +92,20 @@ private:
     TVinculos vinculos_;
     ImpressaoErros impressaoErros_;
     AbridorArquivo abridor_;
+    Gerador gerador_;
     bool executando_ = false;
     std::string textoMostrado_;  // the progress text on the label
+    int atualizacoesProgresso_ = 0;
+
+    // The progress as the worker last left it, guarded by mutexProgresso_.
+    struct EstadoProgresso {
+        std::string texto;
+        int minimo = 0, maximo = 0, posicao = 0;
+    };
+    std::mutex mutexProgresso_;
+    EstadoProgresso progressoRecebido_;
+    bool progressoPendente_ = false;  // an AplicarProgresso is queued
+    std::chrono::steady_clock::time_point ultimoEnvio_{};
 
     QGroupBox* gbEmpresa_ = nullptr;
     QGroupBox* gbOpcoes_ = nullptr;

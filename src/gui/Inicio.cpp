@@ -25,12 +25,7 @@ db::Connection Conectar(const TOpcoesPrograma& opcoes, const TSegredosInstalacao
     if (!opcoes.banco) return ConectarBancoPrincipal(LerParametrosIni(opcoes.ini), segredos);
     // Given directly: the user and the password come from the environment,
     // never from the command line.
-    db::ConnectionSettings s = ConfigurarConexao(*opcoes.banco, "");
-    const char* usuario = std::getenv("ISC_USER");
-    s.user = usuario && *usuario ? usuario : "SYSDBA";
-    const char* senha = std::getenv("ISC_PASSWORD");
-    s.password = senha ? senha : "";
-    return db::Connection::open(s);
+    return ConectarPeloAmbiente(*opcoes.banco);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "support/Texto.h"
+
 namespace sped::nexo {
 
 namespace {
@@ -62,12 +64,6 @@ std::string LerArquivoProtegido(const std::filesystem::path& arquivo) {
     return conteudo;
 }
 
-std::string_view Aparar(std::string_view s) {
-    const auto inicio = s.find_first_not_of(" \t\r");
-    if (inicio == std::string_view::npos) return {};
-    return s.substr(inicio, s.find_last_not_of(" \t\r") - inicio + 1);
-}
-
 int ValorHex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -89,17 +85,17 @@ std::map<std::string, std::pair<std::string, int>> LerPares(const std::filesyste
     int numero = 0;
     while (!conteudo.empty()) {
         const auto fim = conteudo.find('\n');
-        const std::string_view linha = Aparar(conteudo.substr(0, fim));
+        const std::string_view linha = ApararVista(conteudo.substr(0, fim));
         conteudo = fim == std::string_view::npos ? std::string_view{} : conteudo.substr(fim + 1);
         ++numero;
         if (linha.empty() || linha.front() == '#' || linha.front() == ';') continue;
         const auto igual = linha.find('=');
         if (igual == std::string_view::npos) Recusar(arquivo, fmt::format("linha {} sem \"=\"", numero));
-        const std::string chave(Aparar(linha.substr(0, igual)));
+        const std::string chave(ApararVista(linha.substr(0, igual)));
         if (chave != "usuario" && chave != "senha" && chave != "chave_hex") {
             Recusar(arquivo, fmt::format("linha {}: chave desconhecida (aceitas: usuario, senha, chave_hex)", numero));
         }
-        if (!pares.emplace(chave, std::pair{std::string(Aparar(linha.substr(igual + 1))), numero}).second) {
+        if (!pares.emplace(chave, std::pair{std::string(ApararVista(linha.substr(igual + 1))), numero}).second) {
             Recusar(arquivo, fmt::format("linha {}: \"{}\" repetida", numero, chave));
         }
     }

@@ -126,7 +126,18 @@ TEST_F(Geracao, ParametrosRecusadosSaemComDoisEAMensagem) {
         {{"--set", "IND_REG_CUM=1"},
          "\"Indicador de crédito\" não suportado.\nO sistema está preparado para gerar apenas arquivos de "
          "Escrituração detalhada pelo Regime de Competência.\n"},
-        {{"--filial", "99"}, "Filial inválida.\n"},
+        {{"--filial", "99"}, "Filial inválida: o código 99 não está no cadastro de filiais.\n"},
+        {{"--set", "INCID_TRIB=7"},
+         "O campo \"Incidencia Tributária\" (INCID_TRIB) não aceita \"7\"; as opções são 1 (não-cumulativo), 2 "
+         "(cumulativo), 3 (não-cumulativo e cumulativo).\n"},
+        {{"--periodo", "2011-03"},
+         "O período começa em 01/03/2011, antes de 04/2011, o primeiro mês da EFD-Contribuições.\n"},
+        {{"--periodo", " 2024-03"},
+         "sped-efd: --periodo \" 2024-03\" não é um mês no formato AAAA-MM (ex.: 2024-03)\n"},
+        {{"--periodo", "2024-+3"}, "sped-efd: --periodo \"2024-+3\" não é um mês no formato AAAA-MM (ex.: 2024-03)\n"},
+        {{"--saida", ""}, "sped-efd: --saida precisa do caminho de uma pasta\n"},
+        {{"--set", "dir_geracao=/tmp/x"},
+         "sped-efd: a pasta do arquivo é dada por --saida, não por --set DIR_GERACAO\n"},
         {{"--set", "NAO_EXISTE=1"}, "Campo \"NAO_EXISTE\" não existe no registro de parâmetros.\n"},
     };
     for (const auto& c : casos) {
@@ -158,6 +169,67 @@ TEST_F(Geracao, BlocoPPedidoSemItensEscreveSoAsMolduras) {
     EXPECT_EQ(*(p001 + 2), "|1001|1|");
     for (const auto& l : linhas) EXPECT_NE(Codigo(l), "0145") << l;
     EXPECT_FALSE(std::filesystem::exists(saida_ / "SPED_EFD_2024_03_erros.txt"));
+}
+
+TEST_F(Geracao, AjudaDoComandoEmUtf8) {
+    EXPECT_EQ(Gerar({"--help"}), cli::SAIDA_OK);
+    EXPECT_EQ(out_.str(), Cp1252ParaUtf8(cli::ComandoGerar::Ajuda()));
+    EXPECT_NE(out_.str().find("op\xC3\xA7\xC3\xB5"
+                              "es"),
+              std::string::npos);  // "opções" in UTF-8
+}
+
+TEST_F(Geracao, PastaForaDoWindows1252ERecusada) {
+    saida_ = banco_.pasta() /
+             "sa\xC3\xAD"
+             "da\xE2\x86\x92";  // "saída→" in UTF-8: "→" has no Windows-1252 byte
+    EXPECT_EQ(Gerar(), cli::SAIDA_PARAMETROS);
+    EXPECT_NE(err_.str().find("fora do Windows-1252"), std::string::npos) << err_.str();
+    EXPECT_FALSE(std::filesystem::exists(saida_));
+}
+
+// The report never replaces the database, the filing or its backups.
+TEST_F(Geracao, RelatorioNaoPodeSerOBancoNemOArquivoNemUmBackup) {
+    ASSERT_EQ(Gerar(), cli::SAIDA_OK) << err_.str();
+    ASSERT_EQ(Gerar(), cli::SAIDA_OK) << err_.str();  // makes backup/SPED_EFD_2024_03.001
+    const auto tamanhoBanco = std::filesystem::file_size(banco_.arquivo());
+    const std::string arquivo = test::LerArquivo(saida_ / "SPED_EFD_2024_03.TXT");
+    const std::filesystem::path relatorios[] = {
+        banco_.arquivo(),
+        banco_.pasta() / "saida" / ".." / banco_.arquivo().filename(),
+        saida_ / "SPED_EFD_2024_03.TXT",
+        saida_ / "backup" / "SPED_EFD_2024_03.001",
+        saida_ / "backup" / "outro.txt",
+        saida_,
+    };
+    for (const auto& r : relatorios) {
+        EXPECT_EQ(Gerar({"--set", "GERAR_REG_P=S", "--relatorio", r.string()}), cli::SAIDA_PARAMETROS) << r;
+        EXPECT_NE(err_.str().find("--relatorio"), std::string::npos) << err_.str();
+    }
+    EXPECT_GE(std::filesystem::file_size(banco_.arquivo()), tamanhoBanco);
+    EXPECT_EQ(test::LerArquivo(saida_ / "SPED_EFD_2024_03.TXT"), arquivo);
+    EXPECT_FALSE(std::filesystem::exists(saida_ / "backup" / "SPED_EFD_2024_03.002"));
+    // The database is whole: a run on it still works.
+    EXPECT_EQ(Gerar(), cli::SAIDA_OK) << err_.str();
+}
+
+// A clean run leaves no report of an earlier run beside its file: the old one
+// goes to the backup folder.
+TEST_F(Geracao, GeracaoLimpaAfastaORelatorioAnterior) {
+    ASSERT_EQ(Gerar({"--set", "GERAR_REG_P=S"}), cli::SAIDA_COM_ERROS) << err_.str();
+    const auto relatorio = saida_ / "SPED_EFD_2024_03_erros.txt";
+    const std::string antigo = test::LerArquivo(relatorio);
+    ASSERT_EQ(Gerar(), cli::SAIDA_OK) << err_.str();
+    EXPECT_FALSE(std::filesystem::exists(relatorio));
+    EXPECT_EQ(test::LerArquivo(saida_ / "backup" / "SPED_EFD_2024_03_erros.txt.001"), antigo);
+    for (const auto& e : std::filesystem::directory_iterator(saida_))
+        EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+}
+
+TEST_F(Geracao, BlocoPPedidoSemGeradorAvisaNoRelatorio) {
+    ASSERT_EQ(Gerar({"--set", "GERAR_REG_P=S"}), cli::SAIDA_COM_ERROS) << err_.str();
+    const std::string relatorio = test::LerArquivo(saida_ / "SPED_EFD_2024_03_erros.txt");
+    EXPECT_NE(relatorio.find(Cp1252ParaUtf8("Reg.: P001-O Bloco P")), std::string::npos) << relatorio;
 }
 
 class GeracaoComErros : public Geracao {

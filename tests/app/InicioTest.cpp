@@ -114,13 +114,39 @@ TEST_F(Inicio, AcessoComLocalCifradoDecifraComAChaveDaInstalacao) {
     EXPECT_THROW(ConectarBancoPrincipal(ini, {}), ErroInicializacao);
 }
 
-TEST_F(Inicio, LocalErroFalhaNomeandoOLocal) {
-    TParametrosIni ini;  // no INI file: ACESSO and DB are "erro"
+TEST_F(Inicio, SemLocalDoBancoDizQualArquivoEOQueFalta) {
+    const auto ini = pasta_ / "Parametros.Ini";
+    auto mensagem = [&] {
+        try {
+            ConectarBancoPrincipal(LerParametrosIni(ini), {});
+        } catch (const ErroInicializacao& e) {
+            return std::string(e.what());
+        }
+        return std::string("conectou");
+    };
+    // No file at all.
+    EXPECT_NE(mensagem().find("\"" + ini.string() + "\" não existe"), std::string::npos) << mensagem();
+    // A file without the location.
+    Gravar(ini, "[Banco]\nChave=1\n", 0644);
+    EXPECT_NE(mensagem().find("falta a chave DB (ou ACESSO) na seção [Paths]"), std::string::npos) << mensagem();
+    EXPECT_NE(mensagem().find(ini.string()), std::string::npos);
+}
+
+TEST_F(Inicio, SoPathsDBAbreOBanco) {
+    const auto ini = pasta_ / "Parametros.Ini";
+    Gravar(ini, "[Paths]\nDB=" + erp_.arquivo().string() + "\n", 0644);
+    auto con = ConectarBancoPrincipal(LerParametrosIni(ini), {});
+    EXPECT_EQ(con.location(), erp_.arquivo().string());
+}
+
+TEST_F(Inicio, BancoSemTabelasDoErpDizQueNaoEOBancoDoErp) {
+    test::BancoTeste vazio;
+    vazio.executar("drop table SPED_EFD;");
     try {
-        ConectarBancoPrincipal(ini, {});
-        FAIL();
-    } catch (const db::DbError& e) {
-        EXPECT_NE(std::string(e.what()).find("erro"), std::string::npos) << e.what();
+        CriarDataModule(db::Connection::open(vazio.configuracao()), {});
+        ADD_FAILURE() << "abriu um banco sem as tabelas do ERP";
+    } catch (const ErroInicializacao& e) {
+        EXPECT_NE(std::string(e.what()).find("não é o banco do ERP"), std::string::npos) << e.what();
     }
 }
 

@@ -33,8 +33,14 @@ TParametros Validos() {
     p.FILIAL = 1;
     p.INCID_TRIB = "1";
     p.IND_REG_CUM = "9";
+    p.TIPO_ESCRITURACAO = "0";
+    p.TIPO_CONTRIB = "1";
+    p.DATA_INI = FazerDia(2024, 3, 1);
+    p.DATA_FIM = FazerDia(2024, 3, 31);
     return p;
 }
+
+const Dia kHoje = FazerDia(2024, 4, 15);
 
 TEST(FiltroFiliais, UsaAsFiliaisAdicionaisSoQuandoASegundaEstaPreenchida) {
     struct Caso {
@@ -67,7 +73,7 @@ TEST(ValidarParametros, MensagensNaOrdemDasVerificacoes) {
     };
     const Caso casos[] = {
         {[](TParametros&) {}, std::nullopt},
-        {[](TParametros& p) { p.FILIAL = 7; }, "Filial inválida."},
+        {[](TParametros& p) { p.FILIAL = 7; }, "Filial inválida: o código 7 não está no cadastro de filiais."},
         {[](TParametros& p) {
              p.FILIAL = 2;
              p.INCID_TRIB.clear();  // the establishment is checked first
@@ -86,7 +92,75 @@ TEST(ValidarParametros, MensagensNaOrdemDasVerificacoes) {
     for (const auto& c : casos) {
         TParametros p = Validos();
         c.alterar(p);
-        EXPECT_EQ(ValidarParametros(p, filiais), c.mensagem);
+        EXPECT_EQ(ValidarParametros(p, filiais, kHoje), c.mensagem);
+    }
+}
+
+// Fields with a list of codes take only their codes, the period must be in
+// order and within the life of the filing, an amending filing needs the
+// receipt of the one it amends.
+TEST(ValidarParametros, CodigosPeriodoERecibo) {
+    const TFiliais filiais = DuasFiliais();
+    const std::string recibo(41, '7');
+    struct Caso {
+        std::function<void(TParametros&)> alterar;
+        const char* trecho;  // nullptr: accepted
+    };
+    const Caso casos[] = {
+        {[](TParametros& p) { p.INCID_TRIB = "7"; }, "\"Incidencia Tributária\" (INCID_TRIB) não aceita \"7\""},
+        {[](TParametros& p) { p.INCID_TRIB = "3"; }, nullptr},
+        {[](TParametros& p) { p.TIPO_ESCRITURACAO = "5"; }, "(TIPO_ESCRITURACAO) não aceita \"5\"; as opções são 0"},
+        {[](TParametros& p) { p.TIPO_ESCRITURACAO.clear(); }, "Selecione uma opção no campo \"Tipo de escrituração\""},
+        {[](TParametros& p) { p.APROP_CRED = "x"; }, "(APROP_CRED) não aceita \"x\""},
+        {[](TParametros& p) { p.APROP_CRED = "2"; }, nullptr},
+        {[](TParametros& p) { p.TIPO_CONTRIB.clear(); }, "(TIPO_CONTRIB)"},
+        {[](TParametros& p) { p.GERAR_SAIDAS = "X"; }, "(GERAR_SAIDAS) não aceita \"X\""},
+        {[](TParametros& p) { p.IND_NAT_ACAO_REG_1010 = "10"; }, "(IND_NAT_ACAO_REG_1010) não aceita \"10\""},
+        {[](TParametros& p) { p.IND_NAT_ACAO_REG_1010 = "19"; }, nullptr},
+        {[](TParametros& p) { p.DATA_FIM = FazerDia(2024, 2, 29); },
+         "A data inicial do período (01/03/2024) é posterior à data final (29/02/2024)."},
+        {[](TParametros& p) {
+             p.DATA_INI = FazerDia(2011, 3, 1);
+             p.DATA_FIM = FazerDia(2011, 3, 31);
+         },
+         "antes de 04/2011"},
+        {[](TParametros& p) {
+             p.DATA_INI = FazerDia(2011, 4, 1);
+             p.DATA_FIM = FazerDia(2011, 4, 30);
+         },
+         nullptr},
+        {[](TParametros& p) {
+             p.DATA_INI = FazerDia(2024, 4, 16);
+             p.DATA_FIM = FazerDia(2024, 4, 30);
+         },
+         "depois de hoje (15/04/2024)"},
+        {[](TParametros& p) {
+             p.DATA_INI = FazerDia(2024, 4, 1);
+             p.DATA_FIM = FazerDia(2024, 4, 30);
+         },
+         nullptr},
+        {[](TParametros& p) { p.TIPO_ESCRITURACAO = "1"; }, "informe o número do recibo"},
+        {[&](TParametros& p) {
+             p.TIPO_ESCRITURACAO = "1";
+             p.NUM_REC_ANTERIOR = recibo.substr(1);
+         },
+         "tem 40 caracteres; o recibo tem 41"},
+        {[&](TParametros& p) {
+             p.TIPO_ESCRITURACAO = "1";
+             p.NUM_REC_ANTERIOR = recibo;
+         },
+         nullptr},
+    };
+    for (const auto& c : casos) {
+        TParametros p = Validos();
+        c.alterar(p);
+        const auto mensagem = ValidarParametros(p, filiais, kHoje);
+        if (c.trecho == nullptr) {
+            EXPECT_EQ(mensagem, std::nullopt);
+        } else {
+            ASSERT_TRUE(mensagem.has_value()) << c.trecho;
+            EXPECT_NE(mensagem->find(c.trecho), std::string::npos) << *mensagem;
+        }
     }
 }
 
@@ -198,6 +272,38 @@ TEST_F(RegistroSalvo, ArquivoDanificadoDizQualArquivo) {
             EXPECT_NE(std::string(e.what()).find(arquivo.string()), std::string::npos) << e.what();
         }
     }
+}
+
+// Values of the wrong type are refused naming the field, never turned into
+// another value (4294967297 or true into establishment 1).
+TEST_F(RegistroSalvo, TipoErradoOuForaDaFaixaDizOCampo) {
+    const auto arquivo = pasta_ / "tipos.json";
+    const std::pair<const char*, const char*> casos[] = {
+        {"FILIAL", "4294967297"},
+        {"FILIAL", "true"},
+        {"FILIAL", "1.9"},
+        {"FILIAL", "-1"},
+        {"FILIAL", "\"1\""},
+        {"FILIAL_2", "1e3"},
+        {"SEPARAR_ARQ_POR_FILIAL", "1"},
+        {"INCID_TRIB", "1"},
+        {"DATA_INI", "20240301"},
+        {"DIR_GERACAO", "[\"a\"]"},
+    };
+    for (const auto& [campo, valor] : casos) {
+        std::ofstream(arquivo, std::ios::trunc) << "{\"campos\": {\"" << campo << "\": " << valor << "}}";
+        TParametros p;
+        try {
+            CarregarParametrosSalvos(p, arquivo);
+            ADD_FAILURE() << "aceitou " << campo << "=" << valor << " (FILIAL ficou " << p.FILIAL << ")";
+        } catch (const ErroRegistroSalvo& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("campo ") + campo), std::string::npos) << e.what();
+        }
+    }
+    std::ofstream(arquivo, std::ios::trunc) << "{\"campos\": {\"FILIAL\": 999999, \"FILIAL_2\": 0}}";
+    TParametros p;
+    CarregarParametrosSalvos(p, arquivo);
+    EXPECT_EQ(p.FILIAL, 999999);
 }
 
 TEST(MascaraConta, ParesDeDigitosMaioresQueZero) {

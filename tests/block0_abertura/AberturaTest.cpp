@@ -59,13 +59,14 @@ struct Caso0110 {
 
 TEST_F(Abertura, Reg0110ComESemIndicadorDoRegimeCumulativo) {
     const Caso0110 casos[] = {
-        // Before the July 2012 layout the register has four fields.
-        {FazerDia(2012, 6, 30), "2", "9", "|0110|2|1|1|"},
+        // Before the July 2012 layout the register has four fields. The
+        // cumulative regime alone has no credits to apportion: no IND_APRO_CRED.
+        {FazerDia(2012, 6, 30), "2", "9", "|0110|2||1|"},
         {FazerDia(2012, 6, 30), "1", "9", "|0110|1|1|1|"},
         // From it on, the indicator is present and filled only for the
         // cumulative regime alone.
-        {FazerDia(2012, 7, 31), "2", "9", "|0110|2|1|1|9|"},
-        {FazerDia(2024, 3, 31), "2", "1", "|0110|2|1|1|1|"},
+        {FazerDia(2012, 7, 31), "2", "9", "|0110|2||1|9|"},
+        {FazerDia(2024, 3, 31), "2", "1", "|0110|2||1|1|"},
         {FazerDia(2024, 3, 31), "1", "9", "|0110|1|1|1||"},
         {FazerDia(2024, 3, 31), "3", "9", "|0110|3|1|1||"},
     };
@@ -207,14 +208,62 @@ TEST_F(Abertura, Reg0145ArredondaOsValoresAMeioParaLongeDoZero) {
     NovaGeracao();
     GerarAbertura0(*dm_, Run());
     // Ten-thousandths: 1,2350 -> 1,24; 0,0049 -> 0,00; -1,2350 -> -1,24.
-    GerarReg0145(*dm_, "", 12350, 49, -12350);
-    GerarReg0145(*dm_, "obs", 1234567891, 5000, 0);
+    GerarReg0145(*dm_, "", TValor::DezMilesimos(12350), TValor::DezMilesimos(49), TValor::DezMilesimos(-12350));
+    GerarReg0145(*dm_, "obs", TValor::DezMilesimos(1234567891), TValor::DezMilesimos(5000), TValor{});
     EXPECT_EQ(Linhas("0145"),
               (std::vector<std::string>{"|0145|2|1,24|0,00|-1,24||", "|0145|2|123456,79|0,50|0,00|obs|"}));
     // It belongs to the establishment's group, right after its 0140.
     const auto codigos = Codigos();
     EXPECT_EQ(std::vector<std::string>(codigos.begin() + 4, codigos.begin() + 7),
               (std::vector<std::string>{"0140", "0145", "0145"}));
+}
+
+// An amending filing names the receipt of the filing it amends; an original
+// one leaves the field empty whatever the record holds.
+TEST_F(Abertura, ReciboAnteriorSoNaRetificadora) {
+    const std::string recibo = "12.34.56.78.90.12.34.56.78.90.12.34.56.78";
+    dm_->cdsParams.NUM_REC_ANTERIOR = recibo;
+    for (const char* tipo : {"0", "1"}) {
+        dm_->cdsParams.TIPO_ESCRITURACAO = tipo;
+        NovaGeracao();
+        GerarAbertura0(*dm_, Run());
+        EXPECT_EQ(Linhas("0000").at(0).substr(0, 14 + (*tipo == '1' ? recibo.size() : 0)),
+                  std::string("|0000|006|") + tipo + "||" + (*tipo == '1' ? recibo : "") + "|")
+            << tipo;
+    }
+}
+
+// What the validation program would refuse in 0000 and 0140 is in the
+// report, naming the register, the field and the establishment.
+TEST_F(Abertura, IdentificacaoDaFilialConferida) {
+    banco_.executar(
+        "update FILIAL set NOME_FI = '   ', CGC_FI = '11222333000182', UF_FI = 'XX', CODMUNICIPIO_FI = '' "
+        "where COD_FI = 1;");
+    banco_.executar("update CONTABILISTA set NOME_CT = '  ' where ID_CT = 7;");
+    dm_->AbrirFiliais();
+    NovaGeracao();
+    GerarAbertura0(*dm_, Run());
+    EXPECT_EQ(Linhas("0000").at(0), "|0000|006|0|||01032024|31032024||11222333000182|XX|||00|0|");
+    // The list keeps its entries sorted by register and message.
+    const std::vector<std::string> esperados = {
+        "Filial 1: campo CNPJ \"11222333000182\" tem dígitos verificadores errados.",
+        "Filial 1: campo COD_MUN (código do município) não informado.",
+        "Filial 1: campo NOME (razão social) não informado.",
+        "Filial 1: campo UF \"XX\" não é a sigla de um estado.",
+    };
+    EXPECT_EQ(Erros("0000"), esperados);
+    EXPECT_EQ(Erros("0140"), esperados);
+    EXPECT_EQ(Erros("0100"), (std::vector<std::string>{"Contabilista com código \"7\": nome não informado."}));
+}
+
+TEST_F(Abertura, FilialQueNaoEAMatrizEAvisada) {
+    dm_->cdsParams.FILIAL = 2;
+    NovaGeracao();
+    GerarAbertura0(*dm_, Run());
+    EXPECT_EQ(Erros("0000"),
+              (std::vector<std::string>{
+                  "Filial 2: o estabelecimento declarado é a filial 0002 do CNPJ 11.222.333/0002-62, não "
+                  "a matriz; a escrituração é apresentada pelo CNPJ da matriz (11.222.333/0001-81)."}));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include "app/Execucao.h"
 #include "app/Geracao.h"
 #include "app/Inicializacao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
 
 namespace sped::test {

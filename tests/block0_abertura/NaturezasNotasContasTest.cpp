@@ -71,8 +71,10 @@ TEST_F(NaturezasNotasContas, NotaLimpaENumeradaACadaChamada) {
         {"fim com quebra\r\n", "fim com quebra"},
         {"a \r\n b", "a b"},
         {"\r\n\r\ncomeço", "começo"},
-        {"tab\taqui", "tabaqui"},
-        {"só\nLF", "sóLF"},
+        {"tab\taqui", "tab aqui"},
+        {"só\nLF", "só LF"},
+        {"só\rCR", "só CR"},
+        {"a\t\n\x01z", "a z"},
         {"", ""},
     };
     NovaGeracao();
@@ -118,14 +120,14 @@ TEST_F(NaturezasNotasContas, ContaPeloCodigoSpedEPelaMascara) {
         {"1102", false, {}, "1102", true},            // no file code: the ERP's
         {"1102", true, {2, 2}, "11.02", true},
         {"1104", false, {}, "1104", true},            // an empty file code too
-        {"9999", true, {1, 1, 2, 3}, "9999", false},  // not in the chart: silent
+        {"9999", true, {1, 1, 2, 3}, "9999", false},  // not in the chart: reported below
         {"", true, {1, 1, 2, 3}, "", false},
     };
     for (const auto& caso : casos) {
         dm_->instalacao.codContabFormatado = caso.formatado;
         dm_->instalacao.mascaraConta = caso.mascara;
         NovaGeracao();
-        EXPECT_EQ(GerarReg0500(*dm_, caso.contaErp), caso.codCta) << caso.contaErp;
+        EXPECT_EQ(GerarReg0500(*dm_, Run(), caso.contaErp), caso.codCta) << caso.contaErp;
         const auto linhas = Linhas("0500");
         if (caso.escreve) {
             ASSERT_EQ(linhas.size(), 1u) << caso.contaErp;
@@ -137,8 +139,23 @@ TEST_F(NaturezasNotasContas, ContaPeloCodigoSpedEPelaMascara) {
         } else {
             EXPECT_TRUE(linhas.empty()) << caso.contaErp;
         }
-        EXPECT_TRUE(dm_->cdsErros.empty());
+        EXPECT_EQ(dm_->cdsErros.empty(), caso.escreve || *caso.contaErp == '\0') << caso.contaErp;
     }
+}
+
+TEST_F(NaturezasNotasContas, ContaForaDoPlanoMantemCodigoEApareceNoRelatorioPorDocumento) {
+    NovaGeracao();
+    GerarReg0140(*dm_, Run(), 1);
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "9999", "NF 10"), "9999");
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "9999", "NF 10"), "9999");  // a second line of the document
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "9999", "NF 11"), "9999");
+    EXPECT_TRUE(Linhas("0500").empty());
+    EXPECT_EQ(Erros("0500"),
+              (std::vector<std::string>{
+                  "Conta contábil \"9999\" não está no plano de contas (CONTACONTABIL); o documento NF 10 a usa sem "
+                  "registro 0500.",
+                  "Conta contábil \"9999\" não está no plano de contas (CONTACONTABIL); o documento NF 11 a usa sem "
+                  "registro 0500."}));
 }
 
 TEST_F(NaturezasNotasContas, UmaContaPorGeracaoDepoisDasFiliais) {
@@ -146,10 +163,10 @@ TEST_F(NaturezasNotasContas, UmaContaPorGeracaoDepoisDasFiliais) {
     dm_->instalacao.mascaraConta = {1, 1, 2, 3};
     NovaGeracao();
     GerarReg0140(*dm_, Run(), 2);
-    EXPECT_EQ(GerarReg0500(*dm_, "1101"), "1.2.34.567");
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101"), "1.2.34.567");
     GerarReg0140(*dm_, Run(), 1);
-    EXPECT_EQ(GerarReg0500(*dm_, "1101"), "1.2.34.567");
-    EXPECT_EQ(GerarReg0500(*dm_, "1102"), "1.1.02.");
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101"), "1.2.34.567");
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1102"), "1.1.02.");
     EXPECT_EQ(Codigos(), (std::vector<std::string>{"0140", "0140", "0500", "0500"}));
 }
 
@@ -165,8 +182,8 @@ TEST_F(NaturezasNotasContas, MascaraLidaDaInstalacao) {
     auto dm = CriarDataModule(db::Connection::open(banco_.configuracao()),
                               {{}, std::nullopt, std::nullopt, FazerDia(2024, 4, 10)});
     dm->cdsParams.FILIAL = 1;
-    PrepararGeracao(*dm);
-    EXPECT_EQ(GerarReg0500(*dm, "1101"), "1.2.34567");
+    const auto run = PrepararGeracao(*dm);
+    EXPECT_EQ(GerarReg0500(*dm, *run, "1101"), "1.2.34567");
 }
 
 }  // namespace

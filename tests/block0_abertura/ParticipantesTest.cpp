@@ -68,6 +68,13 @@ protected:
                  {"ENDER_COMPL_BA", std::string("")},
                  {"BAIRRO_BA", std::string("Jardim")},
                  {"UF_BA", std::string("SP")}});
+        Inserir(con, "TERCEIRIZADO",
+                {{"COD_BA", std::int64_t{5}},
+                 {"NOME_BA", std::string("Facção Bia")},
+                 {"CNPJ_BA", std::string("222.555.888-46")},
+                 {"PAIS_BA", br},
+                 {"CODMUNICIPIO_BA", std::string("3509502")}});
+        InserirCliente(banco_, 12, std::string("12.345"), NULO, br, std::string("3550308"), NULO);
     }
 
     void Iniciar(const char* instalacao = "", Dia inicio = FazerDia(2024, 3, 1)) {
@@ -90,9 +97,8 @@ TEST_F(Participantes, CadastroDeCadaTipo) {
     const CasoParticipante casos[] = {
         // "ISENTO" goes; the municipality comes from the city table.
         {"C", 5, "C000005", "|0150|C000005|Cliente 5|1058|11222333000262|||3550308|SUF1|Rua A|10|Sala 2|Centro|"},
-        // Only the length of a customer's number counts: 18 characters are a CPF.
-        {"C", 6, "C000006",
-         "|0150|C000006|Cliente 6|1058||11.222.333/0001-81|isento|12345|SUF1|Rua A|10|Sala 2|Centro|"},
+        // A formatted number is reduced to its digits, for every kind: 14 are a CNPJ.
+        {"C", 6, "C000006", "|0150|C000006|Cliente 6|1058|11222333000181||isento|12345|SUF1|Rua A|10|Sala 2|Centro|"},
         // Foreign: no CNPJ and no IE.
         {"C", 7, "C000007", "|0150|C000007|Cliente 7|2496||||9999999|SUF1|Rua A|10|Sala 2|Centro|"},
         // No country at all counts as foreign; the CPF stays.
@@ -106,6 +112,8 @@ TEST_F(Participantes, CadastroDeCadaTipo) {
         {"F", 46, "F000046", "|0150|F000046|Fornecedor Pessoa|1058||11144477735||3509502||||||"},
         {"R", 3, "R000003", "|0150|R000003|Representações Silva|1058|55666777000188||77|3550308||Rua R|3|fundos|Lapa|"},
         {"T", 4, "T000004", "|0150|T000004|Facção Ana|1058||22255588846||3509502||Rua T|4||Jardim|"},
+        // An outsourced party's formatted CPF (14 characters) is a CPF.
+        {"T", 5, "T000005", "|0150|T000005|Facção Bia|1058||22255588846||3509502||||||"},
         // The company itself: the declared establishment.
         {"P", 0, "P000000",
          "|0150|P000000|Tecelagem São João Ltda|1058|11222333000181||110042490114|3550308||Rua das Flores|100|"
@@ -149,6 +157,41 @@ TEST_F(Participantes, NaoLocalizadoEhAvisadoParaCadaDocumento) {
     GerarReg0150(*dm_, Run(), "C", 1234, "NF 2");
     GerarReg0150(*dm_, Run(), "C", 1234, "NF 2");
     EXPECT_EQ(Erros("0150").size(), 4u);
+}
+
+TEST_F(Participantes, DocumentoSemOnzeNemQuatorzeDigitosVaiAoRelatorio) {
+    Iniciar();
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 12, "NF 1"), "C000012");
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 12, "NF 2"), "C000012");
+    EXPECT_EQ(Linhas("0150"),
+              (std::vector<std::string>{"|0150|C000012|Cliente 12|1058||||3550308|SUF1|Rua A|10|Sala 2|Centro|"}));
+    EXPECT_EQ(Erros("0150"), (std::vector<std::string>{"Participante C000012 (tabela CLIENTE, código 12): CNPJ/CPF "
+                                                       "\"12.345\" não tem 14 nem 11 dígitos; o participante foi "
+                                                       "escrito sem ele."}));
+}
+
+// Names and addresses with "|", line breaks, tabs and undefined bytes keep
+// the register's 13 fields on one line.
+TEST_F(Participantes, TextoHostilNaoQuebraORegistro) {
+    const std::string hostil = std::string("A|B\r\nC\tD\x81") + '\0' + "E\x7F'; --";
+    Inserir(banco_.conexao(), "CLIENTE",
+            {{"COD_CL", std::int64_t{66}},
+             {"NOME_CL", hostil},
+             {"CGC_CL", std::string("11222333000181\r\n")},
+             {"INSC_CL", std::string("1|2")},
+             {"PAIS_CL", std::string("030")},
+             {"CODMUNICIPIO_CL", std::string("3550308")},
+             {"RUA_CL", hostil},
+             {"ENDER_NUMERO_CL", std::string("\n")},
+             {"ENDER_COMPL_CL", hostil},
+             {"BAIRRO_CL", hostil},
+             {"UF_CL", std::string("SP")}});
+    Iniciar();
+    EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 66, "NF 1"), "C000066");
+    const std::string limpo = "A/B  C DE'; --";
+    EXPECT_EQ(Linhas("0150"),
+              (std::vector<std::string>{"|0150|C000066|" + limpo + "|1058|11222333000181||1/2|3550308||" + limpo +
+                                        "||" + limpo + "|" + limpo + "|"}));
 }
 
 TEST_F(Participantes, TipoDesconhecidoSoDaAMensagemDeTamanho) {
@@ -223,8 +266,8 @@ TEST_F(Participantes, CodigoPeloDocumentoNasInstalacoesQueOUsam) {
         // first ten characters of anything else.
         {"TREVANI", antes2012, "C", 5, "1122233302"},
         {"TREVANI", antes2012, "T", 4, "2225558884"},
-        {"TREVANI", antes2012, "C", 6, "11.222.333"},
-        {"TREVANI", antes2012, "C", 7, "C000007"},  // foreign, no document left
+        {"TREVANI", antes2012, "C", 6, "1122233301"},  // a formatted CNPJ counts by its digits
+        {"TREVANI", antes2012, "C", 7, "C000007"},     // foreign, no document left
         {"TREVANI", antes2012, "P", 0, "1122233301"},
         // From 2012: the whole CNPJ, else the CPF.
         {"TREVANI", em2012, "C", 5, "11222333000262"},

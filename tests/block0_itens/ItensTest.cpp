@@ -80,7 +80,7 @@ TEST_F(Itens, NcmDaPadronizacaoEAliquotaDoProduto) {
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("A").COD_NCM, "64035990");
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("B").COD_NCM, "64039990");
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("C").COD_NCM, "64039990");
-    EXPECT_EQ(Run().bloco0.cdsReg0200.at("A").ALIQ_ICMS, 12);
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("A").ALIQ_ICMS, TValor::Inteiro(12));
 }
 
 struct CasoErro {
@@ -375,6 +375,30 @@ TEST_F(Itens, GravacaoEmOrdemDeCodigoComProgresso) {
     EXPECT_EQ(dm.progresso.posicao, 2);
     ASSERT_FALSE(textos.empty());
     EXPECT_EQ(textos.front(), "Gravando reg 0200 ...");
+}
+
+// The file keeps 60 characters of an item code: documents get the code their
+// 0200 has, and two items that differ only after it are reported.
+TEST_F(Itens, CodigoCortadoEmSessentaEOMesmoNoDocumentoENo0200) {
+    MPrima({});
+    TdmPrinc& dm = NovaGeracao();
+    const std::string raiz(60, 'A');
+    TEntrada0200 e1 = LinhaMPrima(312);
+    e1.codItemProposto = raiz + "1";
+    TEntrada0200 e2 = LinhaMPrima(312);
+    e2.codItemProposto = raiz + "2";
+    EXPECT_EQ(Item(dm, e1).codItem, raiz);
+    EXPECT_EQ(Item(dm, e1).codItem, raiz);  // from memory, the same
+    EXPECT_EQ(Item(dm, e2).codItem, raiz);
+    EXPECT_EQ(Run().bloco0.cdsReg0200.size(), 1u);
+    EXPECT_TRUE(Run().bloco0.cdsReg0200.contains(raiz));
+    std::vector<std::string> erros;
+    for (const auto& e : dm.cdsErros.erros())
+        if (e.reg == "0200") erros.push_back(e.mens);
+    EXPECT_EQ(erros, (std::vector<std::string>{"Os itens \"" + raiz + "1\" e \"" + raiz +
+                                               "2\" só diferem depois do 60º caractere do código, que o arquivo não "
+                                               "guarda: ambos ficariam com o código \"" +
+                                               raiz + "\". Encurte um dos códigos."}));
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ struct CasoValor {
     const char* esperado;
 };
 
-// Expected texts come from an independent decimal computation: the value's
-// exact binary expansion rounded to 18 significant digits, then half away from
-// zero at the last written place.
+// Expected texts: the value's shortest decimal text (the figure its writer
+// meant), half away from zero at the last written place; magnitudes beyond
+// the exact type from the binary expansion at 18 significant digits.
 TEST(FormatarValor, TabelaDeCasos) {
     const CasoValor casos[] = {
         {2, 0.0, "0,00"},
@@ -36,12 +36,13 @@ TEST(FormatarValor, TabelaDeCasos) {
         {0, 0.49999999999999994, "0"},
         {2, 0.5, "0,50"},
         {2, 0.01, "0,01"},
-        // Binary values just below the written half: no rounding up.
-        {2, 1.005, "1,00"},
-        {2, 2.675, "2,67"},
-        {2, 0.045, "0,04"},
-        {2, 1.115, "1,11"},
-        {3, 1.0005, "1,000"},
+        // Written halves whose binary value lies just below: rounded as written.
+        {2, 1.005, "1,01"},
+        {2, -1.005, "-1,01"},
+        {2, 2.675, "2,68"},
+        {2, 0.045, "0,05"},
+        {2, 1.115, "1,12"},
+        {3, 1.0005, "1,001"},
         // Exact halves: away from zero.
         {2, 0.125, "0,13"},
         {2, -0.125, "-0,13"},
@@ -55,21 +56,20 @@ TEST(FormatarValor, TabelaDeCasos) {
         {2, -99.995, "-100,00"},
         {0, 9.5, "10"},
         {0, 999999.5, "1000000"},
-        // 1020283095120.7449951171875 is ...,7450 at 18 digits, which rounds
-        // up; rounding the exact expansion would give ,74.
+        // 1020283095120.7449951171875 is written 1020283095120.745.
         {2, 1020283095120.745, "1020283095120,75"},
         {3, 13955085186.2535, "13955085186,254"},
-        // 1e15 + 0.125 is exact; its 18-digit expansion is ...000,12.
-        {2, 1e15 + 0.125, "1000000000000000,12"},
+        // At 1e15 doubles are 0.125 apart: 1e15 + 0.125 is written 1e15 + 0.1.
+        {2, 1e15 + 0.125, "1000000000000000,10"},
         // More integer digits than the pattern's eleven: written in full.
         {2, 1e20, "100000000000000000000,00"},
         {0, 1e22, "10000000000000000000000"},
         // Other place counts.
         {4, 5e-05, "0,0001"},
         {4, 4.999e-05, "0,0000"},
-        {5, 123.456785, "123,45678"},
-        {6, 5e-07, "0,000000"},
-        {6, -5e-07, "0,000000"},
+        {5, 123.456785, "123,45679"},
+        {6, 5e-07, "0,000001"},
+        {6, -5e-07, "-0,000001"},
         {6, 3.1415926535, "3,141593"},
         {4, 1.23456789e-10, "0,0000"},
         {2, 5e-324, "0,00"},
@@ -92,7 +92,7 @@ TEST(FormatarValor, NaoDependeDoLocale) {
     if (!std::setlocale(LC_ALL, "pt_BR.UTF-8") && !std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "no locale with a comma installed";
     EXPECT_EQ(FormatarValor(2, 1234567.891), "1234567,89");
-    EXPECT_DOUBLE_EQ(ArredondarValor(1.005, 2), 1.01);
+    EXPECT_DOUBLE_EQ(ArredondarValor(1.005, 2, Arredondamento::MeioAfastandoDoZero), 1.01);
     EXPECT_DOUBLE_EQ(LerValorNumerico("1234,5"), 1234.5);
     std::setlocale(LC_ALL, salvo.c_str());
 }
@@ -156,19 +156,20 @@ TEST(ArredondarValor, MetadeParaLongeDoZero) {
         {1234567.891, 2, 1234567.89},
         {0.0, 2, 0.0},
         {15.0, 0, 15.0},
-        // Only 15 significant digits of the scaled value count.
-        {1e15 + 0.5, 0, 1e15},
+        {1e15 + 0.5, 0, 1e15 + 1},
     };
     for (const auto& c : casos) {
-        EXPECT_DOUBLE_EQ(ArredondarValor(c.valor, c.casas), c.esperado) << c.valor << " a " << c.casas;
+        EXPECT_DOUBLE_EQ(ArredondarValor(c.valor, c.casas, Arredondamento::MeioAfastandoDoZero), c.esperado)
+            << c.valor << " a " << c.casas;
     }
 }
 
 TEST(ArredondarValor, SemZeroNegativoENaoFinitosIntactos) {
-    EXPECT_FALSE(std::signbit(ArredondarValor(-0.004, 2)));
-    EXPECT_FALSE(std::signbit(ArredondarValor(-0.0, 2)));
-    EXPECT_TRUE(std::isnan(ArredondarValor(std::nan(""), 2)));
-    EXPECT_EQ(ArredondarValor(std::numeric_limits<double>::infinity(), 2), std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(std::signbit(ArredondarValor(-0.004, 2, Arredondamento::MeioAfastandoDoZero)));
+    EXPECT_FALSE(std::signbit(ArredondarValor(-0.0, 2, Arredondamento::MeioAfastandoDoZero)));
+    EXPECT_TRUE(std::isnan(ArredondarValor(std::nan(""), 2, Arredondamento::MeioAfastandoDoZero)));
+    EXPECT_EQ(ArredondarValor(std::numeric_limits<double>::infinity(), 2, Arredondamento::MeioAfastandoDoZero),
+              std::numeric_limits<double>::infinity());
 }
 
 TEST(FormatarData, DiaMesAno) {

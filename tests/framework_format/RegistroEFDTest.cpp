@@ -9,7 +9,7 @@
 namespace sped {
 namespace {
 
-TRegistroEFD Registro(std::initializer_list<std::pair<const char*, const char*>> campos) {
+TRegistroEFD Registro(std::initializer_list<std::pair<const char*, std::string>> campos) {
     TRegistroEFD reg;
     for (const auto& [nome, valor] : campos) AtribuirValor(reg, nome, valor);
     return reg;
@@ -21,16 +21,49 @@ TEST(MontarLinha, ExemplosDeLinha) {
     EXPECT_EQ(MontarLinha(TRegistroEFD{}), "|");
 }
 
-TEST(MontarLinha, AparaBytesAte32NasPontasESoNelas) {
-    // Blanks, tabs, CR/LF and other controls go at both ends; inside they stay,
-    // and so do "|" and accented bytes (above 127, never trimmed).
-    const auto reg = Registro({{"REG", "0450"},
-                               {"A", "   "},
-                               {"B", "\t\r\n x y \x01\x1F"},
-                               {"C", "a|b"},
-                               {"D", "\xE7\xE3o "},
-                               {"E", " \xA0"}});
-    EXPECT_EQ(MontarLinha(reg), "|0450||x y|a|b|\xE7\xE3o|\xA0|");
+TEST(MontarLinha, AparaBytesAte32NasPontas) {
+    // Blanks, tabs, CR/LF and other controls go at both ends; accented bytes
+    // (above 127) are never trimmed.
+    const auto reg = Registro({{"REG", "0450"}, {"A", "   "}, {"D", "\xE7\xE3o "}, {"E", " \xA0"}});
+    EXPECT_EQ(MontarLinha(reg), "|0450||\xE7\xE3o|\xA0|");
+}
+
+// Whatever a value holds, the line keeps one field per entry: nothing in a
+// value can end a field or a line.
+TEST(MontarLinha, ValoresNaoQuebramCamposNemLinhas) {
+    struct Caso {
+        std::string valor;
+        std::string campo;
+    };
+    const Caso casos[] = {
+        {"a|b", "a/b"},
+        {"||", "//"},
+        {"linha1\r\nlinha2", "linha1  linha2"},
+        {"a\nb\rc\td", "a b c d"},
+        {"\t\r\n x y \x01\x1F", "x y"},
+        {std::string("a\0b", 3), "ab"},
+        {"a\x7F"
+         "b",
+         "ab"},
+        {"\x81\x8D\x8F\x90\x9D", ""},
+        {"S\x81\xE3o Jo\x9D\xE3o", "S\xE3o Jo\xE3o"},
+        {"'; drop table FILIAL; --", "'; drop table FILIAL; --"},
+        {"\x80\x8A\x9F\xA0\xFF~", "\x80\x8A\x9F\xA0\xFF~"},  // defined bytes stay
+    };
+    for (const auto& c : casos) {
+        const std::string linha = MontarLinha(Registro({{"REG", "0150"}, {"NOME", c.valor}, {"X", "1"}}));
+        EXPECT_EQ(linha, "|0150|" + c.campo + "|1|") << c.valor;
+        EXPECT_EQ(std::count(linha.begin(), linha.end(), '|'), 4);
+    }
+}
+
+TEST(MontarLinha, ValorSemBytesProblematicosPassaByteAByte) {
+    std::string todos;
+    for (int c = 0x20; c <= 0xFF; ++c)
+        if (c != '|' && c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D)
+            todos += static_cast<char>(c);
+    const std::string valor = "x" + todos;
+    EXPECT_EQ(MontarLinha(Registro({{"REG", "0200"}, {"DESCR_ITEM", valor}})), "|0200|" + valor + "|");
 }
 
 TEST(AtribuirValor, SegundaAtribuicaoMantemPosicaoENomeSemCaixa) {

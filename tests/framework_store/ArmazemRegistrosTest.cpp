@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ArmazemTeste.h"
+#include "support/Datas.h"
 
 namespace sped::teste {
 namespace {
@@ -385,6 +386,49 @@ TEST_F(ArmazemTeste, RunSetUpDeletesOldLinesAndRestartsCounters) {
     EXPECT_EQ(armazem_.ProximoNumero0400(), 1);
     EXPECT_EQ(armazem_.ProximoNumero0450(), 1);
     EXPECT_EQ(armazem_.QuantidadeLinhas(), 0);
+}
+
+// Other runs may be working on the table (another window, another operator):
+// a run deletes only its own lines and lines abandoned long ago.
+TEST_F(ArmazemTeste, RunDeletesOnlyItsOwnAndAbandonedLines) {
+    const DataHora agora = AgoraLocal();
+    auto linha = [&](std::int64_t chave, DataHora quando) {
+        test::Inserir(banco_.conexao(), "SPED_EFD",
+                      {{"CHAVE_SE", chave},
+                       {"ORDEM_SE", std::int64_t{1}},
+                       {"COD_REG_SE", std::string("0000")},
+                       {"DATA_GERACAO_SE", quando}});
+    };
+    linha(-1, agora - std::chrono::minutes(1));  // a run going on now
+    linha(-2, agora - std::chrono::hours(47));   // a long run, still young enough
+    linha(-3, agora - std::chrono::hours(49));   // abandoned by a killed run
+    linha(-4, FazerDataHora(FazerDia(2020, 1, 1), 0, 0));
+    auto chaves = [&] {
+        auto tx = banco_.conexao().begin(true);
+        db::Statement sql(banco_.conexao(), "select CHAVE_SE from SPED_EFD order by CHAVE_SE");
+        auto c = sql.open(tx);
+        std::vector<std::int64_t> r;
+        while (c.next()) r.push_back(c.getInt(0));
+        return r;
+    };
+
+    Gravar(1, "0000");
+    armazem_.AplicarRegistros();
+    const std::int64_t minha = armazem_.chaveGeracao();
+    armazem_.LimparRegistros();
+    EXPECT_EQ(chaves(), (std::vector<std::int64_t>{-2, -1}));
+
+    armazem_.NovaChaveGeracao();
+    // Even a period starting later than the other runs' lines leaves them.
+    armazem_.AbrirBufferRegistros(agora + std::chrono::days(40));
+    EXPECT_EQ(chaves(), (std::vector<std::int64_t>{-2, -1}));
+
+    Gravar(1, "0000");
+    armazem_.AplicarRegistros();
+    EXPECT_GT(armazem_.chaveGeracao(), minha);
+    EXPECT_EQ(chaves(), (std::vector<std::int64_t>{-2, -1, armazem_.chaveGeracao()}));
+    armazem_.DescartarLinhasGeracao();
+    EXPECT_EQ(chaves(), (std::vector<std::int64_t>{-2, -1}));
 }
 
 }  // namespace

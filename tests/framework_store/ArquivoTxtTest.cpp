@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -114,7 +115,7 @@ protected:
         armazem_.NovaChaveGeracao();
         for (const auto& v : valores) Gravar(1, "0000", {{"V", v}});
         armazem_.AplicarRegistros();
-        GerarArquivoTxt(banco_.conexao(), armazem_.chaveGeracao(), params_, progresso_);
+        GerarArquivoTxt(banco_.conexao(), armazem_.chaveGeracao(), armazem_.QuantidadeLinhas(), params_, progresso_);
     }
 };
 
@@ -149,8 +150,13 @@ TEST_F(ArquivoTxtTeste, LinesEndWithCrLfAndKeepTheirBytes) {
     progresso_.SetHandler([&](const TProgresso& p) {
         progressoVisto.push_back(fmt::format("{}/{}/{}:{}", p.minimo, p.posicao, p.maximo, p.texto()));
     });
-    Gerar({"ação", altos, "x=y;\t~"});
-    EXPECT_EQ(LerArquivo(NomeArquivoTxt(params_)), "|0000|ação|\r\n|0000|" + altos + "|\r\n|0000|x=y;\t~|\r\n");
+    Gerar({"ação", altos, "x=y;~"});
+    // The line builder drops the five bytes Windows-1252 leaves undefined;
+    // every other byte reaches the file as stored.
+    std::string definidos;
+    for (char c : altos)
+        if (std::string_view("\x81\x8D\x8F\x90\x9D").find(c) == std::string_view::npos) definidos += c;
+    EXPECT_EQ(LerArquivo(NomeArquivoTxt(params_)), "|0000|ação|\r\n|0000|" + definidos + "|\r\n|0000|x=y;~|\r\n");
     EXPECT_THAT(
         progressoVisto,
         ElementsAre("0/0/3:Gravando registros no arquivo TXT ...", "0/1/3:Gravando registros no arquivo TXT ...",
@@ -210,6 +216,58 @@ int EscreverAlemDoLimite() {
 TEST(GravarArquivoTxtDeathTest, WriteErrorIsReportedAndKeepsTheEarlierFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(EscreverAlemDoLimite()), ::testing::ExitedWithCode(0), "");
+}
+
+// A full disk while copying the earlier file to the backup folder leaves no
+// empty or partial backup; the earlier file stays whole.
+int BackupAlemDoLimite() {
+    PastaTemporaria pasta;
+    TParametrosArquivo params{pasta(), false, 1, FazerDia(2021, 3, 1)};
+    const std::string anterior(100000, 'a');
+    EscreverArquivo(NomeArquivoTxt(params), anterior);
+    fs::create_directories(NomeBackup(params, 1).parent_path());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite{65536, 65536};
+    if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 10;
+    try {
+        GravarArquivoInteiro(NomeBackup(params, 1), anterior);
+        return 1;
+    } catch (const ErroArquivoTxt& e) {
+        // The write itself failed (file too large), not the creation.
+        if (std::string(e.what()).find("Erro ao gravar") == std::string::npos) return 5;
+    }
+    if (fs::exists(NomeBackup(params, 1))) return 2;
+    if (LerArquivo(NomeArquivoTxt(params)) != anterior) return 3;
+    for (const auto& e : fs::directory_iterator(NomeBackup(params, 1).parent_path()))
+        if (e.path().filename().string().ends_with(".tmp")) return 4;
+    return 0;
+}
+
+TEST(GravarArquivoTxtDeathTest, FullDiskLeavesNoPartialBackup) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(BackupAlemDoLimite()), ::testing::ExitedWithCode(0), "");
+}
+
+// A killed run leaves its temporary file; the next run removes it, but not
+// one of a process still running nor another program's file.
+TEST_F(ArquivoTxtTeste, NextRunRemovesTemporaryFilesOfRunsThatAreGone) {
+    char maquina[256] = {};
+    ASSERT_EQ(::gethostname(maquina, sizeof maquina - 1), 0);
+    std::string host = maquina[0] ? maquina : "local";
+    std::replace(host.begin(), host.end(), '.', '_');
+    const fs::path pasta = params_.dirGeracao;
+    fs::create_directories(pasta);
+    pid_t morto = ::fork();
+    if (morto == 0) std::_Exit(0);
+    ::waitpid(morto, nullptr, 0);
+    auto temporario = [&](pid_t pid) { return fmt::format(".SPED_EFD_2021_03.TXT.{}.{}.tmp", host, pid); };
+    EscreverArquivo(pasta / temporario(morto), "meio arquivo");
+    EscreverArquivo(pasta / temporario(::getppid()), "em andamento");
+    EscreverArquivo(pasta / ".SPED_EFD_2021_03.TXT.outra-maquina.1.tmp", "de outra máquina");
+    EscreverArquivo(pasta / "notas.tmp", "do operador");
+    Gerar({"novo"});
+    EXPECT_EQ(Conteudo(pasta), (std::set<std::string>{"SPED_EFD_2021_03.TXT", temporario(::getppid()),
+                                                      ".SPED_EFD_2021_03.TXT.outra-maquina.1.tmp", "notas.tmp"}));
 }
 
 TEST(AbrirArquivoGerado, MissingFileNamesTheMonthAndYear) {

@@ -10,11 +10,16 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "EmpresaJanela.h"
 #include "Fixture.h"
 #include "MensagensGravadas.h"
+#include "app/Geracao.h"
 #include "gui/DlgRegistro1010.h"
 #include "gui/DlgRegistroP100.h"
 #include "gui/FPrinc.h"
@@ -257,44 +262,120 @@ TEST_F(Janela, DuranteAExecucaoNadaMudaOsParametrosNemOutraExecucaoComeca) {
     EXPECT_EQ(Controle<QLabel>(u"lbProgresso")->text(), u"Concluído."_s);
 }
 
+// Waits on the worker thread, up to ten seconds, until `feito` holds.
+template <class F>
+bool Aguardar(F feito) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!feito()) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST_F(Janela, ProgressoDaExecucaoChegaAoRotuloEABarra) {
     PrepararExecucao(banco_.pasta() / "saida");
     auto* rotulo = Controle<QLabel>(u"lbProgresso");
     auto* barra = Controle<QProgressBar>(u"pbProgresso");
-    struct Visto {
-        QString texto;
-        int minimo, maximo, valor;
-    };
-    std::vector<Visto> vistos;
-    QMetaObject::invokeMethod(
-        janela_.get(),
-        [&] {
-            vistos.push_back({rotulo->text(), barra->minimum(), barra->maximum(), barra->value()});
-            TProgresso& p = dm_->progresso;
-            p.minimo = 10;
-            p.maximo = 20;
-            p.posicao = 10;
-            p.SetTexto("Processando Notas de Saída...");
-            vistos.push_back({rotulo->text(), barra->minimum(), barra->maximum(), barra->value()});
-            p.Avancar(4);
-            vistos.push_back({rotulo->text(), barra->minimum(), barra->maximum(), barra->value()});
-            p.Avancar(6);
-            vistos.push_back({rotulo->text(), barra->minimum(), barra->maximum(), barra->value()});
-        },
-        Qt::QueuedConnection);
+    // The window's thread looks at its widgets; the run waits until they
+    // show what it sent.
+    std::atomic<int> visto{0};
+    QTimer observador;
+    observador.setInterval(1);
+    QObject::connect(&observador, &QTimer::timeout, [&] {
+        if (visto == 0 && rotulo->text() == u"Processando Notas de Saída..."_s && barra->minimum() == 10 &&
+            barra->maximum() == 20 && barra->value() == 14)
+            visto = 1;
+        else if (visto == 1 && barra->value() == 20)
+            visto = 2;
+    });
+    observador.start();
+    bool chegou1 = false, chegou2 = false;
+    janela_->DefinirGerador([&](TdmPrinc& dm) {
+        TProgresso& p = dm.progresso;
+        p.minimo = 10;
+        p.maximo = 20;
+        p.posicao = 10;
+        p.SetTexto("Processando Notas de Saída...");
+        p.Avancar(4);
+        chegou1 = Aguardar([&] { return visto == 1; });
+        p.Avancar(6);  // within the interval of the last notice: shown when it is over
+        chegou2 = Aguardar([&] { return visto == 2; });
+        return std::filesystem::path();
+    });
     Controle<QPushButton>(u"btGerar")->click();
 
-    ASSERT_EQ(vistos.size(), 4u);
-    EXPECT_FALSE(vistos[0].texto.isEmpty());
-    EXPECT_EQ(vistos[1].texto, u"Processando Notas de Saída..."_s);
-    EXPECT_EQ(vistos[1].minimo, 10);
-    EXPECT_EQ(vistos[1].maximo, 20);
-    EXPECT_EQ(vistos[1].valor, 10);
-    EXPECT_EQ(vistos[2].valor, 14);
-    EXPECT_EQ(vistos[3].valor, 20);
+    EXPECT_TRUE(chegou1);
+    EXPECT_TRUE(chegou2);
+    EXPECT_EQ(rotulo->text(), u"Concluído."_s);
     // After the run the window no longer listens.
     dm_->progresso.SetTexto("depois");
+    QApplication::processEvents();
     EXPECT_EQ(rotulo->text(), u"Concluído."_s);
+}
+
+// A run notifies once per line; the widgets hear of it a few times per second.
+TEST_F(Janela, ProgressoChegaAJanelaPoucasVezesPorSegundo) {
+    PrepararExecucao(banco_.pasta() / "saida");
+    long avisos = 0;
+    janela_->DefinirGerador([&](TdmPrinc& dm) {
+        TProgresso& p = dm.progresso;
+        p.maximo = 1000000000;
+        p.SetTexto("Linhas");
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        while (std::chrono::steady_clock::now() < fim) {
+            p.Avancar();
+            ++avisos;
+        }
+        return std::filesystem::path();
+    });
+    Controle<QPushButton>(u"btGerar")->click();
+
+    EXPECT_GT(avisos, 10000);
+    EXPECT_GE(janela_->AtualizacoesProgresso(), 2);
+    // 600 ms at one notice per 200 ms, the text's own, the last state.
+    EXPECT_LE(janela_->AtualizacoesProgresso(), 8);
+}
+
+// While a run over the company is in progress the window's thread goes on
+// handling events: a timer fires, the window moves and paints.
+TEST_F(Janela, AJanelaAtendeEventosDuranteAExecucao) {
+    const auto pasta = banco_.pasta() / "saida";
+    PrepararExecucao(pasta);
+    janela_->show();
+    std::atomic<bool> emExecucao = false;
+    std::atomic<int> tiques = 0;
+    bool pintou = false;
+    QPoint posicao;
+    QTimer relogio;
+    relogio.setInterval(1);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (!emExecucao) return;
+        if (tiques++ == 0) {
+            janela_->move(janela_->pos() + QPoint(7, 5));
+            posicao = janela_->pos();
+            pintou = !janela_->grab().isNull();
+        }
+    });
+    relogio.start();
+    bool atendeu = false;
+    janela_->DefinirGerador([&](TdmPrinc& dm) {
+        emExecucao = true;
+        const auto arquivo = GerarArquivoSped(dm);
+        // The run is not over until the window's thread has handled the timer.
+        atendeu = Aguardar([&] { return tiques >= 3; });
+        emExecucao = false;
+        return arquivo;
+    });
+    const QPoint antes = janela_->pos();
+    Controle<QPushButton>(u"btGerar")->click();
+
+    EXPECT_TRUE(atendeu);
+    EXPECT_TRUE(pintou);
+    EXPECT_EQ(posicao, antes + QPoint(7, 5));
+    EXPECT_TRUE(std::filesystem::exists(pasta / "SPED_EFD_2024_03.TXT"));
+    EXPECT_EQ(Controle<QLabel>(u"lbProgresso")->text(), u"Concluído."_s);
+    EXPECT_EQ(relatorios_, dm_->cdsErros.empty() ? 0 : 1);
 }
 
 TEST_F(Janela, AbrirArquivoGeradoAntesDeGerarMostraMesEAno) {

@@ -178,7 +178,7 @@ void TGeradorSintetico::Item(int filial, int numItem) {
 
     double qtd = 1 + Sorteio(50);
     double unitario = 1.0 + static_cast<double>(Sorteio(100000)) / 100.0;
-    double valor = ArredondarValor(qtd * unitario, 2);
+    double valor = ArredondarValor(qtd * unitario, 2, Arredondamento::MeioAfastandoDoZero);
     AtribuirValor(rC170_, "REG", "C170");
     AtribuirValor(rC170_, "NUM_ITEM", std::to_string(numItem));
     AtribuirValor(rC170_, "COD_ITEM", codItem);

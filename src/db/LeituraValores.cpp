@@ -1,4 +1,4 @@
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 
 #include <fmt/format.h>
 
@@ -38,13 +38,6 @@ std::optional<double> RealDeTexto(std::string_view s) {
 }
 
 }  // namespace
-
-std::string Aparar(std::string_view s) {
-    std::size_t i = 0, j = s.size();
-    while (i < j && static_cast<unsigned char>(s[i]) <= 32) ++i;
-    while (j > i && static_cast<unsigned char>(s[j - 1]) <= 32) --j;
-    return std::string(s.substr(i, j - i));
-}
 
 std::string TextoDeValor(const db::Value& v) {
     struct Visitante {
@@ -89,15 +82,19 @@ std::optional<double> RealOpcionalDeValor(const db::Value& v) {
 
 double RealDeValor(const db::Value& v, double seNulo) { return RealOpcionalDeValor(v).value_or(seNulo); }
 
-std::optional<TValor> ValorOpcionalDeValor(const db::Value& v) {
+std::optional<TValor> ValorExatoOpcionalDeValor(const db::Value& v) {
     if (auto i = std::get_if<std::int64_t>(&v)) return TValor::Inteiro(*i);
     if (auto d = std::get_if<db::Decimal>(&v)) {
-        if (d->scale >= 0 && d->scale <= TValor::kMaxCasas) return TValor::Unidades(d->raw, d->scale);
-        return TValor::DeReal(d->toDouble());
+        if (d->scale >= 0) return TValor::Unidades(d->raw, d->scale);
+        TValor fator = TValor::Inteiro(1);
+        for (int i = d->scale; i < 0; ++i) fator = fator * TValor::Inteiro(10);
+        return TValor::Inteiro(d->raw) * fator;
     }
     if (auto r = std::get_if<double>(&v)) return TValor::DeReal(*r);
     if (auto s = std::get_if<std::string>(&v)) return TValor::Ler(*s);
     return std::nullopt;
 }
+
+TValor ValorExatoDeValor(const db::Value& v, TValor seNulo) { return ValorExatoOpcionalDeValor(v).value_or(seNulo); }
 
 }  // namespace sped
