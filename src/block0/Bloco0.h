@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "support/DataHora.h"
 #include "framework/Valor.h"
+#include "support/DataHora.h"
 
 namespace sped {
 
@@ -62,7 +62,6 @@ std::string GerarReg0400(TdmPrinc& dm, TExecucao& run, const std::string& nature
 // COD_INF of a complementary text; every call writes a new 0450.
 std::string GerarReg0450(TdmPrinc& dm, const std::string& texto);
 // COD_CTA of an ERP account code; writes its 0500 once per run.
-std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaErp,
-                         const std::string& documento = {});
+std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaErp, const std::string& documento = {});
 
 }  // namespace sped

@@ -247,23 +247,23 @@ void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrad
     r.COD_PART = doc.codPart;
     r.COD_ITEM = resolvido.codItem;
     r.DT_OPER = DataHora{p.DATA_FIM};
-    r.VL_OPER = Arredondar(ValorItemEntrada(RegraTamanho(dm), item), 2).Real();
+    r.VL_OPER = Arredondar(ValorItemEntrada(RegraTamanho(dm), item), 2);
     r.CST_PIS = CstDoisDigitos(item.CST_PIS);
     const TValor bcPis = item.BASE_PIS_COFINS;
     const TValor bcPisSusp = bcPis - item.VRICMS;
-    r.VL_BC_PIS = bcPis.Real();
-    r.ALIQ_PIS = item.ALIQ_PIS.Real();
-    r.VL_PIS = item.VALOR_PIS.Real();
-    r.VL_BC_PIS_SUSP = bcPisSusp.Real();
-    r.VL_PIS_SUSP = ValorContribuicao(true, item.VALOR_PIS, item.ALIQ_PIS, bcPisSusp).Real();
+    r.VL_BC_PIS = bcPis;
+    r.ALIQ_PIS = item.ALIQ_PIS;
+    r.VL_PIS = item.VALOR_PIS;
+    r.VL_BC_PIS_SUSP = bcPisSusp;
+    r.VL_PIS_SUSP = ValorContribuicao(true, item.VALOR_PIS, item.ALIQ_PIS, bcPisSusp);
     r.CST_COFINS = CstDoisDigitos(item.CST_COFINS);
     const TValor bcCofins = item.PRREAL;
     const TValor bcCofinsSusp = bcCofins - item.VRICMS;
-    r.VL_BC_COFINS = bcCofins.Real();
-    r.ALIQ_COFINS = item.ALIQ_COFINS.Real();
-    r.VL_COFINS = item.VALOR_COFINS.Real();
-    r.VL_BC_COFINS_SUSP = bcCofinsSusp.Real();
-    r.VL_COFINS_SUSP = ValorContribuicao(true, item.VALOR_COFINS, item.ALIQ_COFINS, bcCofinsSusp).Real();
+    r.VL_BC_COFINS = bcCofins;
+    r.ALIQ_COFINS = item.ALIQ_COFINS;
+    r.VL_COFINS = item.VALOR_COFINS;
+    r.VL_BC_COFINS_SUSP = bcCofinsSusp;
+    r.VL_COFINS_SUSP = ValorContribuicao(true, item.VALOR_COFINS, item.ALIQ_COFINS, bcCofinsSusp);
     r.COD_CTA = resolvido.codConta;
     r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
     r.CST_PIS_SUSP = r.CST_PIS;
@@ -324,7 +324,7 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
     AtribuirValor(reg, "VL_COFINS", ValorContribuicao(janela, item.VALOR_COFINS, item.ALIQ_COFINS, base).Formatar(2));
-    AtribuirValor(reg, "COD_CTA", GerarReg0500(dm, resolvido.codConta));
+    AtribuirValor(reg, "COD_CTA", GerarReg0500(dm, run, resolvido.codConta));
     dm.GravarRegistro(reg);
 
     const auto erro = [&](const char* oque) {

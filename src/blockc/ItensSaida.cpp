@@ -77,7 +77,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
     AtribuirValor(reg, "VL_COFINS", Valor2(ValorContribuicao(janela, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, base)));
-    AtribuirValor(reg, "COD_CTA", GerarReg0500(dm, conta));
+    AtribuirValor(reg, "COD_CTA", GerarReg0500(dm, run, conta));
     // The store hands every stored C170 to Block M's contribution lines.
     dm.GravarRegistro(reg);
 
@@ -101,19 +101,19 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
     r.COD_PART = n.codPart;
     r.COD_ITEM = c170.codItem;
     r.DT_OPER = FazerDataHora(p.DATA_FIM);
-    r.VL_OPER = ValorItem(i).Real();
+    r.VL_OPER = ValorItem(i);
     r.CST_PIS = CstDoisDigitos(i.CST_PIS_SA);
-    r.VL_BC_PIS = i.BASE_PIS_COFINS.Real();
-    r.ALIQ_PIS = i.ALIQ_PIS_SA.Real();
-    r.VL_PIS = i.VALOR_PIS_SA.Real();
-    r.VL_BC_PIS_SUSP = bcPisSusp.Real();
-    r.VL_PIS_SUSP = ValorContribuicao(true, i.VALOR_PIS_SA, i.ALIQ_PIS_SA, bcPisSusp).Real();
+    r.VL_BC_PIS = i.BASE_PIS_COFINS;
+    r.ALIQ_PIS = i.ALIQ_PIS_SA;
+    r.VL_PIS = i.VALOR_PIS_SA;
+    r.VL_BC_PIS_SUSP = bcPisSusp;
+    r.VL_PIS_SUSP = ValorContribuicao(true, i.VALOR_PIS_SA, i.ALIQ_PIS_SA, bcPisSusp);
     r.CST_COFINS = CstDoisDigitos(i.CST_COFINS_SA);
-    r.VL_BC_COFINS = i.PRREAL.Real();
-    r.ALIQ_COFINS = i.ALIQ_COFINS_SA.Real();
-    r.VL_COFINS = i.VALOR_COFINS_SA.Real();
-    r.VL_BC_COFINS_SUSP = bcCofinsSusp.Real();
-    r.VL_COFINS_SUSP = ValorContribuicao(true, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, bcCofinsSusp).Real();
+    r.VL_BC_COFINS = i.PRREAL;
+    r.ALIQ_COFINS = i.ALIQ_COFINS_SA;
+    r.VL_COFINS = i.VALOR_COFINS_SA;
+    r.VL_BC_COFINS_SUSP = bcCofinsSusp;
+    r.VL_COFINS_SUSP = ValorContribuicao(true, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, bcCofinsSusp);
     r.COD_CTA = c170.conta;
     r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
     r.CST_PIS_SUSP = r.CST_PIS;

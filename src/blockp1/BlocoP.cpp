@@ -18,10 +18,7 @@ void GerarBlocoP(TdmPrinc& dm, TExecucao& run) {
         // whatever document was processed last.
         const int anterior = run.filialAtual();
         run.DefinirFilialAtual(p.FILIAL);
-        auto dezMilesimos = [](TValor v) {
-            return v.UnidadesEm(TValor::kDezMilesimos, Arredondamento::MeioAfastandoDoZero);
-        };
-        GerarReg0145(dm, "", dezMilesimos(ap.receitaEstabelecimento), dezMilesimos(ap.receitaAtividades), 0);
+        GerarReg0145(dm, "", ap.receitaEstabelecimento, ap.receitaAtividades, TValor{});
         run.DefinirFilialAtual(anterior);
     }
     FecharBloco(dm.armazem, 'P', "QTD_LIN_P");

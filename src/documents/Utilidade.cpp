@@ -45,7 +45,7 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     AtribuirValor(pis, "VL_BC_PIS", Valor2(ne.VALOR_NE));
     AtribuirValor(pis, "ALIQ_PIS", Valor2(ne.ALIQ_PIS_NE));
     AtribuirValor(pis, "VL_PIS", Valor2(ne.VALORPIS_NE));
-    AtribuirValor(pis, "COD_CTA", GerarReg0500(dm, ContaCfop(dm, ne.NATOPER_NE)));
+    AtribuirValor(pis, "COD_CTA", GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE)));
     dm.GravarRegistro(pis);
 
     TRegistroEFD cofins;
@@ -56,7 +56,7 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     AtribuirValor(cofins, "VL_BC_COFINS", Valor2(ne.VALOR_NE));
     AtribuirValor(cofins, "ALIQ_COFINS", Valor2(ne.ALIQ_COFINS_NE));
     AtribuirValor(cofins, "VL_COFINS", Valor2(ne.VALORCOFINS_NE));
-    AtribuirValor(cofins, "COD_CTA", GerarReg0500(dm, ""));
+    AtribuirValor(cofins, "COD_CTA", GerarReg0500(dm, run, ""));
     dm.GravarRegistro(cofins);
 
     AcumularCreditoDocumento(run.blocoM, ne);

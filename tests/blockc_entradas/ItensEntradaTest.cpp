@@ -230,17 +230,17 @@ TEST_F(DevolucaoDeVenda, ItemDaVendaELinhaDo1011) {
     EXPECT_EQ(r.COD_PART, "C000005");
     EXPECT_EQ(r.COD_ITEM, "1234.05.VENDA");
     EXPECT_EQ(r.DT_OPER, DataHora{FazerDia(2024, 3, 31)});
-    EXPECT_DOUBLE_EQ(r.VL_OPER, 1000);
+    EXPECT_EQ(r.VL_OPER, *TValor::Ler("1000"));
     EXPECT_EQ(r.CST_PIS, "50");
-    EXPECT_DOUBLE_EQ(r.VL_BC_PIS, 950);
-    EXPECT_DOUBLE_EQ(r.VL_PIS, 16.5);
-    EXPECT_DOUBLE_EQ(r.VL_BC_PIS_SUSP, 770);
-    EXPECT_DOUBLE_EQ(r.VL_PIS_SUSP, 12.71);  // 770 × 1,65 % = 12,705
-    EXPECT_DOUBLE_EQ(r.VL_BC_COFINS, 1000);
-    EXPECT_DOUBLE_EQ(r.VL_BC_COFINS_SUSP, 820);
-    EXPECT_DOUBLE_EQ(r.VL_COFINS_SUSP, 62.32);
+    EXPECT_EQ(r.VL_BC_PIS, *TValor::Ler("950"));
+    EXPECT_EQ(r.VL_PIS, *TValor::Ler("16.5"));
+    EXPECT_EQ(r.VL_BC_PIS_SUSP, *TValor::Ler("770"));
+    EXPECT_EQ(r.VL_PIS_SUSP, *TValor::Ler("12.71"));  // 770 × 1,65 % = 12,705
+    EXPECT_EQ(r.VL_BC_COFINS, *TValor::Ler("1000"));
+    EXPECT_EQ(r.VL_BC_COFINS_SUSP, *TValor::Ler("820"));
+    EXPECT_EQ(r.VL_COFINS_SUSP, *TValor::Ler("62.32"));
     EXPECT_EQ(r.CST_PIS_SUSP, "50");
-    EXPECT_DOUBLE_EQ(r.ALIQ_COFINS_SUSP, 7.6);
+    EXPECT_EQ(r.ALIQ_COFINS_SUSP, *TValor::Ler("7.6"));
 }
 
 TEST_F(DevolucaoDeVenda, ListaDeCfopsDeDevolucaoDoParametro) {

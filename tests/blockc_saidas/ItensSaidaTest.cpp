@@ -191,18 +191,18 @@ TEST_F(ItensSaida, Registro1011SoQuandoPedidoEParaOsCfopsEscolhidos) {
     EXPECT_EQ(r.COD_PART, "C000005");
     EXPECT_EQ(r.COD_ITEM, "1234");
     EXPECT_EQ(r.DT_OPER, FazerDataHora(FazerDia(2024, 3, 31)));
-    EXPECT_DOUBLE_EQ(r.VL_OPER, 1000);
+    EXPECT_EQ(r.VL_OPER, *TValor::Ler("1000"));
     EXPECT_EQ(r.CST_PIS, "01");
-    EXPECT_DOUBLE_EQ(r.VL_BC_PIS, 1100);  // BASE_PIS_COFINS: the net value here
-    EXPECT_DOUBLE_EQ(r.VL_PIS, 16.5);
-    EXPECT_DOUBLE_EQ(r.VL_BC_PIS_SUSP, 920);
-    EXPECT_DOUBLE_EQ(r.VL_PIS_SUSP, 15.18);  // 920 × 1,65 %
-    EXPECT_DOUBLE_EQ(r.VL_BC_COFINS, 1100);
-    EXPECT_DOUBLE_EQ(r.VL_BC_COFINS_SUSP, 920);
-    EXPECT_DOUBLE_EQ(r.VL_COFINS_SUSP, 69.92);
+    EXPECT_EQ(r.VL_BC_PIS, *TValor::Ler("1100"));  // BASE_PIS_COFINS: the net value here
+    EXPECT_EQ(r.VL_PIS, *TValor::Ler("16.5"));
+    EXPECT_EQ(r.VL_BC_PIS_SUSP, *TValor::Ler("920"));
+    EXPECT_EQ(r.VL_PIS_SUSP, *TValor::Ler("15.18"));  // 920 × 1,65 %
+    EXPECT_EQ(r.VL_BC_COFINS, *TValor::Ler("1100"));
+    EXPECT_EQ(r.VL_BC_COFINS_SUSP, *TValor::Ler("920"));
+    EXPECT_EQ(r.VL_COFINS_SUSP, *TValor::Ler("69.92"));
     EXPECT_EQ(r.COD_CTA, "3.1.09");  // the CFOP's account, before 0500
     EXPECT_EQ(r.CST_COFINS_SUSP, "01");
-    EXPECT_DOUBLE_EQ(r.ALIQ_COFINS_SUSP, 7.6);
+    EXPECT_EQ(r.ALIQ_COFINS_SUSP, *TValor::Ler("7.6"));
 }
 
 TEST_F(ItensSaida, ItemSemCadastroECstDeIcmsInvalidoVaoParaOsErros) {
