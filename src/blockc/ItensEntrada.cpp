@@ -264,7 +264,8 @@ void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrad
     r.VL_COFINS = item.VALOR_COFINS;
     r.VL_BC_COFINS_SUSP = bcCofinsSusp;
     r.VL_COFINS_SUSP = ValorContribuicao(true, item.VALOR_COFINS, item.ALIQ_COFINS, bcCofinsSusp);
-    r.COD_CTA = resolvido.codConta;
+    // The account as the file knows it, so that it refers to its 0500.
+    r.COD_CTA = GerarReg0500(dm, run, resolvido.codConta);
     r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
     r.CST_PIS_SUSP = r.CST_PIS;
     r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;

@@ -114,7 +114,8 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
     r.VL_COFINS = i.VALOR_COFINS_SA;
     r.VL_BC_COFINS_SUSP = bcCofinsSusp;
     r.VL_COFINS_SUSP = ValorContribuicao(true, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, bcCofinsSusp);
-    r.COD_CTA = c170.conta;
+    // The account as the file knows it, so that it refers to its 0500.
+    r.COD_CTA = GerarReg0500(dm, run, c170.conta);
     r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
     r.CST_PIS_SUSP = r.CST_PIS;
     r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;

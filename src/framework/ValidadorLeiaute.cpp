@@ -514,7 +514,14 @@ void TValidadorLeiaute::TVerificador::MudarBloco(int bloco, int indice) {
 }
 
 void TValidadorLeiaute::TVerificador::Campos(const std::vector<TCampoLeiaute>& campos) {
-    for (std::size_t i = 1; i < campos.size(); ++i) Campo(static_cast<int>(i) + 1, campos[i], campos_[i]);
+    // A cancelled, denied or unused-number invoice keeps only its identification
+    // (the guide's exception for C100): its other fields are left empty.
+    const bool semValores = reg_ == "C100" && campos_.size() > 5 &&
+                            (campos_[5] == "02" || campos_[5] == "03" || campos_[5] == "04" || campos_[5] == "05");
+    for (std::size_t i = 1; i < campos.size(); ++i) {
+        if (semValores && campos_[i].empty()) continue;
+        Campo(static_cast<int>(i) + 1, campos[i], campos_[i]);
+    }
 }
 
 void TValidadorLeiaute::TVerificador::Campo(int n, const TCampoLeiaute& c, std::string_view v) {
@@ -943,7 +950,8 @@ void TValidadorLeiaute::TVerificador::ConferirPresencas() {
         if (b == 'P') exigido = com0145;
         if (!presente && exigido) {
             Problema("", 0, b == 'P' ? "há registro 0145 e falta o bloco P" : fmt::format("falta o bloco {}", b), 0);
-        } else if (presente && b == 'P' && !com0145) {
+        } else if (presente && b == 'P' && !com0145 && indMov_[i] == '0') {
+            // An empty Block P (IND_MOV 1) may stand without 0145; one with data may not.
             Problema("P001", 0, "bloco P sem registro 0145", 0);
         }
         if (!presente) continue;

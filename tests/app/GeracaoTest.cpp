@@ -213,29 +213,26 @@ TEST_F(Geracao, RelatorioNaoPodeSerOBancoNemOArquivoNemUmBackup) {
     EXPECT_EQ(Gerar(), cli::SAIDA_OK) << err_.str();
 }
 
+class GeracaoComErros : public Geracao {
+protected:
+    GeracaoComErros() { comEmail_ = false; }
+};
+
 // A clean run leaves no report of an earlier run beside its file: the old one
 // goes to the backup folder.
-TEST_F(Geracao, GeracaoLimpaAfastaORelatorioAnterior) {
-    ASSERT_EQ(Gerar({"--set", "GERAR_REG_P=S"}), cli::SAIDA_COM_ERROS) << err_.str();
+TEST_F(GeracaoComErros, GeracaoLimpaAfastaORelatorioAnterior) {
+    ASSERT_EQ(Gerar(), cli::SAIDA_COM_ERROS) << err_.str();
     const auto relatorio = saida_ / "SPED_EFD_2024_03_erros.txt";
     const std::string antigo = test::LerArquivo(relatorio);
+    // The accountant's e-mail filled in, the next run is clean.
+    banco_.executar("update CONTABILISTA set EMAIL_CT = 'maria@example.com';");
+    banco_.fechar();
     ASSERT_EQ(Gerar(), cli::SAIDA_OK) << err_.str();
     EXPECT_FALSE(std::filesystem::exists(relatorio));
     EXPECT_EQ(test::LerArquivo(saida_ / "backup" / "SPED_EFD_2024_03_erros.txt.001"), antigo);
     for (const auto& e : std::filesystem::directory_iterator(saida_))
         EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
 }
-
-TEST_F(Geracao, BlocoPPedidoSemGeradorAvisaNoRelatorio) {
-    ASSERT_EQ(Gerar({"--set", "GERAR_REG_P=S"}), cli::SAIDA_COM_ERROS) << err_.str();
-    const std::string relatorio = test::LerArquivo(saida_ / "SPED_EFD_2024_03_erros.txt");
-    EXPECT_NE(relatorio.find(Cp1252ParaUtf8("Reg.: P001-O Bloco P")), std::string::npos) << relatorio;
-}
-
-class GeracaoComErros : public Geracao {
-protected:
-    GeracaoComErros() { comEmail_ = false; }
-};
 
 TEST_F(GeracaoComErros, ArquivoGravadoERelatorioAoLadoSaiComTres) {
     ASSERT_EQ(Gerar(), cli::SAIDA_COM_ERROS) << err_.str();

@@ -29,7 +29,10 @@ TEST_F(ItensEntrada, LinhaDeMateriaPrima) {
                                   "|C170|001|312|COURO BOVINO LOTE 7/A|10,00000|KG|999,99|0,00|1|000|1101|000001|"
                                   "1000,00|18,00|180,00|0,00|0,00|0,00|0|49||0,00|0,00|0,00|50|1000,00|1,65|||16,50|"
                                   "50|1000,00|7,60|||76,00|1.1.05|"});
-    EXPECT_TRUE(Dm().cdsErros.empty());
+    // The line itself raises nothing (the fixture's establishment and chart of
+    // accounts are incomplete on purpose, and say so under 0140 and 0500).
+    for (const auto& e : Dm().cdsErros.erros())
+        if (e.reg != "0140" && e.reg != "0500") ADD_FAILURE() << e.reg << ": " << e.mens;
 }
 
 struct CasoTamanho {

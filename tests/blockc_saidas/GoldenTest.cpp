@@ -43,7 +43,9 @@ TEST(GoldenSaidas, MesDeUmaEmpresaPelaLinhaDeComando) {
                                         "--set",        "TIPO_ESCRITURACAO=0",
                                         "--set",        "TIPO_CONTRIB=1",
                                         "--set",        "APROP_CRED=1",
-                                        "--set",        "GERAR_ENTRADAS=N"});
+                                        "--set",        "GERAR_ENTRADAS=N",
+                                        "--set",        "COD_RECEITA_M205=691201",
+                                        "--set",        "COD_RECEITA_M605=585601"});
     ASSERT_EQ(status, 0) << out.str() << err.str();
     const std::string gerado = LerArquivo(saida / "SPED_EFD_2024_03.TXT");
     const auto esperado = pasta / "SPED_EFD_2024_03.TXT";

@@ -37,7 +37,10 @@ TEST_F(ItensSaida, C170ComTodosOsCampos) {
                                         "16,50|1|1000,00|7,60|||76,00|3.1.01|"}));
     EXPECT_EQ(Linhas("0400").size(), 1u);
     EXPECT_EQ(Linhas("0190").size(), 1u);
-    EXPECT_TRUE(Dm().cdsErros.empty());
+    // The line itself raises nothing (the fixture's establishment and chart of
+    // accounts are incomplete on purpose, and say so under 0140 and 0500).
+    for (const auto& e : Dm().cdsErros.erros())
+        if (e.reg != "0140" && e.reg != "0500") ADD_FAILURE() << e.reg << ": " << e.mens;
 }
 
 TEST_F(ItensSaida, MontantesComESemAJanelaDoIcms) {

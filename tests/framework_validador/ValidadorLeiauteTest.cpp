@@ -353,6 +353,18 @@ TEST(ValidadorLeiaute, BlocosObrigatorios) {
     EXPECT_EQ(esperados, std::vector<std::string>{"arquivo: há registro 0145 e falta o bloco P"});
 }
 
+// A cancelled invoice keeps only its identification; the rest stays empty.
+TEST(ValidadorLeiaute, NotaCanceladaSoComIdentificacao) {
+    auto linhas = ArquivoLimpo();
+    Trocar(linhas, "|C100|", "|C100|0|1||55|02|1|123|" + std::string(21, '|'));
+    auto r = ValidarTexto(Juntar(linhas));
+    EXPECT_TRUE(r.Limpo()) << testing::PrintToString(Textos(r));
+    // A regular one may not leave them empty.
+    Trocar(linhas, "|C100|", "|C100|0|1||55|00|1|123|" + std::string(21, '|'));
+    r = ValidarTexto(Juntar(linhas));
+    EXPECT_FALSE(r.Limpo());
+}
+
 TEST(ValidadorLeiaute, ArquivoQueNaoSeLeLevantaErro) {
     EXPECT_THROW(ValidarArquivo("/nao/existe/SPED.TXT"), std::runtime_error);
 }

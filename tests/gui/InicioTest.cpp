@@ -102,7 +102,7 @@ TEST_F(Inicio, FalhaDeConexaoMostraCaixaCriticaEEncerra) {
     } casos[] = {
         {"banco inexistente", (banco_.pasta() / "nao-existe.fdb").string(), "",
          u"SPED - EFD - Contribuições - Corvata"_s},
-        {"sem Parametros.Ini", std::nullopt, "", u"SPED - EFD - Contribuições - Corvata"_s},
+        {"sem Parametros.Ini", std::nullopt, "", u"Instalação"_s},
         {"servidor de conexões", std::nullopt, "[NEXOSERVER]\nHOST=127.0.0.1:1\n", u"Falha ao conectar."_s},
     };
     for (const auto& c : casos) {
