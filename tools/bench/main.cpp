@@ -7,8 +7,8 @@
 #include "BenchAcumuladores.h"
 #include "BenchArmazem.h"
 #include "BenchEntradas.h"
-#include "BenchSaidas.h"
 #include "BenchLeiaute.h"
+#include "BenchSaidas.h"
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured
