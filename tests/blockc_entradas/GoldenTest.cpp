@@ -1,69 +1,17 @@
 // One small company month of incoming invoices through the command line,
-// compared line by line with its expected file (golden/SPED_EFD_2024_03.TXT,
-// derived in golden/README.md). SPED_GOLDEN_ATUALIZAR=1 rewrites the expected
-// file from the run, for review.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "BancoTeste.h"
-#include "cli/ComandoGerar.h"
+// compared line by line with its expected file.
+#include "ArquivoDourado.h"
 
 namespace sped::test {
 namespace {
 
-std::vector<std::string> Linhas(const std::string& texto) {
-    std::vector<std::string> linhas;
-    std::istringstream in(texto);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        linhas.push_back(l);
-    }
-    return linhas;
-}
-
 TEST(GoldenEntradas, MesDeUmaEmpresaPelaLinhaDeComando) {
-    const std::filesystem::path pasta = std::filesystem::path(SPED_GOLDEN_DIR);
-    BancoTeste banco;
-    banco.executarArquivo(pasta / "empresa.sql");
-    banco.fechar();
-    const auto saida = banco.pasta() / "saida";
-    std::ostringstream out, err;
-    cli::ComandoGerar comando(out, err, false);
-    const int status = comando.execute({"--database",   banco.arquivo().string(),
-                                        "--filial",     "1",
-                                        "--periodo",    "2024-03",
-                                        "--saida",      saida.string(),
-                                        "--parametros", (banco.pasta() / "parametros.json").string(),
-                                        "--set",        "INCID_TRIB=1",
-                                        "--set",        "IND_REG_CUM=9",
-                                        "--set",        "TIPO_ESCRITURACAO=0",
-                                        "--set",        "TIPO_CONTRIB=1",
-                                        "--set",        "APROP_CRED=1",
-                                        "--set",        "GERAR_SAIDAS=N",
-                                        "--set",        "GERAR_ENTRADAS=S",
-                                        "--set",        "GERAR_REG_1010=S",
-                                        "--set",        "NUM_PROCESSO_REG_1010=5001234",
-                                        "--set",        "IDENTIF_SECAO_JUD_REG_1010=SJSP",
-                                        "--set",        "IDENTIF_VARA_REG_1010=01",
-                                        "--set",        "IND_NAT_ACAO_REG_1010=01",
-                                        "--set",        "DESC_DESCICAO_JUD_REG_1010=EXCLUSAO DO ICMS",
-                                        "--set",        "DT_SETENCA_JUD_REG_1010=2023-05-10",
-                                        "--set",        "REG_1011_SEM_ICMS_BC_PISCOFINS=S",
-                                        "--set",        "REG_1011_CFOP_ENTRADA=1202-2202"});
-    ASSERT_EQ(status, 0) << out.str() << err.str();
-    const std::string gerado = LerArquivo(saida / "SPED_EFD_2024_03.TXT");
-    const auto esperado = pasta / "SPED_EFD_2024_03.TXT";
-    if (std::getenv("SPED_GOLDEN_ATUALIZAR")) std::ofstream(esperado, std::ios::binary) << gerado;
-
-    const auto linhasGeradas = Linhas(gerado);
-    const auto linhasEsperadas = Linhas(LerArquivo(esperado));
-    ASSERT_EQ(linhasGeradas.size(), linhasEsperadas.size()) << gerado;
-    for (std::size_t i = 0; i < linhasEsperadas.size(); ++i)
-        EXPECT_EQ(linhasGeradas[i], linhasEsperadas[i]) << "linha " << i + 1;
+    CompararComArquivoDourado(
+        SPED_GOLDEN_DIR,
+        {"INCID_TRIB=1", "IND_REG_CUM=9", "TIPO_ESCRITURACAO=0", "TIPO_CONTRIB=1", "APROP_CRED=1", "GERAR_SAIDAS=N",
+         "GERAR_ENTRADAS=S", "GERAR_REG_1010=S", "NUM_PROCESSO_REG_1010=5001234", "IDENTIF_SECAO_JUD_REG_1010=SJSP",
+         "IDENTIF_VARA_REG_1010=01", "IND_NAT_ACAO_REG_1010=01", "DESC_DESCICAO_JUD_REG_1010=EXCLUSAO DO ICMS",
+         "DT_SETENCA_JUD_REG_1010=2023-05-10", "REG_1011_SEM_ICMS_BC_PISCOFINS=S", "REG_1011_CFOP_ENTRADA=1202-2202"});
 }
 
 }  // namespace
