@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <unordered_set>
 
 #include "support/URotinas.h"
@@ -81,8 +83,58 @@ std::optional<std::int64_t> LerCentavos(std::string_view s) {
     return negativo ? -v : v;
 }
 
+// A field's rules packed for the line loop; the field itself (its name, for
+// the messages) stays in the layout.
+struct TRegra {
+    TFormaCampo forma = TFormaCampo::Texto;
+    std::int8_t decimais = -1;
+    bool exato = false, obrigatorio = false;
+    std::uint32_t tamanho = 0;
+    TLimitePeriodo periodo = TLimitePeriodo::Nenhum;
+};
+
+int DiasDoMes(int ano, int mes) {
+    static constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    return mes == 2 && bissexto ? 29 : kDias[mes - 1];
+}
+
+// ddmmaaaa of eight digits as aaaammdd; 0 when no such day exists.
+int DiaComoNumero(std::string_view s) {
+    auto d = [&](std::size_t i) { return s[i] - '0'; };
+    const int dia = d(0) * 10 + d(1), mes = d(2) * 10 + d(3), ano = d(4) * 1000 + d(5) * 100 + d(6) * 10 + d(7);
+    if (mes < 1 || mes > 12 || dia < 1 || dia > DiasDoMes(ano, mes)) return 0;
+    return ano * 10000 + mes * 100 + dia;
+}
+
+int DiaComoNumero(Dia dia) {
+    const std::chrono::year_month_day ymd{dia};
+    return static_cast<int>(ymd.year()) * 10000 + static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
+           static_cast<int>(static_cast<unsigned>(ymd.day()));
+}
+
+// Eight bytes of a line at a time, as a little-endian word.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull, kBaixos = kUns * 0x7F;
+
+// 0x80 in every byte of `w` that is zero, nothing elsewhere.
+constexpr std::uint64_t BytesZero(std::uint64_t w) { return ~(((w & kBaixos) + kBaixos) | w | kBaixos); }
+
+// 0x80 in every byte of `w` that is a digit, nothing elsewhere.
+constexpr std::uint64_t BytesDigito(std::uint64_t w) {
+    const std::uint64_t x = w & kBaixos;
+    return (kUns * (127 + '9' + 1) - x) & ~w & (x + kUns * (127 - ('0' - 1))) & kAltos;
+}
+
+// The 0x80 marks of a word as eight bits, byte i as bit i.
+constexpr std::uint64_t Compactar(std::uint64_t marcas) { return ((marcas >> 7) * 0x0102040810204080ull) >> 56; }
+
+// A word that may hold a byte no field may hold (a control byte, DEL or a
+// byte above 0x7F); the bytes of such a word are looked at one by one.
+constexpr bool Suspeito(std::uint64_t w) { return ((((w - kUns * 0x20) & ~w) | w | (w + kUns)) & kAltos) != 0; }
+
 // A register code as a number: four bytes, 0 for anything else.
-std::uint32_t ChaveCodigo(std::string_view codigo) {
+constexpr std::uint32_t ChaveCodigo(std::string_view codigo) {
     if (codigo.size() != 4) return 0;
     std::uint32_t k = 0;
     for (char ch : codigo) k = (k << 8) | static_cast<unsigned char>(ch);
@@ -158,9 +210,16 @@ std::string TextoProblema(const TProblemaLeiaute& p) {
 // allocated per line except for a problem or a code that other lines refer to.
 class TValidadorLeiaute::TVerificador {
 public:
-    TVerificador(const TLeiauteEfd& leiaute, std::size_t limite)
+    // What a verifier looks at: everything, or one of the two halves that two
+    // verifiers run side by side over a whole text. The fields' shapes need
+    // only their own line (and the 0000 before them); the rest needs the
+    // lines in order.
+    enum class TPassada : std::uint8_t { Inteira, Estrutura, Campos };
+
+    TVerificador(const TLeiauteEfd& leiaute, std::size_t limite, TPassada passada = TPassada::Inteira)
         : l_(leiaute),
           limite_(limite),
+          passada_(passada),
           porRegistro_(leiaute.Quantidade()),
           linhasBloco_(leiaute.OrdemBlocos().size()),
           fechado_(leiaute.OrdemBlocos().size()),
@@ -198,13 +257,19 @@ public:
     void Linha(std::string_view texto, TFim fim);
     // One register line on its own: bytes, field count, field shapes.
     TResultadoValidacao LinhaIsolada(std::string_view texto, int codVer);
-    TResultadoValidacao Concluir();
+    // The checks that need the whole file; then the problems in line order.
+    void Concluir();
+    // The result, with the problems of `outra` (the other half of the same
+    // text) put in their places.
+    TResultadoValidacao Resultado(TVerificador* outra = nullptr);
 
 private:
     // What Semantica does with a register.
     enum class TPapel : std::uint8_t { Outro, Abertura, Fechamento, EstabelecimentoDoc, BlocoM };
     struct TPorRegistro {
-        const std::vector<TCampoLeiaute>* campos = nullptr;  // list of the file's version
+        const std::vector<TCampoLeiaute>* campos = nullptr;            // list of the file's version
+        std::vector<TRegra> regras;                                    // the same, packed
+        std::vector<std::pair<std::size_t, TReferencia>> referencias;  // fields that name a code
         std::int64_t linhas = 0;
         std::int64_t linhaPaiUltima = -1;  // line of the parent open at the last occurrence
         std::int64_t qtd9900 = -1;         // declared in its 9900; -1 = none
@@ -222,20 +287,26 @@ private:
     };
 
     void Problema(std::string_view reg, int campo, std::string mensagem, std::int64_t linha = -1);
+    void LinhaDosCampos(std::string_view texto);
     void ProblemaCampo(int campo, std::string mensagem) { Problema(reg_, campo, std::move(mensagem)); }
     void DefinirVersao(int codVer);
     bool Dividir(std::string_view texto);
     bool ByteRuim(std::string_view texto, std::size_t desde, std::string_view reg);
     void Estrutura(int indice);
     void MudarBloco(int bloco, int indice);
-    void Campos(const std::vector<TCampoLeiaute>& campos);
+    void Campos(const TPorRegistro& pr);
+    bool Conforme(const TRegra& r, std::string_view v) const;
+    bool NumeroConforme(const TRegra& r, std::string_view v) const;
+    bool DataConforme(const TRegra& r, std::string_view v) const;
+    std::pair<int, std::size_t> NaoDigitos(std::size_t ini, std::size_t fim) const;
+    int IndiceRegistro(std::string_view reg);
     void Campo(int n, const TCampoLeiaute& c, std::string_view v);
     void NumeroCampo(int n, const TCampoLeiaute& c, std::string_view v);
     void Semantica(int indice, const std::vector<TCampoLeiaute>& campos);
     void Definicoes(int indice, const std::vector<TCampoLeiaute>& campos);
     void Incerto();
     void Abertura0000(const std::vector<TCampoLeiaute>& campos);
-    void Referencias(int indice, const std::vector<TCampoLeiaute>& campos);
+    void Referencias(int indice);
     bool CodigoExiste(TReferencia r, std::string_view estab, std::string_view codigo);
     void Definir(TReferencia r, std::string_view codigo);
     void ResolverPendentes();
@@ -252,19 +323,32 @@ private:
 
     const TLeiauteEfd& l_;
     std::size_t limite_;
+    TPassada passada_;
     TResultadoValidacao r_;
+    // Where in its line each problem was found: 0 before the fields' shapes,
+    // 1 the shapes, 2 after them, 3 later in the file. Two halves' problems
+    // merge by line and then by this, as one verifier would have found them.
+    std::vector<std::uint8_t> fases_;
+    std::uint8_t fase_ = 0;
+    bool calado_ = false;  // problems another verifier reports
 
     // The line at hand.
     std::int64_t linha_ = 0;
     std::string_view reg_;
     std::vector<std::string_view> campos_;
+    const char* base_ = nullptr;            // its first byte
+    std::vector<std::uint64_t> naoDigito_;  // bit i: byte i of the line is no digit
+    std::uint32_t chaveLinha_ = 0;          // its register code as ChaveCodigo
+    std::uint32_t ultimaChave_ = 0;         // the code last looked up, and its index
+    int ultimoIndice_ = -1;
     std::string chave_;
 
     // The file.
     int codVer_ = 0;
     bool leu0000_ = false;
     std::optional<Dia> dtIni_, dtFin_;
-    std::int64_t linhasRegistro_ = 0;  // register lines (blank ones are not)
+    int iniNumero_ = 0, fimNumero_ = 0;  // the same as aaaammdd
+    std::int64_t linhasRegistro_ = 0;    // register lines (blank ones are not)
     std::int64_t linha9999_ = 0;
     std::optional<std::int64_t> qtd9999_, qtd9990_;
     std::int64_t linha9990_ = 0;
@@ -288,7 +372,8 @@ private:
     bool estabDocConhecido_ = false;  // it has its 0140
     TConjuntoCodigos estabelecimentos_, codigosEstab_, codigosArquivo_;
     std::vector<TReferenciaPendente> pendentes_;
-    std::array<std::string, static_cast<std::size_t>(TReferencia::Total)> ultimoAchado_;
+    // The code last found for each kind, and the establishment it was found in.
+    std::array<std::string, static_cast<std::size_t>(TReferencia::Total)> ultimoCodigo_, ultimoEstab_;
 
     // Block M totals.
     struct TTotaisM {
@@ -305,10 +390,12 @@ private:
 
 void TValidadorLeiaute::TVerificador::Problema(std::string_view reg, int campo, std::string mensagem,
                                                std::int64_t linha) {
+    if (calado_) return;
     if (r_.problemas.size() >= limite_) {
         ++r_.omitidos;
         return;
     }
+    fases_.push_back(linha >= 0 && linha != linha_ ? 3 : fase_);
     TProblemaLeiaute p;
     p.linha = linha < 0 ? linha_ : linha;
     p.reg = std::string(reg);
@@ -325,8 +412,28 @@ void TValidadorLeiaute::TVerificador::Problema(std::string_view reg, int campo, 
 
 void TValidadorLeiaute::TVerificador::DefinirVersao(int codVer) {
     codVer_ = codVer;
-    for (std::size_t i = 0; i < porRegistro_.size(); ++i)
-        porRegistro_[i].campos = &l_.Registro(static_cast<int>(i)).CamposDaVersao(codVer);
+    for (std::size_t i = 0; i < porRegistro_.size(); ++i) {
+        auto& pr = porRegistro_[i];
+        pr.campos = &l_.Registro(static_cast<int>(i)).CamposDaVersao(codVer);
+        pr.regras.clear();
+        pr.referencias.clear();
+        for (std::size_t j = 0; j < pr.campos->size(); ++j) {
+            const TCampoLeiaute& c = (*pr.campos)[j];
+            pr.regras.push_back({c.forma, static_cast<std::int8_t>(c.decimais), c.exato, c.obrigatorio,
+                                 static_cast<std::uint32_t>(c.tamanho), c.periodo});
+            if (j > 0 && c.referencia != TReferencia::Nenhuma) pr.referencias.emplace_back(j, c.referencia);
+        }
+    }
+}
+
+int TValidadorLeiaute::TVerificador::IndiceRegistro(std::string_view reg) {
+    // Neighbour lines are mostly of one register (the items of an invoice).
+    const std::uint32_t k = ChaveCodigo(reg);
+    if (k != ultimaChave_) {
+        ultimaChave_ = k;
+        ultimoIndice_ = l_.Indice(reg);
+    }
+    return ultimoIndice_;
 }
 
 std::string_view TValidadorLeiaute::TVerificador::Valor(const std::vector<TCampoLeiaute>& campos,
@@ -337,40 +444,38 @@ std::string_view TValidadorLeiaute::TVerificador::Valor(const std::vector<TCampo
 }
 
 // Splits the text between the first and the last pipe into fields, checking
-// every byte on the way. False when the line cannot be read as a register.
-// Eight bytes at a time: the pipes of a word are found together, and a word
-// of plain printable ASCII (0x20 to 0x7E, the usual case) needs no look at its
-// bytes for the byte check.
-constexpr std::uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
-
+// every byte on the way and marking every byte that is no digit, so that the
+// shape of a number is a question of bits. False when the line cannot be read
+// as a register. Eight bytes at a time: the pipes and digits of a word are
+// found together, and a word of plain printable ASCII (the usual case) needs
+// no look at its bytes for the byte check.
 bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
     campos_.clear();
     reg_ = {};
+    chaveLinha_ = 0;
     if (texto.front() != '|') {
         Problema("", 0, "a linha não começa com \"|\"");
         return false;
     }
     const char* const d = texto.data();
     const std::size_t n = texto.size();
-    std::size_t inicio = 1, i = 1;
+    base_ = d;
+    naoDigito_.assign((n + 63) / 64, 0);  // no allocation once a line this long has been seen
+    std::size_t inicio = 0;
     std::size_t suspeito = n;  // the first word that may hold a byte no field may hold
-    auto pipe = [&](std::size_t j) {
-        campos_.emplace_back(d + inicio, j - inicio);
-        inicio = j + 1;
-    };
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, d + i, 8);
-        if (suspeito == n && ((((w - kUns * 0x20) & ~w) | w | (w + kUns)) & kAltos)) suspeito = i;
-        const std::uint64_t x = w ^ (kUns * '|');
-        for (std::uint64_t achados = (x - kUns) & ~x & kAltos; achados; achados &= achados - 1) {
-            const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(achados) >> 3);
-            if (d[j] == '|') pipe(j);
+    for (std::size_t i = 0; i < n; i += 8) {
+        std::uint64_t w = kUns * 'A';  // the end of the last word: no pipe, no digit, nothing suspect
+        if (i + 8 <= n)
+            std::memcpy(&w, d + i, 8);
+        else
+            std::memcpy(&w, d + i, n - i);
+        if (suspeito == n && Suspeito(w)) suspeito = i;
+        naoDigito_[i >> 6] |= Compactar(~BytesDigito(w) & kAltos) << (i & 63);
+        for (std::uint64_t pipes = BytesZero(w ^ (kUns * '|')); pipes; pipes &= pipes - 1) {
+            const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(pipes) >> 3);
+            if (j > 0) campos_.emplace_back(d + inicio, j - inicio);
+            inicio = j + 1;
         }
-    }
-    for (; i < n; ++i) {
-        if (d[i] == '|') pipe(i);
-        if (suspeito == n && kClasseByte[static_cast<unsigned char>(d[i])] >= kByteControle) suspeito = i;
     }
     const std::string_view reg = campos_.empty() ? std::string_view() : campos_[0];
     const bool byteRuim = suspeito < n && ByteRuim(texto, suspeito, reg);
@@ -384,6 +489,7 @@ bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
         return false;
     }
     reg_ = reg;
+    chaveLinha_ = ChaveCodigo(reg);
     return !byteRuim;
 }
 
@@ -421,7 +527,7 @@ TResultadoValidacao TValidadorLeiaute::TVerificador::LinhaIsolada(std::string_vi
                     reg_, 0,
                     fmt::format("{} campos; o leiaute da versão {:03} tem {}", campos_.size(), codVer_, campos.size()));
             else
-                Campos(campos);
+                Campos(porRegistro_[static_cast<std::size_t>(indice)]);
         }
     }
     return std::move(r_);
@@ -430,6 +536,11 @@ TResultadoValidacao TValidadorLeiaute::TVerificador::LinhaIsolada(std::string_vi
 void TValidadorLeiaute::TVerificador::Linha(std::string_view texto, TFim fim) {
     ++linha_;
     ++r_.linhas;
+    fase_ = 0;
+    if (passada_ == TPassada::Campos) {
+        LinhaDosCampos(texto);
+        return;
+    }
     if (fim == TFim::SoLf) Problema("", 0, "linha terminada só com LF, sem o CR");
     if (fim == TFim::Nenhum) Problema("", 0, "a última linha não termina com CR LF");
     if (texto.empty()) {
@@ -441,7 +552,7 @@ void TValidadorLeiaute::TVerificador::Linha(std::string_view texto, TFim fim) {
     if (reg_.size() != 4) return;
     ++linhasRegistro_;
 
-    const int indice = l_.Indice(reg_);
+    const int indice = IndiceRegistro(reg_);
     const int bloco = IndiceBloco(indice >= 0 ? l_.Registro(indice).bloco : reg_[0]);
     if (bloco >= 0) ++linhasBloco_[static_cast<std::size_t>(bloco)];
     if (indice < 0) {
@@ -466,8 +577,28 @@ void TValidadorLeiaute::TVerificador::Linha(std::string_view texto, TFim fim) {
         Incerto();
         return;
     }
-    Campos(campos);
+    if (passada_ == TPassada::Inteira) {
+        fase_ = 1;
+        Campos(pr);
+    }
+    fase_ = 2;
     Semantica(indice, campos);
+}
+
+// The fields' half: only the shapes of the fields of a line that can be read
+// and has its field count; the rest is the other half's to say.
+void TValidadorLeiaute::TVerificador::LinhaDosCampos(std::string_view texto) {
+    if (texto.empty()) return;
+    calado_ = true;
+    const bool legivel = Dividir(texto);
+    const int indice = reg_.size() == 4 ? IndiceRegistro(reg_) : -1;
+    if (indice >= 0 && legivel && reg_ == "0000") Abertura0000(l_.Registro(indice).CamposDaVersao(codVer_));
+    calado_ = false;
+    if (indice < 0 || !legivel) return;
+    const auto& pr = porRegistro_[static_cast<std::size_t>(indice)];
+    if (campos_.size() != pr.campos->size()) return;
+    fase_ = 1;
+    Campos(pr);
 }
 
 // Block order, frames, the parent open at the register's level, how often
@@ -513,15 +644,77 @@ void TValidadorLeiaute::TVerificador::MudarBloco(int bloco, int indice) {
         Problema(reg_, 0, fmt::format("o bloco {} começa sem o registro {}", ordem[bloco], abertura));
 }
 
-void TValidadorLeiaute::TVerificador::Campos(const std::vector<TCampoLeiaute>& campos) {
+// Each field against its rules. The quick look below only lets through what
+// is plainly right; anything else goes to Campo, which says what is wrong.
+void TValidadorLeiaute::TVerificador::Campos(const TPorRegistro& pr) {
     // A cancelled, denied or unused-number invoice keeps only its identification
     // (the guide's exception for C100): its other fields are left empty.
-    const bool semValores = reg_ == "C100" && campos_.size() > 5 &&
+    constexpr std::uint32_t kC100 = ChaveCodigo("C100");
+    const bool semValores = chaveLinha_ == kC100 && campos_.size() > 5 &&
                             (campos_[5] == "02" || campos_[5] == "03" || campos_[5] == "04" || campos_[5] == "05");
-    for (std::size_t i = 1; i < campos.size(); ++i) {
-        if (semValores && campos_[i].empty()) continue;
-        Campo(static_cast<int>(i) + 1, campos[i], campos_[i]);
+    const auto& regras = pr.regras;
+    for (std::size_t i = 1; i < regras.size(); ++i) {
+        const std::string_view v = campos_[i];
+        if (v.empty() ? !regras[i].obrigatorio || semValores : Conforme(regras[i], v)) continue;
+        Campo(static_cast<int>(i) + 1, (*pr.campos)[i], v);
     }
+}
+
+bool TValidadorLeiaute::TVerificador::Conforme(const TRegra& r, std::string_view v) const {
+    switch (r.forma) {
+        case TFormaCampo::Numero:
+            return NumeroConforme(r, v);
+        case TFormaCampo::Data:
+            return DataConforme(r, v);
+        case TFormaCampo::Texto:
+            return r.exato ? v.size() == r.tamanho : r.tamanho == 0 || v.size() <= r.tamanho;
+        default:
+            return false;  // the rarer shapes: Campo looks at them whole
+    }
+}
+
+// The bytes of the line at hand in [ini, fim) that are no digit: how many
+// (counting stops at 2) and where the first is.
+std::pair<int, std::size_t> TValidadorLeiaute::TVerificador::NaoDigitos(std::size_t ini, std::size_t fim) const {
+    const std::size_t ultima = (fim - 1) >> 6;
+    int quantos = 0;
+    std::size_t primeiro = 0;
+    std::uint64_t m = naoDigito_[ini >> 6] & (~0ull << (ini & 63));
+    for (std::size_t k = ini >> 6;; m = naoDigito_[++k]) {
+        if (k == ultima) m &= ~0ull >> (63 - ((fim - 1) & 63));
+        if (m) {
+            if (quantos == 0) primeiro = k * 64 + static_cast<std::size_t>(std::countr_zero(m));
+            quantos += (m & (m - 1)) != 0 ? 2 : 1;
+            if (quantos > 1) return {2, primeiro};
+        }
+        if (k == ultima) return {quantos, primeiro};
+    }
+}
+
+// Digits, or digits with one comma inside and at most the declared decimals.
+bool TValidadorLeiaute::TVerificador::NumeroConforme(const TRegra& r, std::string_view v) const {
+    const auto ini = static_cast<std::size_t>(v.data() - base_), fim = ini + v.size();
+    const auto [quantos, onde] = NaoDigitos(ini, fim);
+    std::size_t digitos = v.size();
+    if (quantos == 1) {
+        if (base_[onde] != ',' || onde == ini || onde + 1 == fim || r.decimais < 0) return false;
+        if (static_cast<int>(fim - onde - 1) > r.decimais) return false;
+        --digitos;
+    } else if (quantos > 1) {
+        return false;
+    }
+    return r.exato ? digitos == r.tamanho : r.tamanho == 0 || digitos <= r.tamanho;
+}
+
+// A day that exists, inside the period where the field must be.
+bool TValidadorLeiaute::TVerificador::DataConforme(const TRegra& r, std::string_view v) const {
+    if (v.size() != 8) return false;
+    const auto ini = static_cast<std::size_t>(v.data() - base_);
+    if (NaoDigitos(ini, ini + 8).first != 0) return false;
+    const int dia = DiaComoNumero(v);
+    if (dia == 0) return false;
+    if (r.periodo == TLimitePeriodo::Nenhum || !dtIni_ || !dtFin_) return true;
+    return dia <= fimNumero_ && (r.periodo != TLimitePeriodo::Dentro || dia >= iniNumero_);
 }
 
 void TValidadorLeiaute::TVerificador::Campo(int n, const TCampoLeiaute& c, std::string_view v) {
@@ -637,6 +830,8 @@ void TValidadorLeiaute::TVerificador::Abertura0000(const std::vector<TCampoLeiau
     dtIni_ = LerData(Valor(campos, "DT_INI"));
     dtFin_ = LerData(Valor(campos, "DT_FIN"));
     if (!dtIni_ || !dtFin_) return;
+    iniNumero_ = DiaComoNumero(*dtIni_);
+    fimNumero_ = DiaComoNumero(*dtFin_);
     const std::chrono::year_month_day ini{*dtIni_}, fin{*dtFin_};
     if (*dtFin_ < *dtIni_)
         Problema(reg_, 7, "DT_FIN anterior a DT_INI");
@@ -674,7 +869,7 @@ void TValidadorLeiaute::TVerificador::Semantica(int indice, const std::vector<TC
         case TPapel::Outro:
             break;
     }
-    Referencias(indice, campos);
+    Referencias(indice);
 }
 
 // What other lines depend on: the establishment, the codes that others refer
@@ -776,18 +971,22 @@ void TValidadorLeiaute::TVerificador::Definir(TReferencia r, std::string_view co
 }
 
 bool TValidadorLeiaute::TVerificador::CodigoExiste(TReferencia r, std::string_view estab, std::string_view codigo) {
-    chave_.assign(1, static_cast<char>('0' + static_cast<int>(r)));
     const bool doArquivo = r == TReferencia::Conta || estab.empty();
+    // Neighbour lines mostly repeat a unit, a nature or an account.
+    if (codigo == ultimoCodigo_[static_cast<std::size_t>(r)] &&
+        (doArquivo ? std::string_view() : estab) == ultimoEstab_[static_cast<std::size_t>(r)])
+        return true;
+    chave_.assign(1, static_cast<char>('0' + static_cast<int>(r)));
     if (!doArquivo) {
         chave_ += estab;
         chave_ += '|';
     }
     chave_ += codigo;
-    // Neighbour lines mostly repeat a unit, a nature or an account.
-    std::string& ultimo = ultimoAchado_[static_cast<std::size_t>(r)];
-    if (chave_ == ultimo) return true;
     const bool existe = doArquivo ? codigosArquivo_.contains(chave_) : codigosEstab_.contains(chave_);
-    if (existe) ultimo = chave_;
+    if (existe) {
+        ultimoCodigo_[static_cast<std::size_t>(r)].assign(codigo);
+        ultimoEstab_[static_cast<std::size_t>(r)].assign(doArquivo ? std::string_view() : estab);
+    }
     return existe;
 }
 
@@ -795,13 +994,14 @@ bool TValidadorLeiaute::TVerificador::CodigoExiste(TReferencia r, std::string_vi
 // establishment's part, which may come after them: those wait for the end of
 // Block 0. Document blocks look in the part of their establishment (C010,
 // D010, P010); the others in the whole file.
-void TValidadorLeiaute::TVerificador::Referencias(int indice, const std::vector<TCampoLeiaute>& campos) {
+void TValidadorLeiaute::TVerificador::Referencias(int indice) {
+    const auto& referencias = porRegistro_[static_cast<std::size_t>(indice)].referencias;
+    if (referencias.empty()) return;
     const char bloco = l_.Registro(indice).bloco;
     const bool porEstab = (bloco == 'C' || bloco == 'D' || bloco == 'P') && estabDocConhecido_;
     const std::string_view estab = porEstab ? std::string_view(estabDoc_) : std::string_view();
-    for (std::size_t i = 1; i < campos.size(); ++i) {
-        const TReferencia ref = campos[i].referencia;
-        if (ref == TReferencia::Nenhuma || campos_[i].empty()) continue;
+    for (const auto& [i, ref] : referencias) {
+        if (campos_[i].empty()) continue;
         if (bloco == '0') {
             pendentes_.push_back({linha_, indice, static_cast<int>(i) + 1, estab0_, std::string(campos_[i])});
             continue;
@@ -970,17 +1170,37 @@ void TValidadorLeiaute::TVerificador::ConferirPresencas() {
     if (linhasRegistro_ > 0 && linha9999_ == 0) Problema("9999", 0, "o arquivo não termina com o registro 9999", 0);
 }
 
-TResultadoValidacao TValidadorLeiaute::TVerificador::Concluir() {
+void TValidadorLeiaute::TVerificador::Concluir() {
+    if (passada_ == TPassada::Campos) return;
+    fase_ = 3;
     if (blocoAtual_ >= 0 && l_.OrdemBlocos()[blocoAtual_] == '0') ResolverPendentes();
     if (linhasRegistro_ == 0) Problema("", 0, "arquivo vazio", 0);
     ConferirPresencas();
     ConferirBloco9();
+}
+
+TResultadoValidacao TValidadorLeiaute::TVerificador::Resultado(TVerificador* outra) {
+    if (outra) {
+        for (auto& p : outra->r_.problemas) r_.problemas.push_back(std::move(p));
+        fases_.insert(fases_.end(), outra->fases_.begin(), outra->fases_.end());
+        r_.omitidos += outra->r_.omitidos;
+    }
     // Line order, the file's own problems last.
-    std::stable_sort(r_.problemas.begin(), r_.problemas.end(), [](const auto& a, const auto& b) {
-        auto chave = [](const TProblemaLeiaute& p) { return p.linha > 0 ? p.linha : INT64_MAX; };
-        return chave(a) < chave(b);
-    });
-    return std::move(r_);
+    std::vector<std::size_t> ordem(r_.problemas.size());
+    for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+    auto chave = [&](std::size_t i) {
+        const std::int64_t linha = r_.problemas[i].linha;
+        return std::pair{linha > 0 ? linha : INT64_MAX, fases_[i]};
+    };
+    std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return chave(a) < chave(b); });
+    TResultadoValidacao r;
+    r.linhas = r_.linhas;
+    r.omitidos = r_.omitidos;
+    const std::size_t manter = std::min(ordem.size(), limite_);
+    r.problemas.reserve(manter);
+    for (std::size_t i = 0; i < manter; ++i) r.problemas.push_back(std::move(r_.problemas[ordem[i]]));
+    r.omitidos += static_cast<std::int64_t>(ordem.size() - manter);
+    return r;
 }
 
 TValidadorLeiaute::TValidadorLeiaute(const TLeiauteEfd& leiaute, std::size_t limite)
@@ -1017,35 +1237,127 @@ TResultadoValidacao TValidadorLeiaute::Concluir() {
         v_->Linha(linha, TVerificador::TFim::Nenhum);
         resto_.clear();
     }
-    return v_->Concluir();
+    v_->Concluir();
+    return v_->Resultado();
 }
 
 TResultadoValidacao VerificarLinhaIsolada(std::string_view linha, int codVer, const TLeiauteEfd& leiaute) {
     return TValidadorLeiaute::TVerificador(leiaute, 10000).LinhaIsolada(linha, codVer);
 }
 
-TResultadoValidacao ValidarTexto(std::string_view conteudo, const TLeiauteEfd& leiaute) {
-    TValidadorLeiaute v(leiaute);
-    v.Alimentar(conteudo);
-    return v.Concluir();
+namespace {
+
+using TVerificador = TValidadorLeiaute::TVerificador;
+
+// Every line of `texto` to `v`, as the pieces of a file would give them. When
+// the text is not the end of the file it ends with a LF.
+void PercorrerLinhas(std::string_view texto, TVerificador& v) {
+    while (!texto.empty()) {
+        const void* lf = std::memchr(texto.data(), '\n', texto.size());
+        const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - texto.data()) : texto.size();
+        std::string_view linha = texto.substr(0, n);
+        const bool cr = !linha.empty() && linha.back() == '\r';
+        if (cr) linha.remove_suffix(1);
+        v.Linha(linha, !lf ? TVerificador::TFim::Nenhum : cr ? TVerificador::TFim::CrLf : TVerificador::TFim::SoLf);
+        texto.remove_prefix(lf ? n + 1 : n);
+    }
 }
 
-TResultadoValidacao ValidarArquivo(const std::filesystem::path& arquivo, const TLeiauteEfd& leiaute) {
+// A text this long is checked in two halves side by side, when the machine
+// has a second core: the fields' shapes on one, the rest on the other.
+constexpr std::size_t kTextoGrande = 1 << 20;
+
+class TConferencia {
+public:
+    TConferencia(const TLeiauteEfd& leiaute, bool duasPassadas)
+        : principal_(leiaute, kLimite,
+                     duasPassadas ? TVerificador::TPassada::Estrutura : TVerificador::TPassada::Inteira) {
+        if (duasPassadas) campos_.emplace(leiaute, kLimite, TVerificador::TPassada::Campos);
+    }
+
+    // Whole lines, in order.
+    void Linhas(std::string_view texto) {
+        if (!campos_) {
+            PercorrerLinhas(texto, principal_);
+            return;
+        }
+        std::exception_ptr erro;
+        {
+            std::jthread outra([&] {
+                try {
+                    PercorrerLinhas(texto, *campos_);
+                } catch (...) {
+                    erro = std::current_exception();
+                }
+            });
+            PercorrerLinhas(texto, principal_);
+        }
+        if (erro) std::rethrow_exception(erro);
+    }
+
+    TResultadoValidacao Resultado() {
+        principal_.Concluir();
+        return principal_.Resultado(campos_ ? &*campos_ : nullptr);
+    }
+
+private:
+    static constexpr std::size_t kLimite = 10000;
+    TVerificador principal_;
+    std::optional<TVerificador> campos_;
+};
+
+bool DuasPassadas(TModoValidacao::TPassadas passadas, std::size_t tamanho) {
+    switch (passadas) {
+        case TModoValidacao::UmaPassada:
+            return false;
+        case TModoValidacao::DuasPassadas:
+            return true;
+        case TModoValidacao::Automatico:
+            break;
+    }
+    return tamanho >= kTextoGrande && std::thread::hardware_concurrency() > 1;
+}
+
+}  // namespace
+
+TResultadoValidacao ValidarTexto(std::string_view conteudo, const TLeiauteEfd& leiaute, TModoValidacao modo) {
+    TConferencia c(leiaute, DuasPassadas(modo.passadas, conteudo.size()));
+    c.Linhas(conteudo);
+    return c.Resultado();
+}
+
+TResultadoValidacao ValidarArquivo(const std::filesystem::path& arquivo, const TLeiauteEfd& leiaute,
+                                   TModoValidacao modo) {
     std::FILE* f = std::fopen(arquivo.c_str(), "rb");
     if (!f) throw std::runtime_error(fmt::format("Não foi possível ler o arquivo {}", arquivo.string()));
     struct Fechar {
         std::FILE* f;
         ~Fechar() { std::fclose(f); }
     } fechar{f};
-    TValidadorLeiaute v(leiaute);
-    std::vector<char> buffer(1 << 20);
+    std::error_code ec;
+    const auto tamanho = std::filesystem::file_size(arquivo, ec);
+    TConferencia c(leiaute, DuasPassadas(modo.passadas, ec ? 0 : tamanho));
+    // Pieces of whole lines; the bytes after a piece's last LF wait for the next.
+    std::vector<char> buffer(std::max<std::size_t>(modo.pedaco, 1));
+    std::size_t guardados = 0;
     for (;;) {
-        const std::size_t lidos = std::fread(buffer.data(), 1, buffer.size(), f);
-        if (lidos > 0) v.Alimentar(std::string_view(buffer.data(), lidos));
-        if (lidos < buffer.size()) break;
+        if (guardados == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+        const std::size_t lidos = std::fread(buffer.data() + guardados, 1, buffer.size() - guardados, f);
+        if (lidos == 0) break;
+        const std::size_t ate = guardados + lidos;
+        const std::string_view texto(buffer.data(), ate);
+        const auto fim = texto.rfind('\n');
+        if (fim == std::string_view::npos) {
+            guardados = ate;
+            continue;
+        }
+        c.Linhas(texto.substr(0, fim + 1));
+        guardados = ate - fim - 1;
+        std::memmove(buffer.data(), buffer.data() + fim + 1, guardados);
     }
     if (std::ferror(f)) throw std::runtime_error(fmt::format("Erro ao ler o arquivo {}", arquivo.string()));
-    return v.Concluir();
+    if (guardados > 0) c.Linhas(std::string_view(buffer.data(), guardados));
+    return c.Resultado();
 }
 
 TResultadoValidacao VerificarArquivoGravado(const std::filesystem::path& arquivo, TListaErros& erros) {

@@ -241,9 +241,13 @@ const TCasoQuebrado kCasos[] = {
 
 class Quebrado : public testing::TestWithParam<TCasoQuebrado> {};
 
+constexpr TModoValidacao kUmaPassada{TModoValidacao::UmaPassada}, kDuasPassadas{TModoValidacao::DuasPassadas};
+
 TEST_P(Quebrado, DaExatamenteSeuProblema) {
     const TCasoQuebrado& c = GetParam();
-    const auto r = ValidarTexto(c.arquivo());
+    const std::string texto = c.arquivo();
+    const auto r = ValidarTexto(texto, TLeiauteEfd::Padrao(), kUmaPassada);
+    EXPECT_EQ(Textos(ValidarTexto(texto, TLeiauteEfd::Padrao(), kDuasPassadas)), Textos(r));
     ASSERT_EQ(r.problemas.size(), 1u) << testing::PrintToString(Textos(r));
     const auto& p = r.problemas[0];
     EXPECT_EQ(p.linha, c.linha) << TextoProblema(p);
@@ -254,6 +258,124 @@ TEST_P(Quebrado, DaExatamenteSeuProblema) {
 
 INSTANTIATE_TEST_SUITE_P(ValidadorLeiaute, Quebrado, testing::ValuesIn(kCasos),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// One field of the clean file changed: its problem, or none.
+struct TCasoCampo {
+    const char* linha;  // the start of the line
+    int campo;          // from 1 (REG)
+    const char* valor;
+    const char* mensagem;  // part of the message; empty when the value is right
+};
+
+const TCasoCampo kCasosCampo[] = {
+    // C170 VL_ITEM: a number with at most 2 decimals.
+    {"|C170|", 7, "1000,00", ""},
+    {"|C170|", 7, "1000,0", ""},
+    {"|C170|", 7, "1000", ""},
+    {"|C170|", 7, "-1000,00", ""},
+    {"|C170|", 7, "0,01", ""},
+    {"|C170|", 7, "1000,001", "tem 3 casas decimais"},
+    {"|C170|", 7, "1.000,00", "ponto no número"},
+    {"|C170|", 7, ",5", "não é um número"},
+    {"|C170|", 7, "5,", "não é um número"},
+    {"|C170|", 7, "1,2,3", "não é um número"},
+    {"|C170|", 7, "12a", "não é um número"},
+    {"|C170|", 7, "-", "não é um número"},
+    {"|C170|", 7, "--5", "não é um número"},
+    {"|C170|", 7, "1 000", "não é um número"},
+    // C170 QTD (5 decimals), NUM_ITEM (an integer of up to 3 digits).
+    {"|C170|", 5, "10,12345", ""},
+    {"|C170|", 5, "10,123456", "tem 6 casas decimais"},
+    {"|C170|", 2, "999", ""},
+    {"|C170|", 2, "1000", "4 dígitos; o leiaute permite até 3"},
+    {"|C170|", 2, "1,0", "o campo é inteiro"},
+    // VL_BC_IPI long enough to cross the line's 64th byte, and fields past it.
+    {"|C170|", 22, "123456,78", ""},
+    {"|C170|", 22, "123456,785", "tem 3 casas decimais"},
+    {"|C170|", 22, "12a456,78", "não é um número"},
+    {"|C170|", 22, "123456,7a", "não é um número"},
+    {"|C170|", 22, "1234567,8,", "não é um número"},
+    {"|C170|", 30, "16,505", "tem 3 casas decimais"},
+    {"|C170|", 30, "16.50", "ponto no número"},
+    {"|C170|", 33, "7,60001", "tem 5 casas decimais"},
+    {"|C170|", 33, "7,6", ""},
+    // C170 CST_PIS: a code of exactly 2 characters.
+    {"|C170|", 25, "5", "exatamente 2"},
+    {"|C170|", 25, "501", "exatamente 2"},
+    // C100 DT_DOC: a day that exists, not after the period.
+    {"|C100|", 10, "29022024", ""},
+    {"|C100|", 10, "01012020", ""},
+    {"|C100|", 10, "29022023", "não é um dia"},
+    {"|C100|", 10, "31042024", "não é um dia"},
+    {"|C100|", 10, "00032024", "não é um dia"},
+    {"|C100|", 10, "05132024", "não é um dia"},
+    {"|C100|", 10, "0503202", "não é um dia"},
+    {"|C100|", 10, "050320244", "não é um dia"},
+    {"|C100|", 10, "05-32024", "não é um dia"},
+    {"|C100|", 10, "01042024", "depois do fim do período"},
+    {"|C100|", 10, "31032024", ""},
+    // C100 NUM_DOC: required.
+    {"|C100|", 8, "", "campo obrigatório vazio"},
+};
+
+std::string ComCampo(std::vector<std::string> linhas, const TCasoCampo& c) {
+    std::string& linha = linhas[Posicao(linhas, c.linha)];
+    std::size_t ini = 0;
+    for (int i = 0; i < c.campo; ++i) ini = linha.find('|', ini) + 1;
+    linha.replace(ini, linha.find('|', ini) - ini, c.valor);
+    return Juntar(linhas);
+}
+
+TEST(ValidadorLeiaute, FormaDeCadaCampo) {
+    for (const auto& c : kCasosCampo) {
+        const std::string texto = ComCampo(ArquivoLimpo(), c);
+        const auto r = ValidarTexto(texto, TLeiauteEfd::Padrao(), kUmaPassada);
+        const std::string caso = std::string(c.linha) + std::to_string(c.campo) + " \"" + c.valor + "\"";
+        EXPECT_EQ(Textos(ValidarTexto(texto, TLeiauteEfd::Padrao(), kDuasPassadas)), Textos(r)) << caso;
+        if (*c.mensagem == 0) {
+            EXPECT_TRUE(r.Limpo()) << caso << testing::PrintToString(Textos(r));
+            continue;
+        }
+        ASSERT_EQ(r.problemas.size(), 1u) << caso << testing::PrintToString(Textos(r));
+        EXPECT_EQ(r.problemas[0].campo, c.campo) << caso;
+        EXPECT_NE(r.problemas[0].mensagem.find(c.mensagem), std::string::npos) << caso << TextoProblema(r.problemas[0]);
+    }
+}
+
+// Many faults in one file, read in pieces of every size and checked in one or
+// two passes: the same problems in the same order.
+TEST(ValidadorLeiaute, PedacosEPassadasDaoOMesmoResultado) {
+    auto linhas = ArquivoLimpo();
+    Trocar(linhas, "|0990|", "|0990|12|");
+    Trocar(linhas, "|0190|", "|0190|UN|UNI\tDADE|");
+    // One line with problems of every kind: before its fields (the parent), in
+    // them (decimals) and after them (an item without its 0200).
+    std::swap(linhas[15], linhas[16]);
+    auto& c170 = linhas[15];
+    c170.replace(c170.find("|P1|"), 4, "|P9|");
+    c170.replace(c170.find("|1000,00|"), 9, "|1000,005|");
+    linhas.insert(linhas.begin() + 20, "");
+    std::string texto = Juntar(linhas);
+    for (const TCasoCampo& c : kCasosCampo)
+        if (*c.mensagem != 0) texto += ComCampo(ArquivoLimpo(), c);  // a second 0000, blocks out of order...
+    texto.replace(texto.find("|C170|1|P1|") + 5, 1, "|2|");          // a field too many
+    texto.erase(texto.rfind('\r'), 1);                               // the last line without its CR
+
+    const auto esperado = Textos(ValidarTexto(texto, TLeiauteEfd::Padrao(), kUmaPassada));
+    ASSERT_GT(esperado.size(), 40u);
+    EXPECT_EQ(Textos(ValidarTexto(texto, TLeiauteEfd::Padrao(), kDuasPassadas)), esperado);
+
+    const auto caminho = std::filesystem::temp_directory_path() / "validador_leiaute_pedacos.txt";
+    {
+        std::ofstream f(caminho, std::ios::binary);
+        f << texto;
+    }
+    for (auto passadas : {TModoValidacao::UmaPassada, TModoValidacao::DuasPassadas})
+        for (std::size_t pedaco : {1u, 7u, 100u, 4096u, 16u << 20})
+            EXPECT_EQ(Textos(ValidarArquivo(caminho, TLeiauteEfd::Padrao(), {passadas, pedaco})), esperado)
+                << passadas << " " << pedaco;
+    std::filesystem::remove(caminho);
+}
 
 TEST(ValidadorLeiaute, TextoDoProblemaDizLinhaRegistroECampo) {
     TProblemaLeiaute p{16, "C100", 14, "VL_DESC", "\"1,005\" tem 3 casas decimais; o leiaute permite 2"};

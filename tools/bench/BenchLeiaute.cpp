@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 struct Opcoes {
     std::int64_t linhas = 1000000;
     fs::path arquivo;  // an existing file to check instead of a synthetic one
+    fs::path manter;   // where to keep the synthetic file (to check it with sped-efd validar)
 };
 
 Opcoes LerOpcoes(const std::vector<std::string>& args) {
@@ -38,6 +39,8 @@ Opcoes LerOpcoes(const std::vector<std::string>& args) {
             o.linhas = std::stoll(valor());
         else if (args[i] == "--arquivo")
             o.arquivo = valor();
+        else if (args[i] == "--manter")
+            o.manter = valor();
         else
             throw std::invalid_argument("opcao desconhecida: " + args[i]);
     }
@@ -182,7 +185,8 @@ int TBenchLeiaute::execute(const std::vector<std::string>& args) {
     fs::path caminho = o.arquivo;
     const bool sintetico = caminho.empty();
     if (sintetico) {
-        caminho = fs::temp_directory_path() / fmt::format("sped-bench-leiaute-{}.txt", ::getpid());
+        caminho = !o.manter.empty() ? o.manter
+                                    : fs::temp_directory_path() / fmt::format("sped-bench-leiaute-{}.txt", ::getpid());
         TArquivoSintetico a(caminho);
         a.Gerar(o.linhas);
         std::printf("arquivo sintetico: %lld linhas\n", static_cast<long long>(a.total()));
@@ -193,7 +197,7 @@ int TBenchLeiaute::execute(const std::vector<std::string>& args) {
         ~Apagar() {
             if (apagar) fs::remove(p);
         }
-    } apagar{caminho, sintetico};
+    } apagar{caminho, sintetico && o.manter.empty()};
 
     const auto bytes = fs::file_size(caminho);
     TLeiauteEfd::Padrao();  // read once at start-up in a run too

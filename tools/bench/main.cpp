@@ -38,6 +38,6 @@ int main(int argc, char** argv) {
                  "     sped-efd-bench acumuladores [--linhas N]\n"
                  "     sped-efd-bench saidas [--notas N] [--banco PATH]\n"
                  "     sped-efd-bench entradas [--notas N] [--banco PATH]\n"
-                 "     sped-efd-bench leiaute [--linhas N] [--arquivo PATH]\n");
+                 "     sped-efd-bench leiaute [--linhas N] [--arquivo PATH] [--manter PATH]\n");
     return 2;
 }
