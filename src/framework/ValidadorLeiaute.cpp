@@ -8,14 +8,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
-#include <thread>
 #include <unordered_set>
 
 #include "support/URotinas.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sped {
 
@@ -210,22 +213,14 @@ std::string TextoProblema(const TProblemaLeiaute& p) {
 // allocated per line except for a problem or a code that other lines refer to.
 class TValidadorLeiaute::TVerificador {
 public:
-    // What a verifier looks at: everything, or one of the two halves that two
-    // verifiers run side by side over a whole text. The fields' shapes need
-    // only their own line (and the 0000 before them); the rest needs the
-    // lines in order.
-    enum class TPassada : std::uint8_t { Inteira, Estrutura, Campos };
-
-    TVerificador(const TLeiauteEfd& leiaute, std::size_t limite, TPassada passada = TPassada::Inteira)
+    TVerificador(const TLeiauteEfd& leiaute, std::size_t limite)
         : l_(leiaute),
           limite_(limite),
-          passada_(passada),
           porRegistro_(leiaute.Quantidade()),
           linhasBloco_(leiaute.OrdemBlocos().size()),
           fechado_(leiaute.OrdemBlocos().size()),
           indMov_(leiaute.OrdemBlocos().size()),
           definidor_(leiaute.Quantidade()) {
-        campos_.reserve(64);
         for (std::size_t i = 0; i < porRegistro_.size(); ++i) {
             const auto& def = l_.Registro(static_cast<int>(i));
             auto& pr = porRegistro_[i];
@@ -249,7 +244,6 @@ public:
                                   "9900", "9990", "9999"})
                 if (c == d) definidor_[i] = 1;
         }
-        chave_.reserve(128);
         DefinirVersao(l_.Versoes().empty() ? 6 : l_.Versoes().back().codVer);
     }
 
@@ -257,11 +251,7 @@ public:
     void Linha(std::string_view texto, TFim fim);
     // One register line on its own: bytes, field count, field shapes.
     TResultadoValidacao LinhaIsolada(std::string_view texto, int codVer);
-    // The checks that need the whole file; then the problems in line order.
-    void Concluir();
-    // The result, with the problems of `outra` (the other half of the same
-    // text) put in their places.
-    TResultadoValidacao Resultado(TVerificador* outra = nullptr);
+    TResultadoValidacao Concluir();
 
 private:
     // What Semantica does with a register.
@@ -287,7 +277,6 @@ private:
     };
 
     void Problema(std::string_view reg, int campo, std::string mensagem, std::int64_t linha = -1);
-    void LinhaDosCampos(std::string_view texto);
     void ProblemaCampo(int campo, std::string mensagem) { Problema(reg_, campo, std::move(mensagem)); }
     void DefinirVersao(int codVer);
     bool Dividir(std::string_view texto);
@@ -307,7 +296,12 @@ private:
     void Incerto();
     void Abertura0000(const std::vector<TCampoLeiaute>& campos);
     void Referencias(int indice);
-    bool CodigoExiste(TReferencia r, std::string_view estab, std::string_view codigo);
+    // The codes of the master registers, by kind.
+    struct TCodigos {
+        std::array<TConjuntoCodigos, static_cast<std::size_t>(TReferencia::Total)> porTipo;
+    };
+    const TCodigos& CodigosDoEstabelecimento(std::string_view cnpj) const;
+    bool CodigoExiste(TReferencia r, const TCodigos& conjunto, std::string_view codigo);
     void Definir(TReferencia r, std::string_view codigo);
     void ResolverPendentes();
     void FecharBloco(const std::vector<TCampoLeiaute>& campos);
@@ -323,25 +317,18 @@ private:
 
     const TLeiauteEfd& l_;
     std::size_t limite_;
-    TPassada passada_;
     TResultadoValidacao r_;
-    // Where in its line each problem was found: 0 before the fields' shapes,
-    // 1 the shapes, 2 after them, 3 later in the file. Two halves' problems
-    // merge by line and then by this, as one verifier would have found them.
-    std::vector<std::uint8_t> fases_;
-    std::uint8_t fase_ = 0;
-    bool calado_ = false;  // problems another verifier reports
 
     // The line at hand.
     std::int64_t linha_ = 0;
     std::string_view reg_;
-    std::vector<std::string_view> campos_;
-    const char* base_ = nullptr;            // its first byte
-    std::vector<std::uint64_t> naoDigito_;  // bit i: byte i of the line is no digit
-    std::uint32_t chaveLinha_ = 0;          // its register code as ChaveCodigo
-    std::uint32_t ultimaChave_ = 0;         // the code last looked up, and its index
+    std::span<const std::string_view> campos_;
+    std::vector<std::string_view> espacoCampos_;  // where campos_ lies; only grows
+    const char* base_ = nullptr;                  // its first byte
+    std::vector<std::uint64_t> naoDigito_;        // bit i: byte i of the line is no digit
+    std::uint32_t chaveLinha_ = 0;                // its register code as ChaveCodigo
+    std::uint32_t ultimaChave_ = 0;               // the code last looked up, and its index
     int ultimoIndice_ = -1;
-    std::string chave_;
 
     // The file.
     int codVer_ = 0;
@@ -370,10 +357,15 @@ private:
     std::string estab0_;              // CNPJ of the 0140 being read
     std::string estabDoc_;            // CNPJ of the C010/D010/P010 being read
     bool estabDocConhecido_ = false;  // it has its 0140
-    TConjuntoCodigos estabelecimentos_, codigosEstab_, codigosArquivo_;
+    TConjuntoCodigos estabelecimentos_;
+    TCodigos codigosArquivo_, nenhumCodigo_;
+    std::map<std::string, TCodigos, std::less<>> codigosEstab_;  // by CNPJ of the 0140
+    TCodigos* codigos0_ = &codigosEstab_[std::string()];         // of the 0140 being read
+    const TCodigos* codigosDoc_ = &nenhumCodigo_;                // of the C010/D010/P010 being read
     std::vector<TReferenciaPendente> pendentes_;
     // The code last found for each kind, and the establishment it was found in.
-    std::array<std::string, static_cast<std::size_t>(TReferencia::Total)> ultimoCodigo_, ultimoEstab_;
+    std::array<std::string, static_cast<std::size_t>(TReferencia::Total)> ultimoCodigo_;
+    std::array<const TCodigos*, static_cast<std::size_t>(TReferencia::Total)> ultimoConjunto_{};
 
     // Block M totals.
     struct TTotaisM {
@@ -390,12 +382,11 @@ private:
 
 void TValidadorLeiaute::TVerificador::Problema(std::string_view reg, int campo, std::string mensagem,
                                                std::int64_t linha) {
-    if (calado_) return;
     if (r_.problemas.size() >= limite_) {
         ++r_.omitidos;
         return;
     }
-    fases_.push_back(linha >= 0 && linha != linha_ ? 3 : fase_);
+
     TProblemaLeiaute p;
     p.linha = linha < 0 ? linha_ : linha;
     p.reg = std::string(reg);
@@ -450,7 +441,7 @@ std::string_view TValidadorLeiaute::TVerificador::Valor(const std::vector<TCampo
 // found together, and a word of plain printable ASCII (the usual case) needs
 // no look at its bytes for the byte check.
 bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
-    campos_.clear();
+    campos_ = {};
     reg_ = {};
     chaveLinha_ = 0;
     if (texto.front() != '|') {
@@ -460,10 +451,39 @@ bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
     const char* const d = texto.data();
     const std::size_t n = texto.size();
     base_ = d;
-    naoDigito_.assign((n + 63) / 64, 0);  // no allocation once a line this long has been seen
+    naoDigito_.assign((n + 63) / 64, 0);                    // no allocation once a line this long has been seen
+    if (espacoCampos_.size() < n) espacoCampos_.resize(n);  // a line of n bytes has fewer than n fields
+    std::string_view* const campos = espacoCampos_.data();
+    std::size_t quantos = 0;
     std::size_t inicio = 0;
     std::size_t suspeito = n;  // the first word that may hold a byte no field may hold
-    for (std::size_t i = 0; i < n; i += 8) {
+    // The pipes of the word at `i`, bit k for byte i + k.
+    auto pipes = [&](std::size_t i, std::uint32_t mascara) __attribute__((always_inline)) {
+        for (; mascara; mascara &= mascara - 1) {
+            const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(mascara));
+            if (j > 0) campos[quantos++] = std::string_view(d + inicio, j - inicio);
+            inicio = j + 1;
+        }
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor has the instructions.
+    const __m128i barra = _mm_set1_epi8('|'), zero = _mm_set1_epi8('0'), nove = _mm_set1_epi8(9),
+                  espaco = _mm_set1_epi8(0x20), ateTil = _mm_set1_epi8(0x7E - 0x20);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // b - '0' <= 9 and b - ' ' <= '~' - ' ', unsigned: a digit, a plain printable byte.
+        const __m128i digito = _mm_sub_epi8(v, zero), imprimivel = _mm_sub_epi8(v, espaco);
+        const auto digitos =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digito, nove), digito)));
+        const auto simples =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(imprimivel, ateTil), imprimivel)));
+        if (suspeito == n && simples != 0xFFFF) suspeito = i;
+        naoDigito_[i >> 6] |= static_cast<std::uint64_t>(~digitos & 0xFFFF) << (i & 63);
+        pipes(i, static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, barra))));
+    }
+#endif
+    for (; i < n; i += 8) {
         std::uint64_t w = kUns * 'A';  // the end of the last word: no pipe, no digit, nothing suspect
         if (i + 8 <= n)
             std::memcpy(&w, d + i, 8);
@@ -471,12 +491,9 @@ bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
             std::memcpy(&w, d + i, n - i);
         if (suspeito == n && Suspeito(w)) suspeito = i;
         naoDigito_[i >> 6] |= Compactar(~BytesDigito(w) & kAltos) << (i & 63);
-        for (std::uint64_t pipes = BytesZero(w ^ (kUns * '|')); pipes; pipes &= pipes - 1) {
-            const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(pipes) >> 3);
-            if (j > 0) campos_.emplace_back(d + inicio, j - inicio);
-            inicio = j + 1;
-        }
+        pipes(i, static_cast<std::uint32_t>(Compactar(BytesZero(w ^ (kUns * '|')))));
     }
+    campos_ = {campos, quantos};
     const std::string_view reg = campos_.empty() ? std::string_view() : campos_[0];
     const bool byteRuim = suspeito < n && ByteRuim(texto, suspeito, reg);
     if (inicio != n) {
@@ -536,11 +553,6 @@ TResultadoValidacao TValidadorLeiaute::TVerificador::LinhaIsolada(std::string_vi
 void TValidadorLeiaute::TVerificador::Linha(std::string_view texto, TFim fim) {
     ++linha_;
     ++r_.linhas;
-    fase_ = 0;
-    if (passada_ == TPassada::Campos) {
-        LinhaDosCampos(texto);
-        return;
-    }
     if (fim == TFim::SoLf) Problema("", 0, "linha terminada só com LF, sem o CR");
     if (fim == TFim::Nenhum) Problema("", 0, "a última linha não termina com CR LF");
     if (texto.empty()) {
@@ -577,28 +589,8 @@ void TValidadorLeiaute::TVerificador::Linha(std::string_view texto, TFim fim) {
         Incerto();
         return;
     }
-    if (passada_ == TPassada::Inteira) {
-        fase_ = 1;
-        Campos(pr);
-    }
-    fase_ = 2;
-    Semantica(indice, campos);
-}
-
-// The fields' half: only the shapes of the fields of a line that can be read
-// and has its field count; the rest is the other half's to say.
-void TValidadorLeiaute::TVerificador::LinhaDosCampos(std::string_view texto) {
-    if (texto.empty()) return;
-    calado_ = true;
-    const bool legivel = Dividir(texto);
-    const int indice = reg_.size() == 4 ? IndiceRegistro(reg_) : -1;
-    if (indice >= 0 && legivel && reg_ == "0000") Abertura0000(l_.Registro(indice).CamposDaVersao(codVer_));
-    calado_ = false;
-    if (indice < 0 || !legivel) return;
-    const auto& pr = porRegistro_[static_cast<std::size_t>(indice)];
-    if (campos_.size() != pr.campos->size()) return;
-    fase_ = 1;
     Campos(pr);
+    Semantica(indice, campos);
 }
 
 // Block order, frames, the parent open at the register's level, how often
@@ -676,6 +668,11 @@ bool TValidadorLeiaute::TVerificador::Conforme(const TRegra& r, std::string_view
 // The bytes of the line at hand in [ini, fim) that are no digit: how many
 // (counting stops at 2) and where the first is.
 std::pair<int, std::size_t> TValidadorLeiaute::TVerificador::NaoDigitos(std::size_t ini, std::size_t fim) const {
+    if ((ini >> 6) == ((fim - 1) >> 6) && fim - ini < 64) {  // the usual field: inside one word
+        const std::uint64_t m = (naoDigito_[ini >> 6] >> (ini & 63)) & ((1ull << (fim - ini)) - 1);
+        if (m == 0) return {0, 0};
+        return {(m & (m - 1)) != 0 ? 2 : 1, ini + static_cast<std::size_t>(std::countr_zero(m))};
+    }
     const std::size_t ultima = (fim - 1) >> 6;
     int quantos = 0;
     std::size_t primeiro = 0;
@@ -882,9 +879,11 @@ void TValidadorLeiaute::TVerificador::Definicoes(int indice, const std::vector<T
     if (reg == "0140") {
         estab0_.assign(Valor(campos, "CNPJ"));
         estabelecimentos_.emplace(estab0_);
+        codigos0_ = &codigosEstab_.try_emplace(estab0_).first->second;
     } else if (reg == "C010" || reg == "D010" || reg == "P010") {
         estabDoc_.assign(campo(1));
         estabDocConhecido_ = estabelecimentos_.contains(estabDoc_);
+        codigosDoc_ = &CodigosDoEstabelecimento(estabDoc_);
     } else if (reg == "0150") {
         Definir(TReferencia::Participante, campo(1));
     } else if (reg == "0190") {
@@ -956,36 +955,29 @@ void TValidadorLeiaute::TVerificador::FecharBloco(const std::vector<TCampoLeiaut
     if (reg_[0] == 'M') ConferirTotaisM();
 }
 
-// Key of a code in the sets: the register it must come from, the
-// establishment (empty for the whole file) and the code.
+// A master register's code: in the whole file, and in the part of the 0140
+// being read (but an account belongs to the whole file).
 void TValidadorLeiaute::TVerificador::Definir(TReferencia r, std::string_view codigo) {
-    chave_.assign(1, static_cast<char>('0' + static_cast<int>(r)));
-    chave_ += codigo;
-    if (!codigosArquivo_.contains(chave_)) codigosArquivo_.emplace(chave_);
-    if (r == TReferencia::Conta) return;  // 0500 belongs to the whole file
-    chave_.assign(1, static_cast<char>('0' + static_cast<int>(r)));
-    chave_ += estab0_;
-    chave_ += '|';
-    chave_ += codigo;
-    if (!codigosEstab_.contains(chave_)) codigosEstab_.emplace(chave_);
+    const auto tipo = static_cast<std::size_t>(r);
+    if (!codigosArquivo_.porTipo[tipo].contains(codigo)) codigosArquivo_.porTipo[tipo].emplace(codigo);
+    if (r == TReferencia::Conta) return;
+    if (!codigos0_->porTipo[tipo].contains(codigo)) codigos0_->porTipo[tipo].emplace(codigo);
 }
 
-bool TValidadorLeiaute::TVerificador::CodigoExiste(TReferencia r, std::string_view estab, std::string_view codigo) {
-    const bool doArquivo = r == TReferencia::Conta || estab.empty();
+const TValidadorLeiaute::TVerificador::TCodigos& TValidadorLeiaute::TVerificador::CodigosDoEstabelecimento(
+    std::string_view cnpj) const {
+    const auto it = codigosEstab_.find(cnpj);
+    return it == codigosEstab_.end() ? nenhumCodigo_ : it->second;
+}
+
+bool TValidadorLeiaute::TVerificador::CodigoExiste(TReferencia r, const TCodigos& conjunto, std::string_view codigo) {
+    const auto tipo = static_cast<std::size_t>(r);
     // Neighbour lines mostly repeat a unit, a nature or an account.
-    if (codigo == ultimoCodigo_[static_cast<std::size_t>(r)] &&
-        (doArquivo ? std::string_view() : estab) == ultimoEstab_[static_cast<std::size_t>(r)])
-        return true;
-    chave_.assign(1, static_cast<char>('0' + static_cast<int>(r)));
-    if (!doArquivo) {
-        chave_ += estab;
-        chave_ += '|';
-    }
-    chave_ += codigo;
-    const bool existe = doArquivo ? codigosArquivo_.contains(chave_) : codigosEstab_.contains(chave_);
+    if (ultimoConjunto_[tipo] == &conjunto && codigo == ultimoCodigo_[tipo]) return true;
+    const bool existe = conjunto.porTipo[tipo].contains(codigo);
     if (existe) {
-        ultimoCodigo_[static_cast<std::size_t>(r)].assign(codigo);
-        ultimoEstab_[static_cast<std::size_t>(r)].assign(doArquivo ? std::string_view() : estab);
+        ultimoCodigo_[tipo].assign(codigo);
+        ultimoConjunto_[tipo] = &conjunto;
     }
     return existe;
 }
@@ -1006,12 +998,12 @@ void TValidadorLeiaute::TVerificador::Referencias(int indice) {
             pendentes_.push_back({linha_, indice, static_cast<int>(i) + 1, estab0_, std::string(campos_[i])});
             continue;
         }
-        if (!CodigoExiste(ref, estab, campos_[i]))
+        const bool doArquivo = estab.empty() || ref == TReferencia::Conta;
+        if (!CodigoExiste(ref, doArquivo ? codigosArquivo_ : *codigosDoc_, campos_[i]))
             ProblemaCampo(static_cast<int>(i) + 1,
-                          estab.empty() || ref == TReferencia::Conta
-                              ? fmt::format("\"{}\" sem registro {} no arquivo", campos_[i], NomeReferencia(ref))
-                              : fmt::format("\"{}\" sem registro {} no estabelecimento {}", campos_[i],
-                                            NomeReferencia(ref), estab));
+                          doArquivo ? fmt::format("\"{}\" sem registro {} no arquivo", campos_[i], NomeReferencia(ref))
+                                    : fmt::format("\"{}\" sem registro {} no estabelecimento {}", campos_[i],
+                                                  NomeReferencia(ref), estab));
     }
 }
 
@@ -1019,7 +1011,8 @@ void TValidadorLeiaute::TVerificador::ResolverPendentes() {
     for (const auto& p : pendentes_) {
         const auto& def = l_.Registro(p.indice);
         const TReferencia ref = (*porRegistro_[static_cast<std::size_t>(p.indice)].campos)[p.campo - 1].referencia;
-        if (!CodigoExiste(ref, p.estab, p.codigo))
+        const bool doArquivo = p.estab.empty() || ref == TReferencia::Conta;
+        if (!CodigoExiste(ref, doArquivo ? codigosArquivo_ : CodigosDoEstabelecimento(p.estab), p.codigo))
             Problema(
                 def.codigo, p.campo,
                 fmt::format("\"{}\" sem registro {} no estabelecimento {}", p.codigo, NomeReferencia(ref), p.estab),
@@ -1170,37 +1163,17 @@ void TValidadorLeiaute::TVerificador::ConferirPresencas() {
     if (linhasRegistro_ > 0 && linha9999_ == 0) Problema("9999", 0, "o arquivo não termina com o registro 9999", 0);
 }
 
-void TValidadorLeiaute::TVerificador::Concluir() {
-    if (passada_ == TPassada::Campos) return;
-    fase_ = 3;
+TResultadoValidacao TValidadorLeiaute::TVerificador::Concluir() {
     if (blocoAtual_ >= 0 && l_.OrdemBlocos()[blocoAtual_] == '0') ResolverPendentes();
     if (linhasRegistro_ == 0) Problema("", 0, "arquivo vazio", 0);
     ConferirPresencas();
     ConferirBloco9();
-}
-
-TResultadoValidacao TValidadorLeiaute::TVerificador::Resultado(TVerificador* outra) {
-    if (outra) {
-        for (auto& p : outra->r_.problemas) r_.problemas.push_back(std::move(p));
-        fases_.insert(fases_.end(), outra->fases_.begin(), outra->fases_.end());
-        r_.omitidos += outra->r_.omitidos;
-    }
     // Line order, the file's own problems last.
-    std::vector<std::size_t> ordem(r_.problemas.size());
-    for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
-    auto chave = [&](std::size_t i) {
-        const std::int64_t linha = r_.problemas[i].linha;
-        return std::pair{linha > 0 ? linha : INT64_MAX, fases_[i]};
-    };
-    std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return chave(a) < chave(b); });
-    TResultadoValidacao r;
-    r.linhas = r_.linhas;
-    r.omitidos = r_.omitidos;
-    const std::size_t manter = std::min(ordem.size(), limite_);
-    r.problemas.reserve(manter);
-    for (std::size_t i = 0; i < manter; ++i) r.problemas.push_back(std::move(r_.problemas[ordem[i]]));
-    r.omitidos += static_cast<std::int64_t>(ordem.size() - manter);
-    return r;
+    std::stable_sort(r_.problemas.begin(), r_.problemas.end(), [](const auto& a, const auto& b) {
+        auto chave = [](const TProblemaLeiaute& p) { return p.linha > 0 ? p.linha : INT64_MAX; };
+        return chave(a) < chave(b);
+    });
+    return std::move(r_);
 }
 
 TValidadorLeiaute::TValidadorLeiaute(const TLeiauteEfd& leiaute, std::size_t limite)
@@ -1237,127 +1210,35 @@ TResultadoValidacao TValidadorLeiaute::Concluir() {
         v_->Linha(linha, TVerificador::TFim::Nenhum);
         resto_.clear();
     }
-    v_->Concluir();
-    return v_->Resultado();
+    return v_->Concluir();
 }
 
 TResultadoValidacao VerificarLinhaIsolada(std::string_view linha, int codVer, const TLeiauteEfd& leiaute) {
     return TValidadorLeiaute::TVerificador(leiaute, 10000).LinhaIsolada(linha, codVer);
 }
 
-namespace {
-
-using TVerificador = TValidadorLeiaute::TVerificador;
-
-// Every line of `texto` to `v`, as the pieces of a file would give them. When
-// the text is not the end of the file it ends with a LF.
-void PercorrerLinhas(std::string_view texto, TVerificador& v) {
-    while (!texto.empty()) {
-        const void* lf = std::memchr(texto.data(), '\n', texto.size());
-        const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - texto.data()) : texto.size();
-        std::string_view linha = texto.substr(0, n);
-        const bool cr = !linha.empty() && linha.back() == '\r';
-        if (cr) linha.remove_suffix(1);
-        v.Linha(linha, !lf ? TVerificador::TFim::Nenhum : cr ? TVerificador::TFim::CrLf : TVerificador::TFim::SoLf);
-        texto.remove_prefix(lf ? n + 1 : n);
-    }
+TResultadoValidacao ValidarTexto(std::string_view conteudo, const TLeiauteEfd& leiaute) {
+    TValidadorLeiaute v(leiaute);
+    v.Alimentar(conteudo);
+    return v.Concluir();
 }
 
-// A text this long is checked in two halves side by side, when the machine
-// has a second core: the fields' shapes on one, the rest on the other.
-constexpr std::size_t kTextoGrande = 1 << 20;
-
-class TConferencia {
-public:
-    TConferencia(const TLeiauteEfd& leiaute, bool duasPassadas)
-        : principal_(leiaute, kLimite,
-                     duasPassadas ? TVerificador::TPassada::Estrutura : TVerificador::TPassada::Inteira) {
-        if (duasPassadas) campos_.emplace(leiaute, kLimite, TVerificador::TPassada::Campos);
-    }
-
-    // Whole lines, in order.
-    void Linhas(std::string_view texto) {
-        if (!campos_) {
-            PercorrerLinhas(texto, principal_);
-            return;
-        }
-        std::exception_ptr erro;
-        {
-            std::jthread outra([&] {
-                try {
-                    PercorrerLinhas(texto, *campos_);
-                } catch (...) {
-                    erro = std::current_exception();
-                }
-            });
-            PercorrerLinhas(texto, principal_);
-        }
-        if (erro) std::rethrow_exception(erro);
-    }
-
-    TResultadoValidacao Resultado() {
-        principal_.Concluir();
-        return principal_.Resultado(campos_ ? &*campos_ : nullptr);
-    }
-
-private:
-    static constexpr std::size_t kLimite = 10000;
-    TVerificador principal_;
-    std::optional<TVerificador> campos_;
-};
-
-bool DuasPassadas(TModoValidacao::TPassadas passadas, std::size_t tamanho) {
-    switch (passadas) {
-        case TModoValidacao::UmaPassada:
-            return false;
-        case TModoValidacao::DuasPassadas:
-            return true;
-        case TModoValidacao::Automatico:
-            break;
-    }
-    return tamanho >= kTextoGrande && std::thread::hardware_concurrency() > 1;
-}
-
-}  // namespace
-
-TResultadoValidacao ValidarTexto(std::string_view conteudo, const TLeiauteEfd& leiaute, TModoValidacao modo) {
-    TConferencia c(leiaute, DuasPassadas(modo.passadas, conteudo.size()));
-    c.Linhas(conteudo);
-    return c.Resultado();
-}
-
-TResultadoValidacao ValidarArquivo(const std::filesystem::path& arquivo, const TLeiauteEfd& leiaute,
-                                   TModoValidacao modo) {
+TResultadoValidacao ValidarArquivo(const std::filesystem::path& arquivo, const TLeiauteEfd& leiaute) {
     std::FILE* f = std::fopen(arquivo.c_str(), "rb");
     if (!f) throw std::runtime_error(fmt::format("Não foi possível ler o arquivo {}", arquivo.string()));
     struct Fechar {
         std::FILE* f;
         ~Fechar() { std::fclose(f); }
     } fechar{f};
-    std::error_code ec;
-    const auto tamanho = std::filesystem::file_size(arquivo, ec);
-    TConferencia c(leiaute, DuasPassadas(modo.passadas, ec ? 0 : tamanho));
-    // Pieces of whole lines; the bytes after a piece's last LF wait for the next.
-    std::vector<char> buffer(std::max<std::size_t>(modo.pedaco, 1));
-    std::size_t guardados = 0;
+    TValidadorLeiaute v(leiaute);
+    std::vector<char> buffer(1 << 20);
     for (;;) {
-        if (guardados == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
-        const std::size_t lidos = std::fread(buffer.data() + guardados, 1, buffer.size() - guardados, f);
-        if (lidos == 0) break;
-        const std::size_t ate = guardados + lidos;
-        const std::string_view texto(buffer.data(), ate);
-        const auto fim = texto.rfind('\n');
-        if (fim == std::string_view::npos) {
-            guardados = ate;
-            continue;
-        }
-        c.Linhas(texto.substr(0, fim + 1));
-        guardados = ate - fim - 1;
-        std::memmove(buffer.data(), buffer.data() + fim + 1, guardados);
+        const std::size_t lidos = std::fread(buffer.data(), 1, buffer.size(), f);
+        if (lidos > 0) v.Alimentar(std::string_view(buffer.data(), lidos));
+        if (lidos < buffer.size()) break;
     }
     if (std::ferror(f)) throw std::runtime_error(fmt::format("Erro ao ler o arquivo {}", arquivo.string()));
-    if (guardados > 0) c.Linhas(std::string_view(buffer.data(), guardados));
-    return c.Resultado();
+    return v.Concluir();
 }
 
 TResultadoValidacao VerificarArquivoGravado(const std::filesystem::path& arquivo, TListaErros& erros) {

@@ -63,24 +63,12 @@ private:
 TResultadoValidacao VerificarLinhaIsolada(std::string_view linha, int codVer = 6,
                                           const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao());
 
-// How a whole text or a file is checked. Either way gives the same problems,
-// problem for problem, with at most 10000 kept.
-struct TModoValidacao {
-    // Two passes run side by side on two threads: the fields' shapes on one,
-    // the checks bound to the order of the lines on the other. Automatico
-    // takes two for a text of 1 MB or more when the machine has a second core.
-    enum TPassadas { Automatico, UmaPassada, DuasPassadas };
-    TPassadas passadas = Automatico;
-    std::size_t pedaco = 16 << 20;  // bytes of a file read at a time
-};
-
 // The whole text of a file.
-TResultadoValidacao ValidarTexto(std::string_view conteudo, const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao(),
-                                 TModoValidacao modo = {});
-// A file, read in pieces of whole lines. Raises std::runtime_error naming the
-// file when it cannot be read.
+TResultadoValidacao ValidarTexto(std::string_view conteudo, const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao());
+// A file read in pieces. Raises std::runtime_error naming the file when it
+// cannot be read.
 TResultadoValidacao ValidarArquivo(const std::filesystem::path& arquivo,
-                                   const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao(), TModoValidacao modo = {});
+                                   const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao());
 
 // The check at the end of a run: the file just written, each problem added to
 // the error list's layout section. Raises like ValidarArquivo.

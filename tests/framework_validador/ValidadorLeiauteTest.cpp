@@ -241,13 +241,9 @@ const TCasoQuebrado kCasos[] = {
 
 class Quebrado : public testing::TestWithParam<TCasoQuebrado> {};
 
-constexpr TModoValidacao kUmaPassada{TModoValidacao::UmaPassada}, kDuasPassadas{TModoValidacao::DuasPassadas};
-
 TEST_P(Quebrado, DaExatamenteSeuProblema) {
     const TCasoQuebrado& c = GetParam();
-    const std::string texto = c.arquivo();
-    const auto r = ValidarTexto(texto, TLeiauteEfd::Padrao(), kUmaPassada);
-    EXPECT_EQ(Textos(ValidarTexto(texto, TLeiauteEfd::Padrao(), kDuasPassadas)), Textos(r));
+    const auto r = ValidarTexto(c.arquivo());
     ASSERT_EQ(r.problemas.size(), 1u) << testing::PrintToString(Textos(r));
     const auto& p = r.problemas[0];
     EXPECT_EQ(p.linha, c.linha) << TextoProblema(p);
@@ -329,9 +325,8 @@ std::string ComCampo(std::vector<std::string> linhas, const TCasoCampo& c) {
 TEST(ValidadorLeiaute, FormaDeCadaCampo) {
     for (const auto& c : kCasosCampo) {
         const std::string texto = ComCampo(ArquivoLimpo(), c);
-        const auto r = ValidarTexto(texto, TLeiauteEfd::Padrao(), kUmaPassada);
+        const auto r = ValidarTexto(texto);
         const std::string caso = std::string(c.linha) + std::to_string(c.campo) + " \"" + c.valor + "\"";
-        EXPECT_EQ(Textos(ValidarTexto(texto, TLeiauteEfd::Padrao(), kDuasPassadas)), Textos(r)) << caso;
         if (*c.mensagem == 0) {
             EXPECT_TRUE(r.Limpo()) << caso << testing::PrintToString(Textos(r));
             continue;
@@ -342,9 +337,9 @@ TEST(ValidadorLeiaute, FormaDeCadaCampo) {
     }
 }
 
-// Many faults in one file, read in pieces of every size and checked in one or
-// two passes: the same problems in the same order.
-TEST(ValidadorLeiaute, PedacosEPassadasDaoOMesmoResultado) {
+// Many faults in one file, given in pieces of every size or read from disk:
+// the same problems in the same order, those of one line in the order found.
+TEST(ValidadorLeiaute, MuitosProblemasEmPedacosDeQualquerTamanho) {
     auto linhas = ArquivoLimpo();
     Trocar(linhas, "|0990|", "|0990|12|");
     Trocar(linhas, "|0190|", "|0190|UN|UNI\tDADE|");
@@ -361,19 +356,28 @@ TEST(ValidadorLeiaute, PedacosEPassadasDaoOMesmoResultado) {
     texto.replace(texto.find("|C170|1|P1|") + 5, 1, "|2|");          // a field too many
     texto.erase(texto.rfind('\r'), 1);                               // the last line without its CR
 
-    const auto esperado = Textos(ValidarTexto(texto, TLeiauteEfd::Padrao(), kUmaPassada));
+    const auto esperado = Textos(ValidarTexto(texto));
     ASSERT_GT(esperado.size(), 40u);
-    EXPECT_EQ(Textos(ValidarTexto(texto, TLeiauteEfd::Padrao(), kDuasPassadas)), esperado);
-
-    const auto caminho = std::filesystem::temp_directory_path() / "validador_leiaute_pedacos.txt";
+    std::vector<std::string> linha16;
+    std::copy_if(esperado.begin(), esperado.end(), std::back_inserter(linha16),
+                 [](const std::string& t) { return t.starts_with("linha 16 "); });
+    EXPECT_EQ(linha16, (std::vector<std::string>{
+                           "linha 16 C170: o registro pai C100 não está aberto",
+                           "linha 16 C170 campo 07 VL_ITEM: \"1000,005\" tem 3 casas decimais; o leiaute permite 2",
+                           "linha 16 C170 campo 03 COD_ITEM: \"P9\" sem registro 0200 no estabelecimento "
+                           "11222333000181",
+                       }));
+    for (std::size_t pedaco : {1u, 7u, 100u, 4096u}) {
+        TValidadorLeiaute v;
+        for (std::size_t i = 0; i < texto.size(); i += pedaco) v.Alimentar(std::string_view(texto).substr(i, pedaco));
+        EXPECT_EQ(Textos(v.Concluir()), esperado) << pedaco;
+    }
+    const auto caminho = std::filesystem::temp_directory_path() / "validador_leiaute_muitos.txt";
     {
         std::ofstream f(caminho, std::ios::binary);
         f << texto;
     }
-    for (auto passadas : {TModoValidacao::UmaPassada, TModoValidacao::DuasPassadas})
-        for (std::size_t pedaco : {1u, 7u, 100u, 4096u, 16u << 20})
-            EXPECT_EQ(Textos(ValidarArquivo(caminho, TLeiauteEfd::Padrao(), {passadas, pedaco})), esperado)
-                << passadas << " " << pedaco;
+    EXPECT_EQ(Textos(ValidarArquivo(caminho)), esperado);
     std::filesystem::remove(caminho);
 }
 

@@ -1,5 +1,6 @@
 #include "BenchLeiaute.h"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -165,6 +168,30 @@ std::int64_t LerUmaVez(const fs::path& caminho) {
 }
 
 // A second reference: the file read once as text lines, each into a string.
+// A third: the file read once from the disk itself, past the page cache
+// (O_DIRECT), as a file not read lately is. Nothing when the file system
+// does not allow it.
+std::optional<std::int64_t> LerDoDisco(const fs::path& caminho) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_DIRECT);
+    if (fd < 0) return std::nullopt;
+    constexpr std::size_t kBloco = 1 << 20;
+    void* memoria = nullptr;
+    if (::posix_memalign(&memoria, 4096, kBloco) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::unique_ptr<char, decltype(&std::free)> buffer(static_cast<char*>(memoria), &std::free);
+    std::int64_t linhas = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buffer.get(), kBloco)) > 0)
+        for (const char* p = buffer.get();
+             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(buffer.get() + n - p)))); ++p)
+            ++linhas;
+    ::close(fd);
+    if (n < 0) return std::nullopt;
+    return linhas;
+}
+
 std::int64_t LerLinhas(const fs::path& caminho) {
     std::ifstream in(caminho, std::ios::binary);
     std::int64_t linhas = 0;
@@ -201,12 +228,14 @@ int TBenchLeiaute::execute(const std::vector<std::string>& args) {
 
     const auto bytes = fs::file_size(caminho);
     TLeiauteEfd::Padrao();  // read once at start-up in a run too
-    Medida leitura, porLinha, verificacao;
+    Medida leitura, porLinha, disco, verificacao;
+    bool comDisco = true;
     std::int64_t linhas = 0;
     TResultadoValidacao r;
     for (int rodada = 0; rodada < 3; ++rodada) {
         Medir(leitura, [&] { linhas = LerUmaVez(caminho); });
         Medir(porLinha, [&] { linhas = LerLinhas(caminho); });
+        if (comDisco) Medir(disco, [&] { comDisco = LerDoDisco(caminho).has_value(); });
         Medir(verificacao, [&] { r = ValidarArquivo(caminho); });
     }
     std::printf("%lld linhas, %.1f MB; %lld problema(s) de leiaute\n", static_cast<long long>(linhas),
@@ -220,6 +249,11 @@ int TBenchLeiaute::execute(const std::vector<std::string>& args) {
                 verificacao.cpu / leitura.cpu);
     std::printf("razao verificacao/leitura linha a linha: %.2f (cpu %.2f)\n", verificacao.parede / porLinha.parede,
                 verificacao.cpu / porLinha.cpu);
+    if (comDisco)
+        std::printf("leitura do disco (O_DIRECT, sem cache): %.3f s; razao verificacao/leitura do disco: %.2f\n",
+                    disco.parede, verificacao.parede / disco.parede);
+    else
+        std::printf("leitura do disco (O_DIRECT): o sistema de arquivos nao permite\n");
     std::printf("(melhor de 3 rodadas, arquivo em cache)\n");
     return sintetico && !r.Limpo() ? 1 : 0;
 }
