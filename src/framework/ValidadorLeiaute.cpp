@@ -284,10 +284,10 @@ private:
     void Estrutura(int indice);
     void MudarBloco(int bloco, int indice);
     void Campos(const TPorRegistro& pr);
-    bool Conforme(const TRegra& r, std::string_view v) const;
-    bool NumeroConforme(const TRegra& r, std::string_view v) const;
+    [[gnu::always_inline]] inline bool Conforme(const TRegra& r, std::string_view v) const;
+    [[gnu::always_inline]] inline bool NumeroConforme(const TRegra& r, std::string_view v) const;
     bool DataConforme(const TRegra& r, std::string_view v) const;
-    std::pair<int, std::size_t> NaoDigitos(std::size_t ini, std::size_t fim) const;
+    [[gnu::always_inline]] inline std::pair<int, std::size_t> NaoDigitos(std::size_t ini, std::size_t fim) const;
     int IndiceRegistro(std::string_view reg);
     void Campo(int n, const TCampoLeiaute& c, std::string_view v);
     void NumeroCampo(int n, const TCampoLeiaute& c, std::string_view v);
