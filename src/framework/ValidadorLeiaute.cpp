@@ -451,9 +451,9 @@ bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
     const char* const d = texto.data();
     const std::size_t n = texto.size();
     base_ = d;
-    naoDigito_.assign((n + 63) / 64, 0);                    // no allocation once a line this long has been seen
-    if (espacoCampos_.size() < n) espacoCampos_.resize(n);  // a line of n bytes has fewer than n fields
-    std::string_view* const campos = espacoCampos_.data();
+    naoDigito_.assign((n + 63) / 64, 0);  // no allocation once a line this long has been seen
+    if (espacoCampos_.empty()) espacoCampos_.resize(64);
+    std::string_view* campos = espacoCampos_.data();
     std::size_t quantos = 0;
     std::size_t inicio = 0;
     std::size_t suspeito = n;  // the first word that may hold a byte no field may hold
@@ -461,7 +461,13 @@ bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
     auto pipes = [&](std::size_t i, std::uint32_t mascara) __attribute__((always_inline)) {
         for (; mascara; mascara &= mascara - 1) {
             const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(mascara));
-            if (j > 0) campos[quantos++] = std::string_view(d + inicio, j - inicio);
+            if (j > 0) {
+                if (quantos == espacoCampos_.size()) {  // a line of more fields than any before
+                    espacoCampos_.resize(quantos * 2);
+                    campos = espacoCampos_.data();
+                }
+                campos[quantos++] = std::string_view(d + inicio, j - inicio);
+            }
             inicio = j + 1;
         }
     };

@@ -531,6 +531,12 @@ TEST(ValidadorLeiaute, LinhaIsolada) {
     r = VerificarLinhaIsolada("|0110|1|1|1||", 2);
     ASSERT_EQ(r.problemas.size(), 1u);
     EXPECT_EQ(r.problemas[0].mensagem, "5 campos; o leiaute da versão 002 tem 4");
+    // A line of far more fields than any register has.
+    std::string longa = "|0190|UN|UNIDADE|";
+    for (int i = 0; i < 1000; ++i) longa += "X|";
+    r = VerificarLinhaIsolada(longa);
+    ASSERT_EQ(r.problemas.size(), 1u);
+    EXPECT_EQ(r.problemas[0].mensagem, "1003 campos; o leiaute da versão 006 tem 3");
 }
 
 }  // namespace
