@@ -437,9 +437,10 @@ std::string_view TValidadorLeiaute::TVerificador::Valor(const std::vector<TCampo
 // Splits the text between the first and the last pipe into fields, checking
 // every byte on the way and marking every byte that is no digit, so that the
 // shape of a number is a question of bits. False when the line cannot be read
-// as a register. Eight bytes at a time: the pipes and digits of a word are
-// found together, and a word of plain printable ASCII (the usual case) needs
-// no look at its bytes for the byte check.
+// as a register. Sixteen bytes at a time (eight for the line's last bytes, or
+// where the processor lacks the instructions): the pipes and digits of a word
+// are found together, and a word of plain printable ASCII (the usual case)
+// needs no look at its bytes for the byte check.
 bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
     campos_ = {};
     reg_ = {};
