@@ -16,7 +16,7 @@
 
 #include "support/URotinas.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(SPED_SEM_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -473,7 +473,7 @@ bool TValidadorLeiaute::TVerificador::Dividir(std::string_view texto) {
         }
     };
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(SPED_SEM_SIMD)
     // Sixteen bytes at a time where the processor has the instructions.
     const __m128i barra = _mm_set1_epi8('|'), zero = _mm_set1_epi8('0'), nove = _mm_set1_epi8(9),
                   espaco = _mm_set1_epi8(0x20), ateTil = _mm_set1_epi8(0x7E - 0x20);
