@@ -1,7 +1,5 @@
 #include "blockc/RegrasDocumento.h"
 
-#include <stdexcept>
-
 #include "app/Caches.h"
 #include "app/DPrinc.h"
 #include "app/LeituraValores.h"
@@ -9,28 +7,6 @@
 #include "framework/Formatacao.h"
 
 namespace sped {
-
-TValor ValorExato(const db::Value& v) {
-    struct Visitante {
-        TValor operator()(std::monostate) const { return {}; }
-        TValor operator()(std::int64_t i) const { return TValor::Inteiro(i); }
-        TValor operator()(double d) const {
-            auto v = TValor::DeReal(d);
-            if (!v) throw std::invalid_argument("Valor numérico inválido");
-            return *v;
-        }
-        TValor operator()(const db::Decimal& d) const { return TValor::Unidades(d.raw, d.scale); }
-        TValor operator()(const std::string& s) const {
-            if (Aparar(s).empty()) return {};
-            auto v = TValor::Ler(s);
-            if (!v) throw std::invalid_argument("Valor numérico inválido: \"" + s + "\"");
-            return *v;
-        }
-        TValor operator()(Dia) const { throw std::invalid_argument("Data onde se esperava um valor"); }
-        TValor operator()(DataHora) const { throw std::invalid_argument("Data onde se esperava um valor"); }
-    };
-    return std::visit(Visitante{}, v);
-}
 
 TValor ParaDezMilesimos(TValor v) {
     constexpr int k = TValor::kDezMilesimos;

@@ -21,10 +21,6 @@ class TdmPrinc;
 struct TParametros;
 struct TCaches;
 
-// A numeric column as an exact amount; NULL gives zero. Text that is not a
-// number raises std::invalid_argument naming it.
-TValor ValorExato(const db::Value& v);
-
 // The value at whole ten-thousandths: exact when it has four places or
 // fewer, otherwise rounded to the nearest, a tie going to the even digit.
 TValor ParaDezMilesimos(TValor v);
