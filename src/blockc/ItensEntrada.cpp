@@ -189,6 +189,7 @@ std::string Num3(int n) { return FormatarPadrao000(n, 3); }
 struct TItemResolvido {
     std::string codItem;
     std::string codConta;  // after ContaDoCfop, before GerarReg0500
+    std::string codCta;    // as the C170 wrote it, referring to its 0500
 };
 
 TItemResolvido ResolverItemEntrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrada& doc,
@@ -232,7 +233,7 @@ TItemResolvido ResolverItemEntrada(TdmPrinc& dm, TExecucao& run, const TDocument
     }
     TResultado0200 r = GerarReg0200(dm, run, e);
     ContaDoCfop(dm.caches, dm.cdsParams, item.CFOP, r.codConta);
-    return {std::move(r.codItem), std::move(r.codConta)};
+    return {std::move(r.codItem), std::move(r.codConta), {}};
 }
 
 void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrada& doc, const TItemEntrada& item,
@@ -264,8 +265,8 @@ void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrad
     r.VL_COFINS = item.VALOR_COFINS;
     r.VL_BC_COFINS_SUSP = bcCofinsSusp;
     r.VL_COFINS_SUSP = ValorContribuicao(true, item.VALOR_COFINS, item.ALIQ_COFINS, bcCofinsSusp);
-    // The account as the file knows it, so that it refers to its 0500.
-    r.COD_CTA = GerarReg0500(dm, run, resolvido.codConta);
+    // The account as its C170 wrote it, so that it refers to the same 0500.
+    r.COD_CTA = resolvido.codCta;
     r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
     r.CST_PIS_SUSP = r.CST_PIS;
     r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
@@ -325,7 +326,8 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
     AtribuirValor(reg, "VL_COFINS", ValorContribuicao(janela, item.VALOR_COFINS, item.ALIQ_COFINS, base).Formatar(2));
-    AtribuirValor(reg, "COD_CTA", GerarReg0500(dm, run, resolvido.codConta));
+    resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta);
+    AtribuirValor(reg, "COD_CTA", resolvido.codCta);
     dm.GravarRegistro(reg);
 
     const auto erro = [&](const char* oque) {
