@@ -22,6 +22,7 @@ public:
         return it->second;
     }
     db::Value Valor(const char* nome) { return c_.get(Indice(nome)); }
+    bool Nulo(const char* nome) { return c_.isNull(Indice(nome)); }
     std::string Texto(const char* nome) { return c_.getString(Indice(nome)); }
     std::int64_t Inteiro(const char* nome) { return InteiroDeValor(Valor(nome)); }
     TValor Exato(const char* nome) { return ValorExatoEstritoDeValor(Valor(nome)); }
