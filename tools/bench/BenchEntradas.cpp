@@ -1,7 +1,6 @@
 #include "BenchEntradas.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -20,22 +19,6 @@ constexpr const char* kCondicoes =
     "where NE.FILIAL_NE=1 and NE.ENTRADA_NE>=:DATA_INI and NE.ENTRADA_NE<=:DATA_FIM "
     "and (((NE.TPDOC_NE <> 'NFS') AND (NE.TPDOC_NE <> 'CTRS')) OR (NE.TPDOC_NE IS NULL)) ";
 
-std::int64_t Ler(db::Connection& con, db::Transaction& tx, const std::string& sql, std::int64_t& bytes) {
-    db::Statement st(con, sql);
-    st.set("DATA_INI", FazerDataHora(FazerDia(2024, 3, 1)))
-        .set("DATA_FIM", FazerDataHora(FazerDia(2024, 3, 31), 23, 59, 59));
-    auto c = st.open(tx);
-    std::int64_t linhas = 0;
-    while (c.next()) {
-        ++linhas;
-        for (std::size_t i = 0; i < c.columnCount(); ++i) {
-            const db::Value v = c.get(i);
-            if (const auto* t = std::get_if<std::string>(&v)) bytes += static_cast<std::int64_t>(t->size());
-        }
-    }
-    return linhas;
-}
-
 // The period's documents with their lines of both tables, one statement each.
 std::int64_t LeituraSimples(const fs::path& banco, std::int64_t& bytes) {
     db::ConnectionSettings s;
@@ -46,45 +29,30 @@ std::int64_t LeituraSimples(const fs::path& banco, std::int64_t& bytes) {
     const std::string chave =
         " on {0}.FILIAL_{1} = NE.FILIAL_NE and {0}.FORNEC_{1} = NE.FORNEC_NE and {0}.DOCTO_{1} = "
         "NE.DOCTO_NE and {0}.SERIE_{1} = NE.SERIE_NE ";
-    std::int64_t linhas = Ler(con, tx,
-                              "select NE.*, EMP.* from NOTAENT NE left join ENTRADAMP EMP" +
-                                  fmt::format(fmt::runtime(chave), "EMP", "EMP") + kCondicoes +
-                                  "order by NE.FILIAL_NE, NE.ENTRADA_NE, NE.DOCTO_NE, EMP.ITEM_EMP, EMP.TAMANHO_EMP",
-                              bytes);
-    linhas +=
-        Ler(con, tx,
-            "select EP.* from NOTAENT NE inner join ENTRADAPROD EP" + fmt::format(fmt::runtime(chave), "EP", "EP") +
-                kCondicoes + "order by NE.FILIAL_NE, NE.ENTRADA_NE, NE.DOCTO_NE, EP.ITEM_EP",
-            bytes);
+    std::int64_t linhas = LerMarco(
+        con, tx,
+        "select NE.*, EMP.* from NOTAENT NE left join ENTRADAMP EMP" + fmt::format(fmt::runtime(chave), "EMP", "EMP") +
+            kCondicoes + "order by NE.FILIAL_NE, NE.ENTRADA_NE, NE.DOCTO_NE, EMP.ITEM_EMP, EMP.TAMANHO_EMP",
+        bytes);
+    linhas += LerMarco(con, tx,
+                       "select EP.* from NOTAENT NE inner join ENTRADAPROD EP" +
+                           fmt::format(fmt::runtime(chave), "EP", "EP") + kCondicoes +
+                           "order by NE.FILIAL_NE, NE.ENTRADA_NE, NE.DOCTO_NE, EP.ITEM_EP",
+                       bytes);
     return linhas;
 }
 
 }  // namespace
 
 int TBenchEntradas::execute(const std::vector<std::string>& args) {
-    long long notas = 100000;
-    fs::path banco;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--notas" && i + 1 < args.size())
-            notas = std::stoll(args[++i]);
-        else if (args[i] == "--banco" && i + 1 < args.size())
-            banco = args[++i];
-        else {
-            std::fprintf(stderr, "uso: sped-efd-bench entradas [--notas N] [--banco PATH]\n");
-            return 2;
-        }
-    }
-    std::string modelo = (fs::temp_directory_path() / "sped-bench-entradas-XXXXXX").string();
-    if (::mkdtemp(modelo.data()) == nullptr) return 1;
-    const fs::path pasta = modelo;
+    const auto opcoes = LerOpcoesDemo(args, "entradas");
+    if (!opcoes) return 2;
+    const auto temporaria = CriarPastaTemporaria("sped-bench-entradas");
+    if (!temporaria) return 1;
+    const fs::path& pasta = *temporaria;
     int resultado = 0;
     try {
-        if (banco.empty()) {
-            banco = pasta / "demo.fdb";
-            std::printf("criando a empresa demo com %lld notas...\n", notas);
-            const Filho demo = CriarEmpresaDemo(pasta, banco, notas);
-            std::printf("empresa criada em %.1f s\n", demo.segundos);
-        }
+        const fs::path banco = BancoDemo(*opcoes, pasta, "notas");
         // A first read, not measured, so both sides find the file in the cache.
         std::int64_t bytes = 0;
         LeituraSimples(banco, bytes);

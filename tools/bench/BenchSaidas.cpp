@@ -1,7 +1,6 @@
 #include "BenchSaidas.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -28,51 +27,25 @@ std::int64_t LeituraSimples(const fs::path& banco, std::int64_t& bytes) {
     s.location = banco.string();
     auto con = db::Connection::open(s);
     auto tx = con.begin(true);
-    db::Statement st(con,
-                     std::string("select NS.*, I.* from NOTASAI NS inner join ITENSNS I on I.FILIAL_SA = NS.FILIAL_NS "
-                                 "and I.DOCTO_SA = NS.DOCTO_NS and I.SERIE_SA = NS.SERIE_NS ") +
-                         kCondicoes + "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, I.ITEM_SA");
-    st.set("DATA_INI", FazerDataHora(FazerDia(2024, 3, 1)))
-        .set("DATA_FIM", FazerDataHora(FazerDia(2024, 3, 31), 23, 59, 59));
-    auto c = st.open(tx);
-    std::int64_t linhas = 0;
     bytes = 0;
-    while (c.next()) {
-        ++linhas;
-        for (std::size_t i = 0; i < c.columnCount(); ++i) {
-            const db::Value v = c.get(i);
-            if (const auto* t = std::get_if<std::string>(&v)) bytes += static_cast<std::int64_t>(t->size());
-        }
-    }
-    return linhas;
+    return LerMarco(con, tx,
+                    std::string("select NS.*, I.* from NOTASAI NS inner join ITENSNS I on I.FILIAL_SA = NS.FILIAL_NS "
+                                "and I.DOCTO_SA = NS.DOCTO_NS and I.SERIE_SA = NS.SERIE_NS ") +
+                        kCondicoes + "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, I.ITEM_SA",
+                    bytes);
 }
 
 }  // namespace
 
 int TBenchSaidas::execute(const std::vector<std::string>& args) {
-    long long notas = 100000;
-    fs::path banco;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--notas" && i + 1 < args.size())
-            notas = std::stoll(args[++i]);
-        else if (args[i] == "--banco" && i + 1 < args.size())
-            banco = args[++i];
-        else {
-            std::fprintf(stderr, "uso: sped-efd-bench saidas [--notas N] [--banco PATH]\n");
-            return 2;
-        }
-    }
-    std::string modelo = (fs::temp_directory_path() / "sped-bench-saidas-XXXXXX").string();
-    if (::mkdtemp(modelo.data()) == nullptr) return 1;
-    const fs::path pasta = modelo;
+    const auto opcoes = LerOpcoesDemo(args, "saidas");
+    if (!opcoes) return 2;
+    const auto temporaria = CriarPastaTemporaria("sped-bench-saidas");
+    if (!temporaria) return 1;
+    const fs::path& pasta = *temporaria;
     int resultado = 0;
     try {
-        if (banco.empty()) {
-            banco = pasta / "demo.fdb";
-            std::printf("criando a empresa demo com %lld notas de saida...\n", notas);
-            const Filho demo = CriarEmpresaDemo(pasta, banco, notas);
-            std::printf("empresa criada em %.1f s\n", demo.segundos);
-        }
+        const fs::path banco = BancoDemo(*opcoes, pasta, "notas de saida");
         // A first read, not measured, so both sides find the file in the cache.
         std::int64_t bytes = 0;
         LeituraSimples(banco, bytes);

@@ -1,11 +1,42 @@
 #include "RodadaDemo.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
-#include "db/Database.h"
 #include "framework/ArmazemRegistros.h"
 
 namespace sped::bench {
+
+std::optional<OpcoesDemo> LerOpcoesDemo(const std::vector<std::string>& args, const char* modo) {
+    OpcoesDemo o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--notas" && i + 1 < args.size())
+            o.notas = std::stoll(args[++i]);
+        else if (args[i] == "--banco" && i + 1 < args.size())
+            o.banco = args[++i];
+        else {
+            std::fprintf(stderr, "uso: sped-efd-bench %s [--notas N] [--banco PATH]\n", modo);
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::optional<std::filesystem::path> CriarPastaTemporaria(const std::string& prefixo) {
+    std::string modelo = (std::filesystem::temp_directory_path() / (prefixo + "-XXXXXX")).string();
+    if (::mkdtemp(modelo.data()) == nullptr) return std::nullopt;
+    return std::filesystem::path(modelo);
+}
+
+std::filesystem::path BancoDemo(const OpcoesDemo& opcoes, const std::filesystem::path& pasta, const char* documentos) {
+    if (!opcoes.banco.empty()) return opcoes.banco;
+    const std::filesystem::path banco = pasta / "demo.fdb";
+    std::printf("criando a empresa demo com %lld %s...\n", opcoes.notas, documentos);
+    const Filho demo = CriarEmpresaDemo(pasta, banco, opcoes.notas);
+    std::printf("empresa criada em %.1f s\n", demo.segundos);
+    return banco;
+}
 
 Filho CriarEmpresaDemo(const std::filesystem::path& pasta, const std::filesystem::path& banco, long long notas) {
     const Filho demo = Executar({Irmao("sped-efd-demo").string(), "--saida", banco.string(), "--notas",
@@ -47,6 +78,22 @@ Filho GerarMarco(const std::filesystem::path& pasta, const std::filesystem::path
 
 std::filesystem::path ArquivoMarco(const std::filesystem::path& pasta) {
     return pasta / "saida" / "SPED_EFD_2024_03.TXT";
+}
+
+std::int64_t LerMarco(db::Connection& con, db::Transaction& tx, const std::string& sql, std::int64_t& bytes) {
+    db::Statement st(con, sql);
+    st.set("DATA_INI", FazerDataHora(FazerDia(2024, 3, 1)))
+        .set("DATA_FIM", FazerDataHora(FazerDia(2024, 3, 31), 23, 59, 59));
+    auto c = st.open(tx);
+    std::int64_t linhas = 0;
+    while (c.next()) {
+        ++linhas;
+        for (std::size_t i = 0; i < c.columnCount(); ++i) {
+            const db::Value v = c.get(i);
+            if (const auto* t = std::get_if<std::string>(&v)) bytes += static_cast<std::int64_t>(t->size());
+        }
+    }
+    return linhas;
 }
 
 Tempo EscritaDoArmazem(const std::filesystem::path& banco, const std::vector<std::string>& linhas) {
