@@ -270,27 +270,16 @@ void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrad
     r.DT_OPER = DataHora{p.DATA_FIM};
     r.VL_OPER = Arredondar(ValorItemEntrada(RegraTamanho(dm), item), 2);
     r.CST_PIS = CstDoisDigitos(item.CST_PIS);
-    const TValor bcPis = item.BASE_PIS_COFINS;
-    const TValor bcPisSusp = bcPis - item.VRICMS;
-    r.VL_BC_PIS = bcPis;
+    r.VL_BC_PIS = item.BASE_PIS_COFINS;
     r.ALIQ_PIS = item.ALIQ_PIS;
     r.VL_PIS = item.VALOR_PIS;
-    r.VL_BC_PIS_SUSP = bcPisSusp;
-    r.VL_PIS_SUSP = ValorContribuicao(true, item.VALOR_PIS, item.ALIQ_PIS, bcPisSusp);
     r.CST_COFINS = CstDoisDigitos(item.CST_COFINS);
-    const TValor bcCofins = item.PRREAL;
-    const TValor bcCofinsSusp = bcCofins - item.VRICMS;
-    r.VL_BC_COFINS = bcCofins;
+    r.VL_BC_COFINS = item.PRREAL;
     r.ALIQ_COFINS = item.ALIQ_COFINS;
     r.VL_COFINS = item.VALOR_COFINS;
-    r.VL_BC_COFINS_SUSP = bcCofinsSusp;
-    r.VL_COFINS_SUSP = ValorContribuicao(true, item.VALOR_COFINS, item.ALIQ_COFINS, bcCofinsSusp);
     // The account as its C170 wrote it, so that it refers to the same 0500.
     r.COD_CTA = resolvido.codCta;
-    r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
-    r.CST_PIS_SUSP = r.CST_PIS;
-    r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
-    r.CST_COFINS_SUSP = r.CST_COFINS;
+    SuspenderIcms1011(r, item.VRICMS);
     run.bloco1.cdsReg1011.push_back(std::move(r));
 }
 

@@ -94,8 +94,6 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
     const TParametros& p = dm.cdsParams;
     if (i.CFOP_SA.empty() || p.REG_1011_CFOP_SAIDA.find(i.CFOP_SA) == std::string::npos) return;
     if (i.VRICM_SA.Zero() || (i.ALIQ_PIS_SA.Zero() && i.ALIQ_COFINS_SA.Zero())) return;
-    const TValor bcPisSusp = i.BASE_PIS_COFINS - i.VRICM_SA;
-    const TValor bcCofinsSusp = i.PRREAL - i.VRICM_SA;
     TReg1011 r;
     r.REG_REF = "C170";
     r.CHAVE_NFE = n.CHAVE_NFE_NS;
@@ -107,20 +105,13 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
     r.VL_BC_PIS = i.BASE_PIS_COFINS;
     r.ALIQ_PIS = i.ALIQ_PIS_SA;
     r.VL_PIS = i.VALOR_PIS_SA;
-    r.VL_BC_PIS_SUSP = bcPisSusp;
-    r.VL_PIS_SUSP = ValorContribuicao(true, i.VALOR_PIS_SA, i.ALIQ_PIS_SA, bcPisSusp);
     r.CST_COFINS = CstDoisDigitos(i.CST_COFINS_SA);
     r.VL_BC_COFINS = i.PRREAL;
     r.ALIQ_COFINS = i.ALIQ_COFINS_SA;
     r.VL_COFINS = i.VALOR_COFINS_SA;
-    r.VL_BC_COFINS_SUSP = bcCofinsSusp;
-    r.VL_COFINS_SUSP = ValorContribuicao(true, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, bcCofinsSusp);
     // The account as its C170 wrote it, so that it refers to the same 0500.
     r.COD_CTA = c170.codCta;
-    r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
-    r.CST_PIS_SUSP = r.CST_PIS;
-    r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
-    r.CST_COFINS_SUSP = r.CST_COFINS;
+    SuspenderIcms1011(r, i.VRICM_SA);
     run.bloco1.cdsReg1011.push_back(std::move(r));
 }
 

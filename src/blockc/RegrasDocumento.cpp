@@ -4,6 +4,7 @@
 #include "app/DPrinc.h"
 #include "app/LeituraValores.h"
 #include "app/Parametros.h"
+#include "blockp1/EstadoBloco1.h"
 #include "framework/Formatacao.h"
 
 namespace sped {
@@ -89,6 +90,17 @@ TValor ValorContribuicao(bool janela, TValor armazenado, TValor aliquota, TValor
     if (janela && aliquota.Sinal() > 0)
         return TValor::Dividir(base * aliquota, TValor::Inteiro(100), 2, Arredondamento::MeioAfastandoDoZero);
     return armazenado;
+}
+
+void SuspenderIcms1011(TReg1011& r, TValor icms) {
+    r.VL_BC_PIS_SUSP = r.VL_BC_PIS - icms;
+    r.VL_PIS_SUSP = ValorContribuicao(true, r.VL_PIS, r.ALIQ_PIS, r.VL_BC_PIS_SUSP);
+    r.VL_BC_COFINS_SUSP = r.VL_BC_COFINS - icms;
+    r.VL_COFINS_SUSP = ValorContribuicao(true, r.VL_COFINS, r.ALIQ_COFINS, r.VL_BC_COFINS_SUSP);
+    r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
+    r.CST_PIS_SUSP = r.CST_PIS;
+    r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
+    r.CST_COFINS_SUSP = r.CST_COFINS;
 }
 
 void VerificarJanelaExclusaoIcms(TdmPrinc& dm) {
