@@ -1,5 +1,8 @@
 #include "blockc/ItensEntrada.h"
 
+#include <span>
+#include <variant>
+
 #include <fmt/format.h>
 
 #include "app/DPrinc.h"
@@ -78,105 +81,122 @@ constexpr const char* kSqlDescProdNFSaida =
 
 constexpr const char* kCfopsDevolucaoPadrao = "1201-1202-1203-2201-2202-2203-1553-2553";
 
-TItemEntrada LerItemEntradaMP(const db::Cursor& c, TLeitorColunas& l) {
+// A column of an item source and the field it fills: text, whole number,
+// exact amount, date, or text that stays unset when NULL.
+struct TColunaItem {
+    using Campo = std::variant<std::string TItemEntrada::*, std::int64_t TItemEntrada::*, TValor TItemEntrada::*,
+                               std::optional<Dia> TItemEntrada::*, std::optional<std::string> TItemEntrada::*>;
+    const char* nome;
+    Campo campo;
+};
+
+// The columns both sources select.
+constexpr TColunaItem kColunasComuns[] = {
+    {"ITEM", &TItemEntrada::ITEM},
+    {"PROD", &TItemEntrada::PROD},
+    {"PADRON", &TItemEntrada::PADRON},
+    {"QTDE_COMERCIAL", &TItemEntrada::QTDE_COMERCIAL},
+    {"QTDE_ENTRADA", &TItemEntrada::QTDE_ENTRADA},
+    {"PRREAL", &TItemEntrada::PRREAL},
+    {"PRECO_UNIT", &TItemEntrada::PRECO_UNIT},
+    {"CST", &TItemEntrada::CST},
+    {"CFOP", &TItemEntrada::CFOP},
+    {"BASEICMS", &TItemEntrada::BASEICMS},
+    {"ALIQICMS", &TItemEntrada::ALIQICMS},
+    {"VRICMS", &TItemEntrada::VRICMS},
+    {"CST_IPI", &TItemEntrada::CST_IPI},
+    {"CST_PIS", &TItemEntrada::CST_PIS},
+    {"CST_COFINS", &TItemEntrada::CST_COFINS},
+    {"BASEIPI", &TItemEntrada::BASEIPI},
+    {"ALIQIPI", &TItemEntrada::ALIQIPI},
+    {"VRIPI", &TItemEntrada::VRIPI},
+    {"ALIQ_PIS", &TItemEntrada::ALIQ_PIS},
+    {"ALIQ_COFINS", &TItemEntrada::ALIQ_COFINS},
+    {"VALOR_PIS", &TItemEntrada::VALOR_PIS},
+    {"VALOR_COFINS", &TItemEntrada::VALOR_COFINS},
+    {"PERC_DESCTO", &TItemEntrada::PERC_DESCTO},
+    {"UN", &TItemEntrada::UN},
+    {"NATOPER", &TItemEntrada::NATOPER},
+};
+
+// The columns only ENTRADAMP has.
+constexpr TColunaItem kColunasEntradaMP[] = {
+    {"DATA", &TItemEntrada::DATA},
+    {"MPRIMA", &TItemEntrada::MPRIMA},
+    {"COR", &TItemEntrada::COR},
+    {"TAMANHO", &TItemEntrada::TAMANHO},
+    {"BASE_PIS_COFINS", &TItemEntrada::BASE_PIS_COFINS},
+    {"CFISIPI_EMP", &TItemEntrada::CFISIPI_EMP},
+    {"VR_DESCTO", &TItemEntrada::VR_DESCTO},
+    {"ATUEST", &TItemEntrada::ATUEST},
+    {"INFADIC", &TItemEntrada::INFADIC},
+    {"NAT_BC_CRED", &TItemEntrada::NAT_BC_CRED},
+    {"DESCMP_FORNEC", &TItemEntrada::DESCMP_FORNEC},
+    {"TIPO_FISCAL_MP", &TItemEntrada::TIPO_FISCAL_MP},
+    {"GRUPO_PR", &TItemEntrada::GRUPO_PR},
+    {"DESPES_EMP", &TItemEntrada::DESPES_EMP},
+    {"TOT_DESCTO_SUFRAMA_EMP", &TItemEntrada::TOT_DESCTO_SUFRAMA_EMP},
+    {"VRFRETE_ITEM_EMP", &TItemEntrada::VRFRETE_ITEM_EMP},
+    {"PRECO_TOTAL_EMP", &TItemEntrada::PRECO_TOTAL_EMP},
+    {"CODBARRAS", &TItemEntrada::CODBARRAS},
+    {"MOV_FISICA_EMP", &TItemEntrada::MOV_FISICA_EMP},
+    {"FILIAL_DEVOL", &TItemEntrada::FILIAL_DEVOL},
+    {"NF_DEVOL", &TItemEntrada::NF_DEVOL},
+    {"SERIE_DEVOL", &TItemEntrada::SERIE_DEVOL},
+    {"ITEM_DEVOL", &TItemEntrada::ITEM_DEVOL},
+    {"ID_PROD_ITEM_ESTOQUE_EMP", &TItemEntrada::ID_PROD_ITEM_ESTOQUE_EMP},
+};
+
+// A table of incoming lines: its statement and the columns it has beyond
+// the common ones.
+struct TFonteItens {
+    const char* sql;
+    bool entradaMP;
+    std::span<const TColunaItem> proprias;
+};
+constexpr TFonteItens kFonteEntradaMP{kSqlEntMP, true, kColunasEntradaMP};
+constexpr TFonteItens kFonteEntradaProd{kSqlEntProd, false, {}};
+
+void LerColuna(TLeitorColunas& l, const TColunaItem& coluna, TItemEntrada& it) {
+    struct Visitante {
+        TLeitorColunas& l;
+        TItemEntrada& it;
+        const char* nome;
+        void operator()(std::string TItemEntrada::*campo) const { it.*campo = l.Texto(nome); }
+        void operator()(std::int64_t TItemEntrada::*campo) const { it.*campo = l.Inteiro(nome); }
+        void operator()(TValor TItemEntrada::*campo) const { it.*campo = l.Exato(nome); }
+        void operator()(std::optional<Dia> TItemEntrada::*campo) const { it.*campo = l.Data(nome); }
+        void operator()(std::optional<std::string> TItemEntrada::*campo) const {
+            if (!l.Nulo(nome)) it.*campo = l.Texto(nome);
+        }
+    };
+    std::visit(Visitante{l, it, coluna.nome}, coluna.campo);
+}
+
+// One line of the source. A grouped product line leaves empty or zero what
+// its table does not have; its PIS/COFINS base is the net value and its date
+// the invoice's entry.
+TItemEntrada LerItemEntrada(const TFonteItens& fonte, TLeitorColunas& l, std::optional<Dia> entrada) {
     TItemEntrada it;
-    it.ITEM = l.Inteiro("ITEM");
-    it.DATA = l.Data("DATA");
-    it.MPRIMA = l.Inteiro("MPRIMA");
-    it.COR = l.Texto("COR");
-    it.TAMANHO = l.Texto("TAMANHO");
-    it.PROD = l.Texto("PROD");
-    it.PADRON = l.Texto("PADRON");
-    it.QTDE_COMERCIAL = l.Exato("QTDE_COMERCIAL");
-    it.QTDE_ENTRADA = l.Exato("QTDE_ENTRADA");
-    it.BASE_PIS_COFINS = l.Exato("BASE_PIS_COFINS");
-    it.PRREAL = l.Exato("PRREAL");
-    it.PRECO_UNIT = l.Exato("PRECO_UNIT");
-    it.CST = l.Texto("CST");
-    it.CFOP = l.Texto("CFOP");
-    it.BASEICMS = l.Exato("BASEICMS");
-    it.ALIQICMS = l.Exato("ALIQICMS");
-    it.VRICMS = l.Exato("VRICMS");
-    it.CST_IPI = l.Texto("CST_IPI");
-    it.CST_PIS = l.Texto("CST_PIS");
-    it.CST_COFINS = l.Texto("CST_COFINS");
-    it.BASEIPI = l.Exato("BASEIPI");
-    it.ALIQIPI = l.Exato("ALIQIPI");
-    it.VRIPI = l.Exato("VRIPI");
-    it.ALIQ_PIS = l.Exato("ALIQ_PIS");
-    it.ALIQ_COFINS = l.Exato("ALIQ_COFINS");
-    it.VALOR_PIS = l.Exato("VALOR_PIS");
-    it.VALOR_COFINS = l.Exato("VALOR_COFINS");
-    it.UN = l.Texto("UN");
-    it.CFISIPI_EMP = l.Texto("CFISIPI_EMP");
-    it.PERC_DESCTO = l.Exato("PERC_DESCTO");
-    it.VR_DESCTO = l.Exato("VR_DESCTO");
-    it.ATUEST = l.Texto("ATUEST");
-    it.INFADIC = l.Texto("INFADIC");
-    it.NAT_BC_CRED = l.Texto("NAT_BC_CRED");
-    it.NATOPER = l.Texto("NATOPER");
-    it.DESCMP_FORNEC = l.Texto("DESCMP_FORNEC");
-    it.TIPO_FISCAL_MP = l.Texto("TIPO_FISCAL_MP");
-    it.GRUPO_PR = l.Texto("GRUPO_PR");
-    it.DESPES_EMP = l.Exato("DESPES_EMP");
-    it.TOT_DESCTO_SUFRAMA_EMP = l.Exato("TOT_DESCTO_SUFRAMA_EMP");
-    it.VRFRETE_ITEM_EMP = l.Exato("VRFRETE_ITEM_EMP");
-    it.PRECO_TOTAL_EMP = l.Exato("PRECO_TOTAL_EMP");
-    it.CODBARRAS = l.Texto("CODBARRAS");
-    if (!c.isNull(l.Indice("MOV_FISICA_EMP"))) it.MOV_FISICA_EMP = l.Texto("MOV_FISICA_EMP");
-    it.FILIAL_DEVOL = l.Inteiro("FILIAL_DEVOL");
-    it.NF_DEVOL = l.Inteiro("NF_DEVOL");
-    it.SERIE_DEVOL = l.Texto("SERIE_DEVOL");
-    it.ITEM_DEVOL = l.Inteiro("ITEM_DEVOL");
-    it.ID_PROD_ITEM_ESTOQUE_EMP = l.Inteiro("ID_PROD_ITEM_ESTOQUE_EMP");
+    it.entradaMP = fonte.entradaMP;
+    for (const TColunaItem& coluna : kColunasComuns) LerColuna(l, coluna, it);
+    for (const TColunaItem& coluna : fonte.proprias) LerColuna(l, coluna, it);
+    if (!fonte.entradaMP) {
+        it.DATA = entrada;
+        it.BASE_PIS_COFINS = it.PRREAL;
+    }
     return it;
 }
 
-// A grouped product line. What the table does not have stays empty or zero;
-// the PIS/COFINS base is the net value and the date the invoice's entry.
-TItemEntrada LerItemEntradaProd(TLeitorColunas& l, std::optional<Dia> entrada) {
-    TItemEntrada it;
-    it.entradaMP = false;
-    it.DATA = entrada;
-    it.ITEM = l.Inteiro("ITEM");
-    it.PROD = l.Texto("PROD");
-    it.PADRON = l.Texto("PADRON");
-    it.QTDE_COMERCIAL = l.Exato("QTDE_COMERCIAL");
-    it.QTDE_ENTRADA = l.Exato("QTDE_ENTRADA");
-    it.PRREAL = l.Exato("PRREAL");
-    it.BASE_PIS_COFINS = it.PRREAL;
-    it.PRECO_UNIT = l.Exato("PRECO_UNIT");
-    it.CST = l.Texto("CST");
-    it.CFOP = l.Texto("CFOP");
-    it.BASEICMS = l.Exato("BASEICMS");
-    it.ALIQICMS = l.Exato("ALIQICMS");
-    it.VRICMS = l.Exato("VRICMS");
-    it.CST_IPI = l.Texto("CST_IPI");
-    it.CST_PIS = l.Texto("CST_PIS");
-    it.CST_COFINS = l.Texto("CST_COFINS");
-    it.BASEIPI = l.Exato("BASEIPI");
-    it.ALIQIPI = l.Exato("ALIQIPI");
-    it.VRIPI = l.Exato("VRIPI");
-    it.ALIQ_PIS = l.Exato("ALIQ_PIS");
-    it.ALIQ_COFINS = l.Exato("ALIQ_COFINS");
-    it.VALOR_PIS = l.Exato("VALOR_PIS");
-    it.VALOR_COFINS = l.Exato("VALOR_COFINS");
-    it.PERC_DESCTO = l.Exato("PERC_DESCTO");
-    it.UN = l.Texto("UN");
-    it.NATOPER = l.Texto("NATOPER");
-    return it;
-}
-
-std::vector<TItemEntrada> LerItens(TdmPrinc& dm, const char* sql, const TNotaEntrada& nota) {
-    db::Statement& st = dm.Consulta(sql);
+std::vector<TItemEntrada> LerItens(TdmPrinc& dm, const TFonteItens& fonte, const TNotaEntrada& nota) {
+    db::Statement& st = dm.Consulta(fonte.sql);
     st.set("FIL", nota.FILIAL_NE).set("FORNEC", nota.FORNEC_NE).set("DOC", nota.DOCTO_NE).set("SER", nota.SERIE_NE);
     auto c = st.open(dm.Leitura());
     std::optional<Dia> entrada;
     if (nota.ENTRADA_NE) entrada = std::chrono::floor<std::chrono::days>(*nota.ENTRADA_NE);
     std::vector<TItemEntrada> itens;
-    const bool mp = sql == kSqlEntMP;
     TLeitorColunas l(c);
-    while (c.next()) itens.push_back(mp ? LerItemEntradaMP(c, l) : LerItemEntradaProd(l, entrada));
+    while (c.next()) itens.push_back(LerItemEntrada(fonte, l, entrada));
     return itens;
 }
 
@@ -189,6 +209,7 @@ std::string Num3(int n) { return FormatarPadrao000(n, 3); }
 struct TItemResolvido {
     std::string codItem;
     std::string codConta;  // after ContaDoCfop, before GerarReg0500
+    std::string codCta;    // as the C170 wrote it, referring to its 0500
 };
 
 TItemResolvido ResolverItemEntrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrada& doc,
@@ -232,7 +253,7 @@ TItemResolvido ResolverItemEntrada(TdmPrinc& dm, TExecucao& run, const TDocument
     }
     TResultado0200 r = GerarReg0200(dm, run, e);
     ContaDoCfop(dm.caches, dm.cdsParams, item.CFOP, r.codConta);
-    return {std::move(r.codItem), std::move(r.codConta)};
+    return {std::move(r.codItem), std::move(r.codConta), {}};
 }
 
 void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrada& doc, const TItemEntrada& item,
@@ -249,27 +270,16 @@ void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrad
     r.DT_OPER = DataHora{p.DATA_FIM};
     r.VL_OPER = Arredondar(ValorItemEntrada(RegraTamanho(dm), item), 2);
     r.CST_PIS = CstDoisDigitos(item.CST_PIS);
-    const TValor bcPis = item.BASE_PIS_COFINS;
-    const TValor bcPisSusp = bcPis - item.VRICMS;
-    r.VL_BC_PIS = bcPis;
+    r.VL_BC_PIS = item.BASE_PIS_COFINS;
     r.ALIQ_PIS = item.ALIQ_PIS;
     r.VL_PIS = item.VALOR_PIS;
-    r.VL_BC_PIS_SUSP = bcPisSusp;
-    r.VL_PIS_SUSP = ValorContribuicao(true, item.VALOR_PIS, item.ALIQ_PIS, bcPisSusp);
     r.CST_COFINS = CstDoisDigitos(item.CST_COFINS);
-    const TValor bcCofins = item.PRREAL;
-    const TValor bcCofinsSusp = bcCofins - item.VRICMS;
-    r.VL_BC_COFINS = bcCofins;
+    r.VL_BC_COFINS = item.PRREAL;
     r.ALIQ_COFINS = item.ALIQ_COFINS;
     r.VL_COFINS = item.VALOR_COFINS;
-    r.VL_BC_COFINS_SUSP = bcCofinsSusp;
-    r.VL_COFINS_SUSP = ValorContribuicao(true, item.VALOR_COFINS, item.ALIQ_COFINS, bcCofinsSusp);
-    // The account as the file knows it, so that it refers to its 0500.
-    r.COD_CTA = GerarReg0500(dm, run, resolvido.codConta);
-    r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
-    r.CST_PIS_SUSP = r.CST_PIS;
-    r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
-    r.CST_COFINS_SUSP = r.CST_COFINS;
+    // The account as its C170 wrote it, so that it refers to the same 0500.
+    r.COD_CTA = resolvido.codCta;
+    SuspenderIcms1011(r, item.VRICMS);
     run.bloco1.cdsReg1011.push_back(std::move(r));
 }
 
@@ -325,7 +335,8 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
     AtribuirValor(reg, "VL_COFINS", ValorContribuicao(janela, item.VALOR_COFINS, item.ALIQ_COFINS, base).Formatar(2));
-    AtribuirValor(reg, "COD_CTA", GerarReg0500(dm, run, resolvido.codConta));
+    resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta);
+    AtribuirValor(reg, "COD_CTA", resolvido.codCta);
     dm.GravarRegistro(reg);
 
     const auto erro = [&](const char* oque) {
@@ -343,8 +354,8 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
 TRegraTamanho RegraTamanho(const TdmPrinc& dm) { return {dm.cdsParams.FORMA_AGRUP_ITENS, dm.instalacao.gerarGradeMP}; }
 
 std::vector<TItemEntrada> AbrirItensEntrada(TdmPrinc& dm, const TNotaEntrada& nota) {
-    std::vector<TItemEntrada> itens = LerItens(dm, kSqlEntMP, nota);
-    if (itens.empty()) itens = LerItens(dm, kSqlEntProd, nota);
+    std::vector<TItemEntrada> itens = LerItens(dm, kFonteEntradaMP, nota);
+    if (itens.empty()) itens = LerItens(dm, kFonteEntradaProd, nota);
     AgruparItensEntrada(RegraTamanho(dm), itens);
     return itens;
 }

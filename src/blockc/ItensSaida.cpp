@@ -12,7 +12,7 @@ namespace {
 
 struct TC170Escrito {
     std::string codItem;
-    std::string conta;  // the account before its conversion to COD_CTA
+    std::string codCta;  // the account as written, referring to its 0500
 };
 
 TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TItemSaida& i) {
@@ -77,13 +77,14 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
     AtribuirValor(reg, "VL_COFINS", Valor2(ValorContribuicao(janela, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, base)));
-    AtribuirValor(reg, "COD_CTA", GerarReg0500(dm, run, conta));
+    std::string codCta = GerarReg0500(dm, run, conta);
+    AtribuirValor(reg, "COD_CTA", codCta);
     // The store hands every stored C170 to Block M's contribution lines.
     dm.GravarRegistro(reg);
 
     if (Aparar(i.CST_SA).size() != 3)
         dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.");
-    return {std::move(r.codItem), std::move(conta)};
+    return {std::move(r.codItem), std::move(codCta)};
 }
 
 // A line whose ICMS left the PIS/COFINS base under the judicial process of
@@ -93,8 +94,6 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
     const TParametros& p = dm.cdsParams;
     if (i.CFOP_SA.empty() || p.REG_1011_CFOP_SAIDA.find(i.CFOP_SA) == std::string::npos) return;
     if (i.VRICM_SA.Zero() || (i.ALIQ_PIS_SA.Zero() && i.ALIQ_COFINS_SA.Zero())) return;
-    const TValor bcPisSusp = i.BASE_PIS_COFINS - i.VRICM_SA;
-    const TValor bcCofinsSusp = i.PRREAL - i.VRICM_SA;
     TReg1011 r;
     r.REG_REF = "C170";
     r.CHAVE_NFE = n.CHAVE_NFE_NS;
@@ -106,20 +105,13 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
     r.VL_BC_PIS = i.BASE_PIS_COFINS;
     r.ALIQ_PIS = i.ALIQ_PIS_SA;
     r.VL_PIS = i.VALOR_PIS_SA;
-    r.VL_BC_PIS_SUSP = bcPisSusp;
-    r.VL_PIS_SUSP = ValorContribuicao(true, i.VALOR_PIS_SA, i.ALIQ_PIS_SA, bcPisSusp);
     r.CST_COFINS = CstDoisDigitos(i.CST_COFINS_SA);
     r.VL_BC_COFINS = i.PRREAL;
     r.ALIQ_COFINS = i.ALIQ_COFINS_SA;
     r.VL_COFINS = i.VALOR_COFINS_SA;
-    r.VL_BC_COFINS_SUSP = bcCofinsSusp;
-    r.VL_COFINS_SUSP = ValorContribuicao(true, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, bcCofinsSusp);
-    // The account as the file knows it, so that it refers to its 0500.
-    r.COD_CTA = GerarReg0500(dm, run, c170.conta);
-    r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
-    r.CST_PIS_SUSP = r.CST_PIS;
-    r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
-    r.CST_COFINS_SUSP = r.CST_COFINS;
+    // The account as its C170 wrote it, so that it refers to the same 0500.
+    r.COD_CTA = c170.codCta;
+    SuspenderIcms1011(r, i.VRICM_SA);
     run.bloco1.cdsReg1011.push_back(std::move(r));
 }
 

@@ -22,9 +22,10 @@ public:
         return it->second;
     }
     db::Value Valor(const char* nome) { return c_.get(Indice(nome)); }
+    bool Nulo(const char* nome) { return c_.isNull(Indice(nome)); }
     std::string Texto(const char* nome) { return c_.getString(Indice(nome)); }
     std::int64_t Inteiro(const char* nome) { return InteiroDeValor(Valor(nome)); }
-    TValor Exato(const char* nome) { return ValorExato(Valor(nome)); }
+    TValor Exato(const char* nome) { return ValorExatoEstritoDeValor(Valor(nome)); }
     std::optional<Dia> Data(const char* nome) {
         const db::Value v = Valor(nome);
         if (const Dia* d = std::get_if<Dia>(&v)) return *d;

@@ -365,8 +365,8 @@ void GerarRegC120(TdmPrinc& dm, std::int64_t filial, std::int64_t fornec, const 
         AtribuirValor(reg, "REG", "C120");
         AtribuirValor(reg, "COD_DOC_IMP", tipo == "DI" ? "0" : tipo == "DSI" ? "1" : "");
         AtribuirValor(reg, "NUM_DOC_IMP", numero);
-        AtribuirValor(reg, "PIS_IMP", ValorExato(c.get("VALOR_PIS")).Formatar(2));
-        AtribuirValor(reg, "COFINS_IMP", ValorExato(c.get("VALOR_COFINS")).Formatar(2));
+        AtribuirValor(reg, "PIS_IMP", ValorExatoEstritoDeValor(c.get("VALOR_PIS")).Formatar(2));
+        AtribuirValor(reg, "COFINS_IMP", ValorExatoEstritoDeValor(c.get("VALOR_COFINS")).Formatar(2));
         AtribuirValor(reg, "NUM_ACDRAW", Texto(c, "NUM_ACDRAW_IMPORT_EMP"));
         dm.GravarRegistro(reg);
     }

@@ -1,36 +1,13 @@
 #include "blockc/RegrasDocumento.h"
 
-#include <stdexcept>
-
 #include "app/Caches.h"
 #include "app/DPrinc.h"
 #include "app/LeituraValores.h"
 #include "app/Parametros.h"
+#include "blockp1/EstadoBloco1.h"
 #include "framework/Formatacao.h"
 
 namespace sped {
-
-TValor ValorExato(const db::Value& v) {
-    struct Visitante {
-        TValor operator()(std::monostate) const { return {}; }
-        TValor operator()(std::int64_t i) const { return TValor::Inteiro(i); }
-        TValor operator()(double d) const {
-            auto v = TValor::DeReal(d);
-            if (!v) throw std::invalid_argument("Valor numérico inválido");
-            return *v;
-        }
-        TValor operator()(const db::Decimal& d) const { return TValor::Unidades(d.raw, d.scale); }
-        TValor operator()(const std::string& s) const {
-            if (Aparar(s).empty()) return {};
-            auto v = TValor::Ler(s);
-            if (!v) throw std::invalid_argument("Valor numérico inválido: \"" + s + "\"");
-            return *v;
-        }
-        TValor operator()(Dia) const { throw std::invalid_argument("Data onde se esperava um valor"); }
-        TValor operator()(DataHora) const { throw std::invalid_argument("Data onde se esperava um valor"); }
-    };
-    return std::visit(Visitante{}, v);
-}
 
 TValor ParaDezMilesimos(TValor v) {
     constexpr int k = TValor::kDezMilesimos;
@@ -113,6 +90,17 @@ TValor ValorContribuicao(bool janela, TValor armazenado, TValor aliquota, TValor
     if (janela && aliquota.Sinal() > 0)
         return TValor::Dividir(base * aliquota, TValor::Inteiro(100), 2, Arredondamento::MeioAfastandoDoZero);
     return armazenado;
+}
+
+void SuspenderIcms1011(TReg1011& r, TValor icms) {
+    r.VL_BC_PIS_SUSP = r.VL_BC_PIS - icms;
+    r.VL_PIS_SUSP = ValorContribuicao(true, r.VL_PIS, r.ALIQ_PIS, r.VL_BC_PIS_SUSP);
+    r.VL_BC_COFINS_SUSP = r.VL_BC_COFINS - icms;
+    r.VL_COFINS_SUSP = ValorContribuicao(true, r.VL_COFINS, r.ALIQ_COFINS, r.VL_BC_COFINS_SUSP);
+    r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
+    r.CST_PIS_SUSP = r.CST_PIS;
+    r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;
+    r.CST_COFINS_SUSP = r.CST_COFINS;
 }
 
 void VerificarJanelaExclusaoIcms(TdmPrinc& dm) {

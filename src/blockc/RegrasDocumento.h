@@ -20,10 +20,7 @@ namespace sped {
 class TdmPrinc;
 struct TParametros;
 struct TCaches;
-
-// A numeric column as an exact amount; NULL gives zero. Text that is not a
-// number raises std::invalid_argument naming it.
-TValor ValorExato(const db::Value& v);
+struct TReg1011;
 
 // The value at whole ten-thousandths: exact when it has four places or
 // fewer, otherwise rounded to the nearest, a tie going to the even digit.
@@ -71,6 +68,10 @@ TValor BaseSemIcms(bool janela, TValor icms, TValor base);
 // PIS or COFINS of a line: inside the window and with a rate, base × rate /
 // 100 at two places, half away from zero; otherwise the stored value.
 TValor ValorContribuicao(bool janela, TValor armazenado, TValor aliquota, TValor base);
+// The suspended half of the 1011 row of a C170 whose ICMS left the PIS/COFINS
+// base, from its ordinary half: the bases less `icms`, the contributions on
+// them (as inside the window) and the same CSTs and rates.
+void SuspenderIcms1011(TReg1011& r, TValor icms);
 // Reports, under "C170", a window date in PARAM that could not be read (the
 // record then has no date and the window is off). Called once per run.
 void VerificarJanelaExclusaoIcms(TdmPrinc& dm);

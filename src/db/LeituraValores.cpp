@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 namespace sped {
 namespace {
@@ -96,5 +97,15 @@ std::optional<TValor> ValorExatoOpcionalDeValor(const db::Value& v) {
 }
 
 TValor ValorExatoDeValor(const db::Value& v, TValor seNulo) { return ValorExatoOpcionalDeValor(v).value_or(seNulo); }
+
+TValor ValorExatoEstritoDeValor(const db::Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return {};
+    const std::string* s = std::get_if<std::string>(&v);
+    if (s && Aparar(*s).empty()) return {};
+    if (auto valor = ValorExatoOpcionalDeValor(v)) return *valor;
+    if (s) throw std::invalid_argument("Valor numérico inválido: \"" + *s + "\"");
+    if (std::holds_alternative<double>(v)) throw std::invalid_argument("Valor numérico inválido");
+    throw std::invalid_argument("Data onde se esperava um valor");
+}
 
 }  // namespace sped

@@ -26,6 +26,10 @@ std::optional<double> RealOpcionalDeValor(const db::Value& v);
 // shortest decimal text. No value for NULL and for text that is no number.
 std::optional<TValor> ValorExatoOpcionalDeValor(const db::Value& v);
 TValor ValorExatoDeValor(const db::Value& v, TValor seNulo = {});
+// The same reading where a bad value is an error: NULL and blank text give
+// zero; text that is no number, a date or a floating value with no exact
+// amount raise std::invalid_argument naming it.
+TValor ValorExatoEstritoDeValor(const db::Value& v);
 
 inline std::string Texto(const db::Cursor& c, std::string_view col) { return TextoDeValor(c.get(col)); }
 inline std::int64_t Inteiro(const db::Cursor& c, std::string_view col) { return InteiroDeValor(c.get(col)); }

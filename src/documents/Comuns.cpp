@@ -21,4 +21,18 @@ std::string ContaCfop(const TdmPrinc& dm, const std::string& cfop) {
     return conta;
 }
 
+void GravarDetalheContribuicao(TdmPrinc& dm, const TNotaEntrada& ne, const char* codigo, const std::string& tributo,
+                               const std::string& cst, TValor aliquota, TValor valor, const std::string& conta) {
+    TRegistroEFD det;
+    AtribuirValor(det, "REG", codigo);
+    AtribuirValor(det, "CST_" + tributo, cst);
+    AtribuirValor(det, "VL_ITEM", Valor2(ne.VALOR_NE));
+    AtribuirValor(det, "NAT_BC_CRED", ne.NAT_BC_CRED_NE);
+    AtribuirValor(det, "VL_BC_" + tributo, Valor2(ne.VALOR_NE));
+    AtribuirValor(det, "ALIQ_" + tributo, Valor2(aliquota));
+    AtribuirValor(det, "VL_" + tributo, Valor2(valor));
+    AtribuirValor(det, "COD_CTA", conta);
+    dm.GravarRegistro(det);
+}
+
 }  // namespace sped::documentos

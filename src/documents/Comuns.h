@@ -23,6 +23,11 @@ std::string OrigemDocumento(const TNotaEntrada& ne);
 std::string ParticipanteDocumento(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne);
 // The account of the document's operation (its CFOP), for COD_CTA.
 std::string ContaCfop(const TdmPrinc& dm, const std::string& cfop);
+// A PIS or COFINS detail of a bill (C501/C505, D501/D505): the whole value
+// of the document is its item and its base. `tributo` is "PIS" or "COFINS",
+// naming the fields CST_, VL_BC_, ALIQ_ and VL_ of the register `codigo`.
+void GravarDetalheContribuicao(TdmPrinc& dm, const TNotaEntrada& ne, const char* codigo, const std::string& tributo,
+                               const std::string& cst, TValor aliquota, TValor valor, const std::string& conta);
 // The first piece of a complementary text that a 0450 holds, trimmed: the
 // whole text up to 255 characters, else up to the last blank among its first
 // 255 (or those 255 when there is none). The empty infCpl element of an

@@ -52,19 +52,7 @@ void GerarDocumentoTelecom(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne)
     AtribuirValor(reg, "VL_COFINS", "");
     dm.GravarRegistro(reg);
 
-    auto detalhe = [&](const char* codigo, const std::string& s, const std::string& cst, TValor aliq, TValor valor) {
-        TRegistroEFD det;
-        AtribuirValor(det, "REG", codigo);
-        AtribuirValor(det, "CST_" + s, cst);
-        AtribuirValor(det, "VL_ITEM", Valor2(ne.VALOR_NE));
-        AtribuirValor(det, "NAT_BC_CRED", ne.NAT_BC_CRED_NE);
-        AtribuirValor(det, "VL_BC_" + s, Valor2(ne.VALOR_NE));
-        AtribuirValor(det, "ALIQ_" + s, Valor2(aliq));
-        AtribuirValor(det, "VL_" + s, Valor2(valor));
-        AtribuirValor(det, "COD_CTA", "");
-        dm.GravarRegistro(det);
-    };
-    detalhe("D501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE);
-    detalhe("D505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE);
+    GravarDetalheContribuicao(dm, ne, "D501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE, "");
+    GravarDetalheContribuicao(dm, ne, "D505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE, "");
 }
 }  // namespace sped

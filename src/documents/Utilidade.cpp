@@ -37,27 +37,10 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     if (dm.cdsParams.DATA_INI >= FazerDia(2020, 1, 1)) AtribuirValor(reg, "CHV_DOCe", "");
     dm.GravarRegistro(reg);
 
-    TRegistroEFD pis;
-    AtribuirValor(pis, "REG", "C501");
-    AtribuirValor(pis, "CST_PIS", ne.CST_PIS_NE);
-    AtribuirValor(pis, "VL_ITEM", Valor2(ne.VALOR_NE));
-    AtribuirValor(pis, "NAT_BC_CRED", ne.NAT_BC_CRED_NE);
-    AtribuirValor(pis, "VL_BC_PIS", Valor2(ne.VALOR_NE));
-    AtribuirValor(pis, "ALIQ_PIS", Valor2(ne.ALIQ_PIS_NE));
-    AtribuirValor(pis, "VL_PIS", Valor2(ne.VALORPIS_NE));
-    AtribuirValor(pis, "COD_CTA", GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE)));
-    dm.GravarRegistro(pis);
-
-    TRegistroEFD cofins;
-    AtribuirValor(cofins, "REG", "C505");
-    AtribuirValor(cofins, "CST_COFINS", ne.CST_COFINS_NE);
-    AtribuirValor(cofins, "VL_ITEM", Valor2(ne.VALOR_NE));
-    AtribuirValor(cofins, "NAT_BC_CRED", ne.NAT_BC_CRED_NE);
-    AtribuirValor(cofins, "VL_BC_COFINS", Valor2(ne.VALOR_NE));
-    AtribuirValor(cofins, "ALIQ_COFINS", Valor2(ne.ALIQ_COFINS_NE));
-    AtribuirValor(cofins, "VL_COFINS", Valor2(ne.VALORCOFINS_NE));
-    AtribuirValor(cofins, "COD_CTA", GerarReg0500(dm, run, ""));
-    dm.GravarRegistro(cofins);
+    GravarDetalheContribuicao(dm, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE,
+                              GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE)));
+    GravarDetalheContribuicao(dm, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE,
+                              GerarReg0500(dm, run, ""));
 
     AcumularCreditoDocumento(run.blocoM, ne);
 }

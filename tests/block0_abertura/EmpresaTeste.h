@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BancoTeste.h"
+#include "GeracaoTeste.h"
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "app/Geracao.h"
@@ -108,18 +109,8 @@ class Bloco0Teste : public ::testing::Test {
 protected:
     void SetUp() override {
         CriarEmpresa(banco_);
-        dm_ = CriarDataModule(db::Connection::open(banco_.configuracao()),
-                              {{}, std::nullopt, std::nullopt, FazerDia(2024, 4, 10)});
-        TParametros& p = dm_->cdsParams;
-        p.FILIAL = 1;
-        p.DATA_INI = FazerDia(2024, 3, 1);
-        p.DATA_FIM = FazerDia(2024, 3, 31);
-        p.TIPO_ESCRITURACAO = "0";
-        p.INCID_TRIB = "1";
-        p.IND_REG_CUM = "9";
-        p.APROP_CRED = "1";
-        p.TIPO_CONTRIB = "1";
-        p.INCID_TRIB_PREV = "1";
+        dm_ = DataModuleMarco(banco_);
+        RegimeNaoCumulativo(dm_->cdsParams);
     }
 
     // A new run with the parameters as they are now (the previous one ends first).
@@ -132,15 +123,9 @@ protected:
 
     // The run's lines in file order; only those of one code when given.
     std::vector<std::string> Linhas(const std::string& codigo = {}) {
-        dm_->armazem.AplicarRegistros();
-        db::Connection& con = dm_->sqlCon();
-        auto tx = con.begin(true);
-        db::Statement st(con, "select COD_REG_SE, CONTEUDO_SE from SPED_EFD where CHAVE_SE=:CHAVE order by ORDEM_SE");
-        st.set("CHAVE", dm_->armazem.chaveGeracao());
-        auto c = st.open(tx);
         std::vector<std::string> linhas;
-        while (c.next())
-            if (codigo.empty() || Texto(c, "COD_REG_SE") == codigo) linhas.push_back(Texto(c, "CONTEUDO_SE"));
+        for (LinhaGravada& l : LinhasGravadas(*dm_))
+            if (codigo.empty() || l.codigo == codigo) linhas.push_back(std::move(l.conteudo));
         return linhas;
     }
 
@@ -151,12 +136,7 @@ protected:
         return codigos;
     }
 
-    std::vector<std::string> Erros(const std::string& reg) const {
-        std::vector<std::string> mens;
-        for (const auto& e : dm_->cdsErros.erros())
-            if (e.reg == reg) mens.push_back(e.mens);
-        return mens;
-    }
+    std::vector<std::string> Erros(const std::string& reg) const { return ErrosDoRegistro(*dm_, reg); }
 
     BancoTeste banco_;
     std::unique_ptr<TdmPrinc> dm_;

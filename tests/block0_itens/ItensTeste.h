@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BancoTeste.h"
+#include "GeracaoTeste.h"
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "app/Geracao.h"
@@ -159,14 +160,7 @@ protected:
     // The data module, made on first use so that a test can add PARAM rows
     // before it reads its settings. Period March 2024, establishment 1.
     TdmPrinc& Dm() {
-        if (!dm_) {
-            dm_ = CriarDataModule(db::Connection::open(banco_.configuracao()),
-                                  {{}, std::nullopt, std::nullopt, FazerDia(2024, 4, 10)});
-            TParametros& p = dm_->cdsParams;
-            p.FILIAL = 1;
-            p.DATA_INI = FazerDia(2024, 3, 1);
-            p.DATA_FIM = FazerDia(2024, 3, 31);
-        }
+        if (!dm_) dm_ = DataModuleMarco(banco_);
         return *dm_;
     }
 
@@ -206,24 +200,13 @@ protected:
 
     // The run's lines in file order; only those of one code when given.
     std::vector<std::string> Linhas(const std::string& codigo = {}) {
-        dm_->armazem.AplicarRegistros();
-        db::Connection& con = dm_->sqlCon();
-        auto tx = con.begin(true);
-        db::Statement st(con, "select COD_REG_SE, CONTEUDO_SE from SPED_EFD where CHAVE_SE=:CHAVE order by ORDEM_SE");
-        st.set("CHAVE", dm_->armazem.chaveGeracao());
-        auto c = st.open(tx);
         std::vector<std::string> linhas;
-        while (c.next())
-            if (codigo.empty() || Texto(c, "COD_REG_SE") == codigo) linhas.push_back(Texto(c, "CONTEUDO_SE"));
+        for (LinhaGravada& l : LinhasGravadas(*dm_))
+            if (codigo.empty() || l.codigo == codigo) linhas.push_back(std::move(l.conteudo));
         return linhas;
     }
 
-    std::vector<std::string> Erros(const std::string& reg) const {
-        std::vector<std::string> mens;
-        for (const auto& e : dm_->cdsErros.erros())
-            if (e.reg == reg) mens.push_back(e.mens);
-        return mens;
-    }
+    std::vector<std::string> Erros(const std::string& reg) const { return ErrosDoRegistro(*dm_, reg); }
 
     std::int64_t Contar(const std::string& sql) {
         auto tx = banco_.conexao().begin(true);

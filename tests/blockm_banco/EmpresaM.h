@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BancoTeste.h"
+#include "GeracaoTeste.h"
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "app/Geracao.h"
@@ -29,13 +30,9 @@ protected:
                      {"UF_FI", std::string("SP")},
                      {"CODMUNICIPIO_FI", std::string("3550308")},
                      {"FANTASIA_FI", "Filial " + std::to_string(cod)}});
-        dm_ = CriarDataModule(db::Connection::open(banco_.configuracao()),
-                              {{}, std::nullopt, std::nullopt, FazerDia(2024, 4, 10)});
+        dm_ = DataModuleMarco(banco_);
         TParametros& p = dm_->cdsParams;
-        p.FILIAL = 1;
         AoAlterarFilial(p, dm_->cdsFil);
-        p.DATA_INI = FazerDia(2024, 3, 1);
-        p.DATA_FIM = FazerDia(2024, 3, 31);
         p.INCID_TRIB = "1";
         p.TIPO_CONTRIB = "1";
         p.INCID_TRIB_PREV = "1";
@@ -54,18 +51,12 @@ protected:
     }
     TExecucao& Run() { return *run_; }
 
+    // The run's lines in file order; only those whose code starts with
+    // `prefixo` when given.
     std::vector<std::string> Linhas(const std::string& prefixo = {}) {
-        dm_->armazem.AplicarRegistros();
-        db::Connection& con = dm_->sqlCon();
-        auto tx = con.begin(true);
-        db::Statement st(con, "select CONTEUDO_SE from SPED_EFD where CHAVE_SE=:CHAVE order by ORDEM_SE");
-        st.set("CHAVE", dm_->armazem.chaveGeracao());
-        auto c = st.open(tx);
         std::vector<std::string> linhas;
-        while (c.next()) {
-            std::string l = Texto(c, "CONTEUDO_SE");
-            if (l.compare(1, prefixo.size(), prefixo) == 0) linhas.push_back(std::move(l));
-        }
+        for (LinhaGravada& l : LinhasGravadas(*dm_))
+            if (l.conteudo.compare(1, prefixo.size(), prefixo) == 0) linhas.push_back(std::move(l.conteudo));
         return linhas;
     }
 

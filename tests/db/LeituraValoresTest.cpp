@@ -2,6 +2,9 @@
 // scale, a floating column's written figure, a text's digits.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "db/LeituraValores.h"
 
 namespace sped {
@@ -34,6 +37,41 @@ TEST(ValorExato, DeCadaTipoDeColuna) {
         }
     }
     EXPECT_EQ(ValorExatoDeValor(db::Value{}, TValor::Inteiro(3)), TValor::Inteiro(3));
+}
+
+// The strict reading agrees with the lenient one on every good value, takes
+// NULL and blank text as zero, and raises where the lenient one falls back.
+TEST(ValorExato, EstritoLevantaOndeOLenienteCede) {
+    const CasoLeitura aceitos[] = {
+        {db::Decimal{100500, 5}, "1,0050"},
+        {std::int64_t{-7}, "-7,0000"},
+        {1.005, "1,0050"},
+        {std::string(" 18,5 "), "18,5000"},
+        {std::string(""), "0,0000"},
+        {std::string("   "), "0,0000"},
+        {db::Value{}, "0,0000"},
+    };
+    for (const auto& c : aceitos)
+        EXPECT_EQ(ValorExatoEstritoDeValor(c.valor).Formatar(4), *c.esperado) << TextoDeValor(c.valor);
+
+    struct CasoErro {
+        db::Value valor;
+        std::string mensagem;
+    };
+    const CasoErro recusados[] = {
+        {std::string("12x"), "Valor numérico inválido: \"12x\""},
+        {std::numeric_limits<double>::quiet_NaN(), "Valor numérico inválido"},
+        {Dia{std::chrono::year{2024} / 3 / 1}, "Data onde se esperava um valor"},
+    };
+    for (const auto& c : recusados) {
+        EXPECT_EQ(ValorExatoDeValor(c.valor, TValor::Inteiro(3)), TValor::Inteiro(3)) << c.mensagem;
+        try {
+            ValorExatoEstritoDeValor(c.valor);
+            ADD_FAILURE() << "no error for: " << c.mensagem;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.mensagem);
+        }
+    }
 }
 
 // The sum of NUMERIC(15,2) cents is exact however many there are.
