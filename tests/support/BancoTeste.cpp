@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "ModeloErp.h"
 #include "db/SqlScript.h"
 #include "support/Codificacao.h"
 
@@ -33,18 +34,20 @@ db::ConnectionSettings Configuracao(const std::filesystem::path& arquivo) {
     return s;
 }
 
-// The schema built once per process; its folder goes when the process ends.
+// The empty schema every test database is copied from. The build leaves one
+// ready (SPED_MODELO_ERP); a process whose build has none, or whose schema
+// script changed after it was made, builds its own, removed when it ends.
 class Modelo {
 public:
-    Modelo() : pasta_(CriarPastaTemporaria("sped-modelo")), arquivo_(pasta_ / "erp.fdb") {
+    Modelo() {
+        if (Pronto()) {
+            arquivo_ = SPED_MODELO_ERP;
+            return;
+        }
+        pasta_ = CriarPastaTemporaria("sped-modelo");
+        arquivo_ = pasta_ / "erp.fdb";
         try {
-            // Test databases need no protection against power loss: without
-            // synchronous writes every commit is several times faster.
-            auto semSincronia = Configuracao(arquivo_);
-            semSincronia.forcedWrites = false;
-            db::Connection::create(semSincronia);
-            auto con = db::Connection::open(Configuracao(arquivo_));
-            db::ExecutarScript(con, LerArquivo(BancoTeste::pastaScripts() / "erp-schema.sql"));
+            CriarModeloErp(arquivo_);
         } catch (...) {
             std::error_code ec;
             std::filesystem::remove_all(pasta_, ec);
@@ -52,12 +55,21 @@ public:
         }
     }
     ~Modelo() {
+        if (pasta_.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(pasta_, ec);
     }
     const std::filesystem::path& arquivo() const { return arquivo_; }
 
 private:
+    static bool Pronto() {
+        std::error_code ec;
+        const auto feito = std::filesystem::last_write_time(SPED_MODELO_ERP, ec);
+        if (ec) return false;
+        const auto esquema = std::filesystem::last_write_time(BancoTeste::pastaScripts() / "erp-schema.sql", ec);
+        return !ec && feito >= esquema;
+    }
+
     std::filesystem::path pasta_;
     std::filesystem::path arquivo_;
 };

@@ -7,8 +7,9 @@
 //   banco.executar("insert into FILIAL (COD_FI, NOME_FI) values (1, 'Matriz');");
 //   auto tx = banco.conexao().begin();
 //
-// The schema is built once per test process into a template file; each
-// BancoTeste copies that file, so a database costs a file copy and an attach.
+// The schema is built once, by the build, into a template file (see
+// ModeloErp.h); each BancoTeste copies that file, so a database costs a file
+// copy and an attach.
 #include <filesystem>
 #include <optional>
 #include <string>
