@@ -267,7 +267,7 @@ void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrad
     r.CHAVE_NFE = doc.nota.CHAVE_NFE_NE;
     r.COD_PART = doc.codPart;
     r.COD_ITEM = resolvido.codItem;
-    r.DT_OPER = DataHora{p.DATA_FIM};
+    r.DT_OPER = FazerDataHora(p.DATA_FIM);
     r.VL_OPER = Arredondar(ValorItemEntrada(RegraTamanho(dm), item), 2);
     r.CST_PIS = CstDoisDigitos(item.CST_PIS);
     r.VL_BC_PIS = item.BASE_PIS_COFINS;

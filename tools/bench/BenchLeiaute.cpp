@@ -153,6 +153,15 @@ void Medir(Medida& m, F&& f) {
     m.parede = std::min(m.parede, std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
 }
 
+// The line ends in `n` bytes.
+std::int64_t ContarLinhas(const char* bytes, std::size_t n) {
+    std::int64_t linhas = 0;
+    for (const char* p = bytes;
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(bytes + n - p)))); ++p)
+        ++linhas;
+    return linhas;
+}
+
 // The reference: one read loop over the file, counting its lines.
 std::int64_t LerUmaVez(const fs::path& caminho) {
     std::FILE* f = std::fopen(caminho.c_str(), "rb");
@@ -160,14 +169,19 @@ std::int64_t LerUmaVez(const fs::path& caminho) {
     std::vector<char> buffer(1 << 20);
     std::int64_t linhas = 0;
     for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;)
-        for (const char* p = buffer.data(); (p = static_cast<const char*>(std::memchr(p, '\n', buffer.data() + n - p)));
-             ++p)
-            ++linhas;
+        linhas += ContarLinhas(buffer.data(), n);
     std::fclose(f);
     return linhas;
 }
 
 // A second reference: the file read once as text lines, each into a string.
+std::int64_t LerLinhas(const fs::path& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    std::int64_t linhas = 0;
+    for (std::string linha; std::getline(in, linha);) ++linhas;
+    return linhas;
+}
+
 // A third: the file read once from the disk itself, past the page cache
 // (O_DIRECT), as a file not read lately is. Nothing when the file system
 // does not allow it.
@@ -184,18 +198,9 @@ std::optional<std::int64_t> LerDoDisco(const fs::path& caminho) {
     std::int64_t linhas = 0;
     ssize_t n;
     while ((n = ::read(fd, buffer.get(), kBloco)) > 0)
-        for (const char* p = buffer.get();
-             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(buffer.get() + n - p)))); ++p)
-            ++linhas;
+        linhas += ContarLinhas(buffer.get(), static_cast<std::size_t>(n));
     ::close(fd);
     if (n < 0) return std::nullopt;
-    return linhas;
-}
-
-std::int64_t LerLinhas(const fs::path& caminho) {
-    std::ifstream in(caminho, std::ios::binary);
-    std::int64_t linhas = 0;
-    for (std::string linha; std::getline(in, linha);) ++linhas;
     return linhas;
 }
 
