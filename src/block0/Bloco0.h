@@ -61,7 +61,9 @@ std::string CodigoFaturamento(TdmPrinc& dm, TExecucao& run, const std::string& p
 std::string GerarReg0400(TdmPrinc& dm, TExecucao& run, const std::string& natureza, const std::string& docto);
 // COD_INF of a complementary text; every call writes a new 0450.
 std::string GerarReg0450(TdmPrinc& dm, const std::string& texto);
-// COD_CTA of an ERP account code; writes its 0500 once per run.
-std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaErp, const std::string& documento = {});
+// COD_CTA of an ERP account code; writes its 0500 once per run. `documento`
+// names the document (and item) that uses the account, for the message when
+// the account is not in the chart.
+std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaErp, const std::string& documento);
 
 }  // namespace sped

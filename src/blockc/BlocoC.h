@@ -48,6 +48,13 @@ struct TNotaSaida {
     }
 };
 
+// How messages name an outgoing invoice: "NF saída num. 123 série 1 filial 2"
+// (NOTASAI's key).
+inline std::string DescricaoNotaSaida(const TNotaSaida& n) {
+    return "NF saída num. " + std::to_string(n.DOCTO_NS) + " série " + n.SERIE_NS + " filial " +
+           std::to_string(n.FILIAL_NS);
+}
+
 // One line of an outgoing invoice (ITENSNS with its product's and its nature
 // of revenue's columns).
 struct TItemSaida : TFigurasItem {

@@ -335,7 +335,7 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
     AtribuirValor(reg, "VL_COFINS", ValorContribuicao(janela, item.VALOR_COFINS, item.ALIQ_COFINS, base).Formatar(2));
-    resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta);
+    resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta, DescricaoNotaEntrada(nota));
     AtribuirValor(reg, "COD_CTA", resolvido.codCta);
     dm.GravarRegistro(reg);
 

@@ -77,7 +77,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
     AtribuirValor(reg, "VL_COFINS", Valor2(ValorContribuicao(janela, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, base)));
-    std::string codCta = GerarReg0500(dm, run, conta);
+    std::string codCta = GerarReg0500(dm, run, conta, DescricaoNotaSaida(n));
     AtribuirValor(reg, "COD_CTA", codCta);
     // The store hands every stored C170 to Block M's contribution lines.
     dm.GravarRegistro(reg);

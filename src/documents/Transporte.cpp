@@ -116,8 +116,9 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     const std::string modelo = ModeloDocumento(dm.caches, ne.TPDOC_NE);
     const std::string codPart = ParticipanteDocumento(dm, run, ne);
     const std::string codInf = InformacaoComplementar(dm, ne);
-    const std::string contaD100 =
-        dm.cdsParams.GERAR_CODCONTAB_D100_D500 == "N" ? std::string() : GerarReg0500(dm, run, ne.CCUSTO_CODCONTAB);
+    const std::string contaD100 = dm.cdsParams.GERAR_CODCONTAB_D100_D500 == "N"
+                                      ? std::string()
+                                      : GerarReg0500(dm, run, ne.CCUSTO_CODCONTAB, DescricaoNotaEntrada(ne));
 
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "D100");
@@ -146,7 +147,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     dm.GravarRegistro(reg);
 
     // The nature of the freight is the same for both details: asked once.
-    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE));
+    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne));
     const std::string natureza = IndicadorNaturezaFrete(dm, ne);
     auto detalhe = [&](const char* codigo, const char* sufixo, const std::string& cst, TValor aliq, TValor valor) {
         const std::string s = sufixo;

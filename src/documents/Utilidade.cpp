@@ -38,9 +38,9 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     dm.GravarRegistro(reg);
 
     GravarDetalheContribuicao(dm, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE,
-                              GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE)));
+                              GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne)));
     GravarDetalheContribuicao(dm, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE,
-                              GerarReg0500(dm, run, ""));
+                              GerarReg0500(dm, run, "", DescricaoNotaEntrada(ne)));
 
     AcumularCreditoDocumento(run.blocoM, ne);
 }

@@ -127,7 +127,7 @@ TEST_F(NaturezasNotasContas, ContaPeloCodigoSpedEPelaMascara) {
         dm_->instalacao.codContabFormatado = caso.formatado;
         dm_->instalacao.mascaraConta = caso.mascara;
         NovaGeracao();
-        EXPECT_EQ(GerarReg0500(*dm_, Run(), caso.contaErp), caso.codCta) << caso.contaErp;
+        EXPECT_EQ(GerarReg0500(*dm_, Run(), caso.contaErp, "NF 1"), caso.codCta) << caso.contaErp;
         const auto linhas = Linhas("0500");
         if (caso.escreve) {
             ASSERT_EQ(linhas.size(), 1u) << caso.contaErp;
@@ -163,10 +163,10 @@ TEST_F(NaturezasNotasContas, UmaContaPorGeracaoDepoisDasFiliais) {
     dm_->instalacao.mascaraConta = {1, 1, 2, 3};
     NovaGeracao();
     GerarReg0140(*dm_, Run(), 2);
-    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101"), "1.2.34.567");
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101", "NF 1"), "1.2.34.567");
     GerarReg0140(*dm_, Run(), 1);
-    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101"), "1.2.34.567");
-    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1102"), "1.1.02.");
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101", "NF 1"), "1.2.34.567");
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1102", "NF 1"), "1.1.02.");
     EXPECT_EQ(Codigos(), (std::vector<std::string>{"0140", "0140", "0500", "0500"}));
 }
 
@@ -183,7 +183,7 @@ TEST_F(NaturezasNotasContas, MascaraLidaDaInstalacao) {
                               {{}, std::nullopt, std::nullopt, FazerDia(2024, 4, 10)});
     dm->cdsParams.FILIAL = 1;
     const auto run = PrepararGeracao(*dm);
-    EXPECT_EQ(GerarReg0500(*dm, *run, "1101"), "1.2.34567");
+    EXPECT_EQ(GerarReg0500(*dm, *run, "1101", "NF 1"), "1.2.34567");
 }
 
 }  // namespace

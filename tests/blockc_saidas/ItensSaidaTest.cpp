@@ -221,6 +221,27 @@ TEST_F(ItensSaida, ItemSemCadastroECstDeIcmsInvalidoVaoParaOsErros) {
     EXPECT_EQ(erros[1], codItem + " - NF saída num. 1, Item 1");
 }
 
+// An account missing from the chart is reported naming the invoice that uses
+// it, once per invoice, never "(não informado)".
+TEST_F(ItensSaida, ContaForaDoPlanoNomeiaANota) {
+    for (int docto : {7, 8}) {
+        Nota(docto);
+        Item(docto, 1);
+        Item(docto, 2);
+    }
+    GerarSaidas();
+    std::vector<std::string> semPlano;
+    for (const auto& e : Erros("0500"))
+        if (e.find("não está no plano de contas") != std::string::npos) semPlano.push_back(e);
+    ASSERT_EQ(semPlano.size(), 2u);
+    EXPECT_NE(semPlano[0].find("o documento NF saída num. 7 série 1 filial 1 a usa sem registro 0500."),
+              std::string::npos)
+        << semPlano[0];
+    EXPECT_NE(semPlano[1].find("o documento NF saída num. 8 série 1 filial 1 a usa sem registro 0500."),
+              std::string::npos)
+        << semPlano[1];
+}
+
 TEST_F(ItensSaida, NotaComplementarDeUmaLinhaUsaAMercadoriaDaNota) {
     for (int docto : {1, 2}) {
         Nota(docto, {{"FINALIDADE_NFE_NS", T("2")}, {"VRMERC_NS", N("300")}});
