@@ -47,6 +47,8 @@ std::unique_ptr<TExecucao> PrepararGeracao(TdmPrinc& dm) {
 }
 
 std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(TdmPrinc&)>& imprimirErros) {
+    // A name the file cannot take fails the run before it starts, not after.
+    VerificarDestinoArquivo(ParametrosArquivo(dm));
     struct FimLeitura {
         TdmPrinc& dm;
         ~FimLeitura() {

@@ -1,5 +1,6 @@
 #include "framework/ArmazemRegistros.h"
 
+#include "framework/Interrupcao.h"
 #include "support/Datas.h"
 
 #include <algorithm>
@@ -214,6 +215,7 @@ void TArmazemRegistros::AbrirBufferRegistros(DataHora dataIni) {
 }
 
 void TArmazemRegistros::GravarRegistro(const TRegistroEFD& reg) {
+    VerificarInterrupcao();
     std::string cod = LerValor(reg, "REG");
     if (cod.empty()) return;
     std::string linha = MontarLinha(reg);
@@ -398,6 +400,7 @@ void TArmazemRegistros::GravarLinhas() {
     std::size_t i = 0;
     try {
         for (; i < linhas_.size(); ++i) {
+            VerificarInterrupcao();
             insercao.add(tx, linhaDb(i));
             enviadas = i + 1 - insercao.pending();
         }

@@ -139,6 +139,20 @@ TEST_F(Geracao, ParametrosRecusadosSaemComDoisEAMensagem) {
         {{"--set", "dir_geracao=/tmp/x"},
          "sped-efd: a pasta do arquivo é dada por --saida, não por --set DIR_GERACAO\n"},
         {{"--set", "NAO_EXISTE=1"}, "Campo \"NAO_EXISTE\" não existe no registro de parâmetros.\n"},
+        // Coded values are checked whole: "21" is not "2", "Nunca" not "N".
+        {{"--set", "INCID_TRIB=21"},
+         "O campo \"Incidencia Tributária\" (INCID_TRIB) não aceita \"21\"; as opções são 1 (não-cumulativo), 2 "
+         "(cumulativo), 3 (não-cumulativo e cumulativo).\n"},
+        {{"--set", "GERAR_SAIDAS=Nunca"},
+         "O campo \"Saídas\" (GERAR_SAIDAS) não aceita \"Nunca\"; as opções são S (sim), N (não).\n"},
+        {{"--set", "TIPO_CONTRIB=1.5"},
+         "O campo \"Tipo de contribuição apurada\" (TIPO_CONTRIB) não aceita \"1.5\"; as opções são 1 (alíquota "
+         "básica), 2 (alíquotas específicas).\n"},
+        // Any positive establishment code reaches the register of establishments.
+        {{"--filial", "2147483647"}, "Filial inválida: o código 2147483647 não está no cadastro de filiais.\n"},
+        {{"--filial", "0"}, "sped-efd: --filial \"0\" não é um código de filial (1 a 2147483647)\n"},
+        {{"--filial", "2147483648"}, "sped-efd: --filial \"2147483648\" não é um código de filial (1 a 2147483647)\n"},
+        {{"--filial", "-3"}, "sped-efd: --filial \"-3\" não é um código de filial (1 a 2147483647)\n"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(Gerar(c.extra), cli::SAIDA_PARAMETROS);
