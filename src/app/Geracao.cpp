@@ -11,6 +11,7 @@
 #include "db/LeituraValores.h"
 #include "documents/Documentos.h"
 #include "framework/Enquadramento.h"
+#include "framework/Interrupcao.h"
 #include "framework/ValidadorLeiaute.h"
 #include "support/Codificacao.h"
 
@@ -64,6 +65,8 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
         TdmPrinc& dm;
         ~FimLinhas() {
             try {
+                // A stop that cancelled a statement must not cancel the clean-up.
+                if (SinalInterrupcao() != 0) dm.sqlCon().clearCancel();
                 dm.armazem.DescartarLinhasGeracao();
             } catch (...) {
             }

@@ -169,6 +169,13 @@ const char* ComandoGerar::Ajuda() {
 
 int ComandoGerar::execute(const std::vector<std::string>& args) {
     auto erro = [&](const std::string& texto) { err_ << Cp1252ParaUtf8(texto) << '\n'; };
+    auto interrompida = [&](int sinal) {
+        erro(
+            fmt::format("sped-efd: geração interrompida ({}); nenhum arquivo foi gravado e o anterior ficou como "
+                        "estava.",
+                        NomeSinal(sinal)));
+        return 128 + sinal;
+    };
     for (const auto& a : args)
         if (a == "--help" || a == "-h") {
             out_ << Cp1252ParaUtf8(Ajuda());
@@ -195,6 +202,8 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         inicio.registroSalvo = o.registro ? *o.registro : ArquivoParametrosPadrao();
         inicio.hoje = Hoje();
         auto dm = CriarDataModule(std::move(*con), inicio);
+        // A stop asked for also ends a long statement of the run at once.
+        const TCancelamento cancelamento([&con = dm->sqlCon()] { con.cancel(); });
         TParametros& p = dm->cdsParams;
 
         try {
@@ -287,17 +296,16 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         return saida;
     } catch (const ErroInterrompido& e) {
         if (terminal_) err_ << "\r\x1b[K";
-        erro(
-            fmt::format("sped-efd: geração interrompida ({}); nenhum arquivo foi gravado e o anterior ficou como "
-                        "estava.",
-                        NomeSinal(e.sinal())));
-        return 128 + e.sinal();
+        return interrompida(e.sinal());
     } catch (const ErroInicializacao& e) {
         if (terminal_) err_ << "\r\x1b[K";
+        if (const int sinal = SinalInterrupcao()) return interrompida(sinal);
         erro(e.titulo().empty() ? e.what() : e.titulo() + " " + e.what());
         return SAIDA_FALHA;
     } catch (const std::exception& e) {
         if (terminal_) err_ << "\r\x1b[K";
+        // A statement the stop cancelled fails with the database's message.
+        if (const int sinal = SinalInterrupcao()) return interrompida(sinal);
         erro(e.what());
         return SAIDA_FALHA;
     }

@@ -22,7 +22,9 @@ void TratarSinaisDeInterrupcao(int prazoSegundos) {
         int primeiro = 0;
         while (sigwait(&sinais, &primeiro) != 0) {
         }
-        PedirInterrupcao(primeiro);
+        // Cancelling a statement talks to the database, which may not answer:
+        // asked from a thread of its own, so the deadline below still holds.
+        std::thread([primeiro] { PedirInterrupcao(primeiro); }).detach();
         // The run stops at its next step and the process ends normally; this
         // thread only ends it when that takes too long or the operator insists.
         timespec fim{};

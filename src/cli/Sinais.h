@@ -10,6 +10,6 @@ namespace sped::cli {
 // signal; a second signal, or a run still going `prazoSegundos` later, ends
 // the process at once with that status. Call it first thing in main, before
 // any other thread exists.
-void TratarSinaisDeInterrupcao(int prazoSegundos = 10);
+void TratarSinaisDeInterrupcao(int prazoSegundos = 5);
 
 }  // namespace sped::cli

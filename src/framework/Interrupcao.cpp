@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,8 @@ namespace sped {
 namespace {
 
 std::atomic<int> g_sinal{0};
+std::mutex g_mutex;                // guards g_cancelar and its call
+std::function<void()> g_cancelar;  // the registered cancellation, if any
 
 }  // namespace
 
@@ -17,8 +20,26 @@ ErroInterrompido::ErroInterrompido(int sinal)
     : std::runtime_error(fmt::format("Geração interrompida ({}).", NomeSinal(sinal))), sinal_(sinal) {}
 
 void PedirInterrupcao(int sinal) noexcept {
-    int nenhum = 0;
-    g_sinal.compare_exchange_strong(nenhum, sinal, std::memory_order_relaxed);
+    std::lock_guard trava(g_mutex);
+    if (g_sinal.load(std::memory_order_relaxed) != 0) return;
+    if (g_cancelar) {
+        try {
+            g_cancelar();
+        } catch (...) {
+            // The flag still stops the run at its next check.
+        }
+    }
+    g_sinal.store(sinal, std::memory_order_relaxed);
+}
+
+TCancelamento::TCancelamento(std::function<void()> cancelar) {
+    std::lock_guard trava(g_mutex);
+    g_cancelar = std::move(cancelar);
+}
+
+TCancelamento::~TCancelamento() {
+    std::lock_guard trava(g_mutex);
+    g_cancelar = nullptr;
 }
 
 int SinalInterrupcao() noexcept { return g_sinal.load(std::memory_order_relaxed); }

@@ -5,6 +5,7 @@
 // which unwinds through the same clean-up as any failure: the temporary file
 // is removed, the earlier file stays as it was and the run's SPED_EFD lines
 // are deleted.
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -19,7 +20,10 @@ private:
     int sinal_;
 };
 
-// Async-signal-safe: a relaxed store of the signal number (the first one wins).
+// Asks the run to stop (the first signal wins): the registered cancellation
+// (TCancelamento) runs first, so that a long database statement ends at once,
+// then the flag the run's checks see is raised. Not for a signal handler:
+// the command line calls it from a thread that waits for the signals.
 void PedirInterrupcao(int sinal) noexcept;
 // The signal that asked the run to stop; 0 when none.
 int SinalInterrupcao() noexcept;
@@ -27,6 +31,17 @@ int SinalInterrupcao() noexcept;
 void VerificarInterrupcao();
 // Forgets a request (a new run in the same process, tests).
 void LimparInterrupcao() noexcept;
+
+// While it lives, a stop asked for also runs `cancelar` (which stops what the
+// run's database connection executes). The object must be gone before what
+// `cancelar` uses; one at a time.
+class TCancelamento {
+public:
+    explicit TCancelamento(std::function<void()> cancelar);
+    ~TCancelamento();
+    TCancelamento(const TCancelamento&) = delete;
+    TCancelamento& operator=(const TCancelamento&) = delete;
+};
 
 // "SIGINT", "SIGTERM", else "sinal N".
 std::string NomeSinal(int sinal);
