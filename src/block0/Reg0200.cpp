@@ -7,6 +7,7 @@
 #include "block0/ResolverItem.h"
 #include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
+#include "framework/RegistroEFD.h"
 #include "support/URotinas.h"
 
 namespace sped {
@@ -34,11 +35,13 @@ std::string CodigoMaterial(const TEntrada0200& e) {
     return e.produto.empty() ? "m.prima \"" + std::to_string(e.mprima) + "\"" : "produto \"" + e.produto + "\"";
 }
 
-void RegistrarItem(TdmPrinc& dm, TExecucao& run, const TItemResolvido& item, const TEntrada0200& e) {
+// `codArquivo`: the item's code as the file writes it (CodigoNoArquivo).
+void RegistrarItem(TdmPrinc& dm, TExecucao& run, const TItemResolvido& item, const TEntrada0200& e,
+                   const std::string& codArquivo) {
     auto& estado = run.bloco0;
     TReg0200 r;
     r.ID = ++estado.contadorItens;
-    r.COD_ITEM = TruncaTexto(item.codItem, kTamanhoCodItem);
+    r.COD_ITEM = codArquivo;
     const bool normalizar = run.periodo.inicio >= FazerDia(2019, 11, 1);
     r.DESCR_ITEM = TruncaTexto(normalizar ? NormalizaTextoXml(item.descricao) : item.descricao, 250);
     r.UNID_INV = TruncaTexto(item.unidade, 6);
@@ -64,19 +67,26 @@ void RegistrarItem(TdmPrinc& dm, TExecucao& run, const TItemResolvido& item, con
         dm.AdicionarErro("0200", "Tipo Fiscal não informado para " + CodigoMaterial(e) + " .");
 }
 
-// The layout keeps 60 characters of an item code: the code a document
-// receives is the code its 0200 has. Two items whose codes differ only after
-// that would become one item in the file; that is reported.
+// The code a document receives is the code its 0200 has, as the file writes
+// it: the layout keeps 60 characters, and the line builder trims it and
+// replaces "|" and control bytes. Two items whose codes differ only in what
+// that drops would become one item in the file; that is reported.
 std::string CodigoNoArquivo(TdmPrinc& dm, TExecucao& run, const std::string& codItem) {
     auto& estado = run.bloco0;
-    std::string cortado = TruncaTexto(codItem, kTamanhoCodItem);
-    auto [it, novo] = estado.codigosItemNoArquivo.try_emplace(cortado, codItem);
-    if (!novo && it->second != codItem && estado.codigosItemColididos.insert(codItem).second)
-        dm.AdicionarErro("0200", fmt::format("Os itens \"{}\" e \"{}\" só diferem depois do {}º caractere do código, "
-                                             "que o arquivo não guarda: ambos ficariam com o código \"{}\". Encurte "
-                                             "um dos códigos.",
-                                             it->second, codItem, kTamanhoCodItem, cortado));
-    return cortado;
+    const std::string cortado = TruncaTexto(codItem, kTamanhoCodItem);
+    std::string escrito = ValorEscrito(cortado);
+    auto [it, novo] = estado.codigosItemNoArquivo.try_emplace(escrito, codItem);
+    if (!novo && !MesmoValorDado(it->second, codItem) && estado.codigosItemColididos.insert(codItem).second) {
+        if (TruncaTexto(it->second, kTamanhoCodItem) == cortado)
+            dm.AdicionarErro("0200",
+                             fmt::format("Os itens \"{}\" e \"{}\" só diferem depois do {}º caractere do código, "
+                                         "que o arquivo não guarda: ambos ficariam com o código \"{}\". Encurte "
+                                         "um dos códigos.",
+                                         it->second, codItem, kTamanhoCodItem, cortado));
+        else
+            dm.AdicionarErro("0200", MensagemColisao("0200", "COD_ITEM", escrito, it->second, codItem));
+    }
+    return escrito;
 }
 
 }  // namespace
@@ -107,7 +117,7 @@ TResultado0200 GerarReg0200(TdmPrinc& dm, TExecucao& run, const TEntrada0200& en
 
     GerarReg0190(dm, run, item.unidade);
     GerarReg0190(dm, run, entrada.unidadeLinha);
-    if (!estado.cdsReg0200.contains(codArquivo)) RegistrarItem(dm, run, item, entrada);
+    if (!estado.cdsReg0200.contains(codArquivo)) RegistrarItem(dm, run, item, entrada, codArquivo);
     return {codArquivo, item.conta};
 }
 

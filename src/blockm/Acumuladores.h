@@ -71,6 +71,7 @@ struct TAjusteContribuicao {
 struct TReceitaSemContribuicao {
     TValor VL_TOT_REC;
     std::string DESC_COMPL;
+    std::string CST_ORIGEM;  // the CST as the first line gave it (the key holds it as written)
 };
 struct TDetalheReceitaSemContribuicao {
     TValor VL_REC;

@@ -171,6 +171,7 @@ void TArmazemRegistros::ReiniciarLinhas() {
     indiceCodigos_.clear();
     indiceChaves_.clear();
     chaves_.assign(1, std::string());
+    origens_.clear();
     inicio_ = AgoraLocal();
     inicioMonotonico_ = Monotonico();
 }
@@ -220,15 +221,30 @@ void TArmazemRegistros::GravarRegistro(const TRegistroEFD& reg) {
     if (cod.empty()) return;
     std::string linha = MontarLinha(reg);
     std::string chave = ChaveAgrupamento(cod, reg);
-    if (!chave.empty() && RegistroExiste(cod, chave)) return;
+    if (chave.empty()) {
+        AnexarRegistro(cod, linha, chave);
+        if (cod == "C170" && ganchoC170_) ganchoC170_(reg);
+        return;
+    }
+    // Grouped on the value as written; the value as given tells apart two
+    // things that the writing made one.
+    const std::string_view campo = CampoAgrupamento(cod);
+    std::string fonte = LerValor(reg, campo);
+    const std::string escrito = ValorEscrito(fonte);
+    if (auto it = indiceChaves_.find(IdentidadeChave(cod, chave)); it != indiceChaves_.end()) {
+        const auto origem = origens_.find(it->second);
+        const std::string& primeiro = origem == origens_.end() ? escrito : origem->second;
+        if (!MesmoValorDado(fonte, primeiro) && ganchoColisao_) ganchoColisao_(cod, campo, escrito, primeiro, fonte);
+        return;
+    }
     AnexarRegistro(cod, linha, chave);
-    if (cod == "C170" && ganchoC170_) ganchoC170_(reg);
+    if (fonte != escrito) origens_.emplace(linhas_.back().chave, std::move(fonte));
 }
 
 std::string TArmazemRegistros::ChaveAgrupamento(std::string_view codReg, const TRegistroEFD& reg) const {
     std::string_view campo = CampoAgrupamento(codReg);
     if (campo.empty()) return {};
-    std::string chave = LerValor(reg, campo);
+    std::string chave = ValorEscrito(LerValor(reg, campo));
     if (!chave.empty() && CodigoAgrupadoPorFilial(codReg)) chave += "_F" + std::to_string(filialAtual);
     return chave;
 }

@@ -1,5 +1,7 @@
 // Item identity of document lines (products, raw materials, stock items), the
 // 0190 of their units and the 0200 written at the end of the run.
+#include <algorithm>
+
 #include "ItensTeste.h"
 
 namespace sped::test {
@@ -399,6 +401,80 @@ TEST_F(Itens, CodigoCortadoEmSessentaEOMesmoNoDocumentoENo0200) {
                                                "2\" só diferem depois do 60º caractere do código, que o arquivo não "
                                                "guarda: ambos ficariam com o código \"" +
                                                raiz + "\". Encurte um dos códigos."}));
+}
+
+// Codes that the file writes the same (the line builder trims them and
+// replaces "|" and control bytes) are one item: one 0200, the documents get
+// the code as written, and the operator hears of every code that became
+// another, named as the ERP has it.
+TEST_F(Itens, CodigosQueOArquivoEscreveIguaisSaoUmItemERelatados) {
+    MPrima({});
+    struct Caso {
+        std::vector<std::string> codigos;  // as the lines propose them, the first kept
+        std::string escrito;
+    };
+    const Caso casos[] = {
+        {{"DUP2", " DUP2", "DUP2\t"}, "DUP2"},
+        {{"DUP|1", "DUP/1"}, "DUP/1"},
+    };
+    for (const auto& c : casos) {
+        TdmPrinc& dm = NovaGeracao();
+        for (const auto& cod : c.codigos) {
+            TEntrada0200 e = LinhaMPrima(312);
+            e.codItemProposto = cod;
+            EXPECT_EQ(Item(dm, e).codItem, c.escrito) << ValorVisivel(cod);
+        }
+        ASSERT_EQ(Run().bloco0.cdsReg0200.size(), 1u) << c.escrito;
+        EXPECT_TRUE(Run().bloco0.cdsReg0200.contains(c.escrito));
+        GravarCdsReg0200_E_Filhos(dm, Run());
+        const auto linhas = Linhas("0200");
+        ASSERT_EQ(linhas.size(), 1u);
+        EXPECT_TRUE(linhas[0].starts_with("|0200|" + c.escrito + "|COURO|")) << linhas[0];
+        std::vector<std::string> esperados;
+        for (std::size_t i = 1; i < c.codigos.size(); ++i)
+            esperados.push_back(MensagemColisao("0200", "COD_ITEM", c.escrito, c.codigos[0], c.codigos[i]));
+        std::vector<std::string> colisoes;
+        for (const auto& m : Erros("0200"))
+            if (m.starts_with("Os valores")) colisoes.push_back(m);
+        std::sort(esperados.begin(), esperados.end());
+        EXPECT_EQ(colisoes, esperados);
+    }
+    EXPECT_EQ(MensagemColisao("0200", "COD_ITEM", "DUP2", "DUP2", "DUP2\t"),
+              "Os valores \"DUP2\" e \"DUP2\\x09\" do campo COD_ITEM ficam iguais no arquivo (\"DUP2\"), que troca "
+              "\"|\" por \"/\", caracteres de controle por espaço e tira os espaços das pontas: um só registro 0200 é "
+              "gravado para os dois. Corrija um deles no cadastro.");
+}
+
+// An incoming raw material's colour and size join its code: sizes "M", "M "
+// and "M\r\n" give one item of the file. "M " is how a CHAR column pads "M",
+// the same value to the ERP; "M\r\n" is another value, and is reported.
+TEST_F(Itens, CorETamanhoQueOArquivoEscreveIguaisSaoUmItem) {
+    MPrima({});
+    TdmPrinc& dm = NovaGeracao();
+    EXPECT_EQ(Item(dm, LinhaMPrima(312, "007", "M")).codItem, "312.007.M");
+    EXPECT_EQ(Item(dm, LinhaMPrima(312, "007", "M ")).codItem, "312.007.M");
+    EXPECT_EQ(Item(dm, LinhaMPrima(312, "007", "M\r\n")).codItem, "312.007.M");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.size(), 1u);
+    GravarCdsReg0200_E_Filhos(dm, Run());
+    EXPECT_EQ(Linhas("0200").size(), 1u);
+    std::vector<std::string> colisoes;
+    for (const auto& m : Erros("0200"))
+        if (m.starts_with("Os valores")) colisoes.push_back(m);
+    EXPECT_EQ(
+        colisoes,
+        (std::vector<std::string>{MensagemColisao("0200", "COD_ITEM", "312.007.M", "312.007.M", "312.007.M\r\n")}));
+}
+
+// Units given as "UN" and "UN " are one 0190 under an establishment, and the
+// operator hears of it.
+TEST_F(Itens, UnidadesQueOArquivoEscreveIguaisSaoUmaSo) {
+    TdmPrinc& dm = NovaGeracao();
+    GerarReg0190(dm, Run(), "PC");
+    GerarReg0190(dm, Run(), " PC");
+    GerarReg0190(dm, Run(), "PC");
+    EXPECT_EQ(Linhas("0190"), (std::vector<std::string>{"|0190|PC|PECA|"}));
+    EXPECT_EQ(Erros("0190"), (std::vector<std::string>{MensagemColisao("0190", "UNID", "PC", "PC", " PC"),
+                                                       "Unidade de medida \" PC\" não cadastrada na tabela 07."}));
 }
 
 }  // namespace
