@@ -84,6 +84,12 @@ std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo);
 // The main statement of the selection.
 std::string SqlNotasSaida(const TdmPrinc& dm);
 
+// The first figure of an outgoing invoice or of its lines that does not fit
+// in an amount, described by its table, columns and values; nothing when all
+// fit (TConferenciaValores).
+std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNotaSaida& nota,
+                                                  const std::vector<TItemSaida>& itens);
+
 // C100 of an outgoing invoice (with its C010 and 0150); sets codSit and codPart.
 void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& nota, const std::vector<TItemSaida>& itens);
 // One line of an accepted invoice: C170 when due, the revenue without

@@ -1,4 +1,5 @@
 #include "blockc/ItensEntrada.h"
+#include "blockc/NotasEntrada.h"
 
 #include <span>
 #include <variant>
@@ -337,6 +338,7 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     AtribuirValor(reg, "VL_COFINS", ValorContribuicao(janela, item.VALOR_COFINS, item.ALIQ_COFINS, base).Formatar(2));
     resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta, DescricaoNotaEntrada(nota));
     AtribuirValor(reg, "COD_CTA", resolvido.codCta);
+    ConferirNegativos(dm, reg, DescricaoNotaEntrada(nota) + ", item " + numItem);
     dm.GravarRegistro(reg);
 
     const auto erro = [&](const char* oque) {
@@ -397,6 +399,37 @@ void AgruparItensEntrada(const TRegraTamanho& regra, std::vector<TItemEntrada>& 
         itemAnterior = numero;
     }
     itens = std::move(agrupados);
+}
+
+std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens) {
+    const TRegraTamanho regra = RegraTamanho(dm);
+    auto v = [](TValor x) { return x.Formatar(x.casas()); };
+    TConferenciaValores conferir;
+    for (const TItemEntrada& i : itens) {
+        // The columns under their names in the line's own table.
+        const std::string tabela = i.entradaMP ? "ENTRADAMP" : "ENTRADAPROD";
+        auto col = [&](const char* raiz) { return fmt::format("{}_{}", raiz, i.entradaMP ? "EMP" : "EP"); };
+        const std::string item = fmt::format("do item {}", i.ITEM);
+        conferir(fmt::format("{}.{} × {} {} ({} × {})", tabela, col("QTDE"), col("PRECO"), item, v(i.QTDE_ENTRADA),
+                             v(i.PRECO_UNIT)),
+                 [&] { (void)ValorItemEntrada(regra, i); });
+        conferir(fmt::format("{}: valor bruto {} (valor, frete, IPI e despesas)", tabela, item),
+                 [&] { (void)ValorBrutoItemEntrada(regra, i); });
+        conferir(fmt::format("{}: desconto {} (valor bruto - {} + descontos)", tabela, item, col("PRREAL")),
+                 [&] { (void)DescontoItemEntrada(regra, i); });
+        const bool janela = i.DATA && NaJanelaExclusaoIcms(dm.cdsParams, *i.DATA);
+        TValor base;
+        conferir(fmt::format("{}.base de PIS/COFINS - {} {} ({} - {})", tabela, col("VRICM"), item,
+                             v(i.BASE_PIS_COFINS), v(i.VRICMS)),
+                 [&] { base = BaseSemIcms(janela, i.VRICMS, i.BASE_PIS_COFINS); });
+        conferir(fmt::format("{}.base × {} {} ({} × {})", tabela, col("ALIQ_PIS"), item, v(base), v(i.ALIQ_PIS)),
+                 [&] { (void)ValorContribuicao(janela, i.VALOR_PIS, i.ALIQ_PIS, base); });
+        conferir(fmt::format("{}.base × {} {} ({} × {})", tabela, col("ALIQ_COFINS"), item, v(base), v(i.ALIQ_COFINS)),
+                 [&] { (void)ValorContribuicao(janela, i.VALOR_COFINS, i.ALIQ_COFINS, base); });
+    }
+    conferir("totais dos itens da nota (mercadoria, descontos, PIS, COFINS, despesas)",
+             [&] { (void)TotaisItensEntrada(dm, itens); });
+    return conferir.problema();
 }
 
 void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item) {

@@ -73,6 +73,10 @@ void AgruparItensEntrada(const TRegraTamanho& regra, std::vector<TItemEntrada>& 
 void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item);
 void GerarRegC170Entrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item);
 
+// The first figure of the lines of an incoming invoice that does not fit in an
+// amount, described by its table, columns and values; nothing when all fit.
+std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens);
+
 // Item figures, in ten-thousandths.
 TValor ValorItemEntrada(const TRegraTamanho& regra, const TItemEntrada& item);
 TValor ValorBrutoItemEntrada(const TRegraTamanho& regra, const TItemEntrada& item);

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "app/LeituraValores.h"
@@ -80,6 +82,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     std::string codCta = GerarReg0500(dm, run, conta, DescricaoNotaSaida(n));
     AtribuirValor(reg, "COD_CTA", codCta);
     // The store hands every stored C170 to Block M's contribution lines.
+    ConferirNegativos(dm, reg, DescricaoNotaSaida(n) + ", item " + item);
     dm.GravarRegistro(reg);
 
     if (Aparar(i.CST_SA).size() != 3)
@@ -116,6 +119,41 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
 }
 
 }  // namespace
+
+std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNotaSaida& n,
+                                                  const std::vector<TItemSaida>& itens) {
+    const TParametros& p = dm.cdsParams;
+    auto v = [](TValor x) { return x.Formatar(x.casas()); };
+    TConferenciaValores conferir;
+    conferir(
+        fmt::format("NOTASAI.VRDESCTOSUFRAMA_NS + VRDESCTOPIS_NS + VRDESCTOCOFINS_NS + VRDESCTO_NS ({} + {} + {} + {})",
+                    v(n.VRDESCTOSUFRAMA_NS), v(n.VRDESCTOPIS_NS), v(n.VRDESCTOCOFINS_NS), v(n.VRDESCTO_NS)),
+        [&] { (void)(n.VRDESCTOSUFRAMA_NS + n.VRDESCTOPIS_NS + n.VRDESCTOCOFINS_NS + n.VRDESCTO_NS); });
+    TValor pisNota, cofinsNota;
+    for (const TItemSaida& i : itens) {
+        const std::string item = fmt::format("do item {}", i.ITEM_SA);
+        const char* qtde = i.QTDE_REAL.Sinal() > 0 ? "QTDE_REAL_SA" : "QTDE_SA";
+        conferir(fmt::format("ITENSNS.{} × PRECO_SA {} ({} × {})", qtde, item, v(QuantidadeItem(i)), v(i.PRECO)),
+                 [&] { (void)ValorItem(i); });
+        conferir(
+            fmt::format("ITENSNS.VRDESCTO_SA + VRDESCTO_SUFRAMA_SA + VRDESCTO_SUF_PIS_SA + VRDESCTO_SUF_COFINS_SA {}",
+                        item),
+            [&] { (void)DescontoItem(i); });
+        const bool janela = i.DATA_SA && NaJanelaExclusaoIcms(p, *i.DATA_SA);
+        TValor base;
+        conferir(
+            fmt::format("ITENSNS.BASE_PIS_COFINS - VRICM_SA {} ({} - {})", item, v(i.BASE_PIS_COFINS), v(i.VRICM_SA)),
+            [&] { base = BaseSemIcms(janela, i.VRICM_SA, i.BASE_PIS_COFINS); });
+        conferir(fmt::format("ITENSNS.BASE_PIS_COFINS × ALIQ_PIS_SA {} ({} × {})", item, v(base), v(i.ALIQ_PIS_SA)),
+                 [&] { pisNota += ValorContribuicao(janela, i.VALOR_PIS_SA, i.ALIQ_PIS_SA, base); });
+        conferir(
+            fmt::format("ITENSNS.BASE_PIS_COFINS × ALIQ_COFINS_SA {} ({} × {})", item, v(base), v(i.ALIQ_COFINS_SA)),
+            [&] { cofinsNota += ValorContribuicao(janela, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, base); });
+        conferir(fmt::format("ITENSNS: receita {} (valor, frete, seguro, despesas, IPI e descontos)", item),
+                 [&] { (void)ValorReceitaItem(i, n.FINALIDADE_NFE_NS == "2" && itens.size() == 1, n.VRMERC_NS); });
+    }
+    return conferir.problema();
+}
 
 void GerarItensSaida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TItemSaida& i) {
     const TParametros& p = dm.cdsParams;

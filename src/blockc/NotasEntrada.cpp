@@ -180,24 +180,45 @@ void GerarNotasEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& 
                            [&](const TNotaEntrada& nota) { DespacharNotaEntrada(dm, run, docs, nota); });
 }
 
-void DespacharNotaEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs, const TNotaEntrada& nota) {
+namespace {
+
+// The register a document of the entry walk opens, by its model.
+const char* RegistroDoDocumento(const std::string& modelo) {
+    if (ModeloNaLista(modelo, kModelosTransporte)) return "D100";
+    if (ModeloNaLista(modelo, kModelosUtilidade)) return "C500";
+    if (ModeloNaLista(modelo, kModelosTelecom)) return "D500";
+    return "C100";
+}
+
+// What makes a document the same fiscal document whatever its internal
+// number: establishment, issuer, participant, model, series, number, key.
+// Whether the document repeats one already written (reported, and left out).
+bool DocumentoEntradaRepetido(TdmPrinc& dm, TExecucao& run, const std::string& modelo, const TNotaEntrada& n) {
+    const char* registro = RegistroDoDocumento(modelo);
+    return DocumentoRepetido(dm, run, registro,
+                             {registro, n.CNPJ_FILIAL, n.EMITENTE_NE, n.CLIFOR_NE, std::to_string(n.FORNEC_NE), modelo,
+                              n.SERFISC_NE, NumeroDocumentoEntrada(n), n.CHAVE_NFE_NE},
+                             DescricaoNotaEntrada(n));
+}
+
+void Despachar(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs, const TNotaEntrada& nota,
+               const std::string& modelo) {
     const int filial = static_cast<int>(nota.FILIAL_NE);
     run.DefinirFilialAtual(filial);
-    dm.progresso.Avancar();
-    const std::string modelo = ModeloDocumento(dm.caches, nota.TPDOC_NE);
     // A builder not given leaves its documents out, 0140 included.
     if (ModeloNaLista(modelo, kModelosTransporte)) {
-        if (!docs.transporte) return;
+        if (!docs.transporte || DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
         run.DefinirFilialAtual(filial);
         docs.transporte(nota);
     } else if (ModeloNaLista(modelo, kModelosUtilidade)) {
-        if (!docs.utilidade) return;
+        if (!docs.utilidade || DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
         run.DefinirFilialAtual(filial);
         docs.utilidade(nota);
     } else if (ModeloNaLista(modelo, kModelosTelecom)) {
         if (!docs.telecomComCredito || !docs.telecom || !docs.telecomComCredito(nota)) return;
+        if (DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
         run.DefinirFilialAtual(filial);
         docs.telecom(nota);
@@ -208,9 +229,39 @@ void DespacharNotaEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumento
     }
 }
 
+}  // namespace
+
+void DespacharNotaEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs, const TNotaEntrada& nota) {
+    dm.progresso.Avancar();
+    const std::string modelo = ModeloDocumento(dm.caches, nota.TPDOC_NE);
+    // An amount that still does not fit while the document is written ends
+    // that document, not the run.
+    try {
+        Despachar(dm, run, docs, nota, modelo);
+    } catch (const std::overflow_error& e) {
+        dm.AdicionarErro(RegistroDoDocumento(modelo),
+                         MensagemValorForaDoLimiteAoGravar(DescricaoNotaEntrada(nota), e.what()));
+    }
+}
+
 void GerarNotaEntradaMercadoria(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& nota) {
     const std::vector<TItemEntrada> itens = AbrirItensEntrada(dm, nota);
     if (!TemItemComDireitoCredito(dm, itens)) return;
+    // A figure that does not fit leaves the invoice out, with its reason.
+    auto problema = ValorForaDoLimiteItensEntrada(dm, itens);
+    if (!problema) {
+        TConferenciaValores conferir;
+        conferir("NOTAENT.VRDESPESA_NE + VRICMSSUBST_NE + despesas dos itens",
+                 [&] { (void)(nota.VRDESPESA_NE + nota.VRICMSSUBST_NE + TotaisItensEntrada(dm, itens).despesas); });
+        conferir("NOTAENT.VRDESCTO_NE + descontos dos itens",
+                 [&] { (void)(nota.VRDESCTO_NE + TotaisItensEntrada(dm, itens).desconto); });
+        problema = conferir.problema();
+    }
+    if (problema) {
+        dm.AdicionarErro("C100", MensagemValorForaDoLimite(DescricaoNotaEntrada(nota), *problema));
+        return;
+    }
+    if (DocumentoEntradaRepetido(dm, run, ModeloDocumento(dm.caches, nota.TPDOC_NE), nota)) return;
 
     const int filial = static_cast<int>(nota.FILIAL_NE);
     GerarReg0140(dm, run, filial);
@@ -348,6 +399,7 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     // A document without content keeps only its identification.
     if (semConteudo)
         for (int i = 9; i < static_cast<int>(reg.size()); ++i) AtribuirValorPosicao(reg, i, "");
+    ConferirNegativos(dm, reg, DescricaoNotaEntrada(nota));
     dm.GravarRegistro(reg);
     return codPart;
 }

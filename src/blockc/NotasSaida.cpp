@@ -306,6 +306,7 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
     // to the access key.
     if (semValores)
         for (int pos = 9; pos < static_cast<int>(reg.size()); ++pos) AtribuirValorPosicao(reg, pos, "");
+    ConferirNegativos(dm, reg, DescricaoNotaSaida(n));
     dm.GravarRegistro(reg);
 }
 
@@ -358,17 +359,39 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
             if ((geraReceita = CfopGeraReceita(dm.caches, i.CFOP_SA))) break;
         if (!geraReceita) continue;
 
-        GerarReg0140(dm, run, nota.FILIAL_NS);
-        GerarRegC100Saida(dm, run, nota, itens);
-        if (!SituacaoSemValores(nota.codSit)) {
-            const ChaveNota chave{nota.FILIAL_NS, nota.DOCTO_NS, nota.SERIE_NS};
-            bool c110 = false;
-            if (auto it = infCompl.linhas.find(chave); it != infCompl.linhas.end()) {
-                auto aj = infCompl.ajustes.find(chave);
-                c110 = EscreverInfComplementar(dm, it->second, aj == infCompl.ajustes.end() ? semAjustes : aj->second);
+        // A figure that does not fit leaves the invoice out, with its reason;
+        // the others are still written.
+        if (auto problema = ValorForaDoLimiteSaida(dm, nota, itens)) {
+            dm.AdicionarErro("C100", MensagemValorForaDoLimite(DescricaoNotaSaida(nota), *problema));
+            prog.Avancar();
+            continue;
+        }
+        // The same invoice under a second internal number is written once.
+        if (DocumentoRepetido(dm, run, "C100",
+                              {nota.CNPJ_FILIAL, nota.TPNOTA_NS == "E" ? "0" : "1", nota.TPNOTA_NS == "A" ? "1" : "0",
+                               nota.CLIFORREP_NS, std::to_string(nota.CODIGO_NS), nota.MODELO_DOC_NS, nota.SERFISC_NS,
+                               nota.DOCTO_FISCAL_NS.empty() ? std::to_string(nota.DOCTO_NS) : nota.DOCTO_FISCAL_NS,
+                               nota.CHAVE_NFE_NS},
+                              DescricaoNotaSaida(nota))) {
+            prog.Avancar();
+            continue;
+        }
+        try {
+            GerarReg0140(dm, run, nota.FILIAL_NS);
+            GerarRegC100Saida(dm, run, nota, itens);
+            if (!SituacaoSemValores(nota.codSit)) {
+                const ChaveNota chave{nota.FILIAL_NS, nota.DOCTO_NS, nota.SERIE_NS};
+                bool c110 = false;
+                if (auto it = infCompl.linhas.find(chave); it != infCompl.linhas.end()) {
+                    auto aj = infCompl.ajustes.find(chave);
+                    c110 =
+                        EscreverInfComplementar(dm, it->second, aj == infCompl.ajustes.end() ? semAjustes : aj->second);
+                }
+                if (!Aparar(nota.OBSERVACOES_NS).empty() && !c110) GerarRegC110(dm, nota.OBSERVACOES_NS);
+                for (const TItemSaida& i : itens) GerarItensSaida(dm, run, nota, i);
             }
-            if (!Aparar(nota.OBSERVACOES_NS).empty() && !c110) GerarRegC110(dm, nota.OBSERVACOES_NS);
-            for (const TItemSaida& i : itens) GerarItensSaida(dm, run, nota, i);
+        } catch (const std::overflow_error& e) {
+            dm.AdicionarErro("C100", MensagemValorForaDoLimiteAoGravar(DescricaoNotaSaida(nota), e.what()));
         }
         prog.Avancar();
     }

@@ -1,11 +1,15 @@
 #include "blockc/RegrasDocumento.h"
 
+#include <fmt/format.h>
+
 #include "app/Caches.h"
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "app/Parametros.h"
 #include "blockp1/EstadoBloco1.h"
 #include "framework/Formatacao.h"
+#include "framework/RegistroEFD.h"
 
 namespace sped {
 
@@ -144,6 +148,48 @@ TValor ValorReceitaItem(const TFigurasItem& f, bool complementarUnico, TValor vr
         r = f.PRECO.Sinal() > 0 ? ParaDezMilesimos(f.PRECO) : TValor::DezMilesimos(0);
     return ParaDezMilesimos(r + f.VRFRETE + f.VRSEGURO + f.VRDESPESA + f.VRIPI - f.VRDESCTO_SUFRAMA -
                             f.VRDESCTO_SUF_PIS - f.VRDESCTO_SUF_COFINS);
+}
+
+std::string MensagemValorForaDoLimite(std::string_view documento, std::string_view problema) {
+    return fmt::format("{}: {} passa do limite de um valor; o documento ficou fora do arquivo.", documento, problema);
+}
+
+std::string MensagemValorForaDoLimiteAoGravar(std::string_view documento, std::string_view erro) {
+    return fmt::format(
+        "{}: um valor calculado passa do limite ({}); o documento pode ter ficado incompleto no arquivo.", documento,
+        erro);
+}
+
+bool DocumentoRepetido(TdmPrinc& dm, TExecucao& run, std::string_view registro,
+                       std::initializer_list<std::string_view> identidade, const std::string& descricao) {
+    std::string chave;
+    for (std::string_view parte : identidade) {
+        chave.append(parte);
+        chave += '\x1f';
+    }
+    const auto [escrito, novo] = run.documentosEscritos.try_emplace(std::move(chave), descricao);
+    if (novo) return false;
+    dm.AdicionarErro(registro,
+                     fmt::format("{} é o mesmo documento que {} (mesmo estabelecimento, participante, modelo, "
+                                 "série, número e chave): só o primeiro foi escrito, e seu crédito conta uma "
+                                 "vez.",
+                                 descricao, escrito->second));
+    return true;
+}
+
+void ConferirNegativos(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento) {
+    std::string cod;
+    for (const auto& e : reg.entradas()) {
+        if (e.nome == "REG") {
+            cod = e.valor;
+            continue;
+        }
+        const std::string_view nome = e.nome;
+        const bool numerico = nome.starts_with("VL_") || nome.starts_with("ALIQ_") || nome.starts_with("QTD") ||
+                              nome.starts_with("QUANT_");
+        if (!numerico || e.valor.empty() || e.valor.front() != '-') continue;
+        dm.AdicionarErro(cod, fmt::format("{}: {} {} negativo ({}).", documento, cod, nome, e.valor));
+    }
 }
 
 }  // namespace sped

@@ -50,6 +50,7 @@ void GerarDocumentoTelecom(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne)
     AtribuirValor(reg, "COD_INF", "");
     AtribuirValor(reg, "VL_PIS", "");
     AtribuirValor(reg, "VL_COFINS", "");
+    ConferirNegativos(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
 
     GravarDetalheContribuicao(dm, ne, "D501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE, "");

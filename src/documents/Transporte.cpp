@@ -144,6 +144,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     AtribuirValor(reg, "VL_NT", Valor2(ne.ISENTOICMS_NE + ne.OUTROSICMS_NE));
     AtribuirValor(reg, "COD_INF", codInf);
     AtribuirValor(reg, "COD_CTA", contaD100);
+    ConferirNegativos(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
 
     // The nature of the freight is the same for both details: asked once.
@@ -161,6 +162,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
         AtribuirValor(det, "ALIQ_" + s, Valor2(aliq));
         AtribuirValor(det, "VL_" + s, Valor2(valor));
         AtribuirValor(det, "COD_CTA", conta);
+        ConferirNegativos(dm, det, DescricaoNotaEntrada(ne));
         dm.GravarRegistro(det);
     };
     detalhe("D101", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE);

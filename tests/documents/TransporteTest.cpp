@@ -157,6 +157,24 @@ TEST_F(DocumentosTeste, SerieComTresDigitosSoParaOsModelosQueATem) {
     }
 }
 
+// A negative amount or rate of a freight document is an error entry under its
+// register, naming the document and the field; the document is written.
+TEST_F(DocumentosTeste, ValoresEAliquotasNegativosSaoErrosQueNomeiamODocumento) {
+    NovaGeracao();
+    TNotaEntrada ne = Frete(321);
+    ne.VALOR_NE = V("-1000");
+    ne.ALIQ_PIS_NE = V("-1,65");
+    Transporte(ne);
+    EXPECT_EQ(Linhas({"D100"}).size(), 1u);
+    EXPECT_THAT(Erros("D100"),
+                ElementsAre("NF entrada num. 321 série 1 fornecedor 501 filial 1: D100 VL_DOC negativo (-1000,00).",
+                            "NF entrada num. 321 série 1 fornecedor 501 filial 1: D100 VL_SERV negativo (-1000,00)."));
+    EXPECT_THAT(Erros("D101"),
+                ElementsAre("NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 ALIQ_PIS negativo (-1,65).",
+                            "NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 VL_BC_PIS negativo (-1000,00).",
+                            "NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 VL_ITEM negativo (-1000,00)."));
+}
+
 TEST_F(DocumentosTeste, FornecedorAusenteAindaEscreveD100ComAsDuasMensagens) {
     NovaGeracao();
     TNotaEntrada ne = Frete(321);
