@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "blockc/NotaEntrada.h"
+#include "blockc/RegrasDocumento.h"
 #include "framework/Valor.h"
 #include "support/DataHora.h"
 
@@ -20,6 +21,7 @@ namespace sped {
 
 class TdmPrinc;
 class TExecucao;
+struct TParametros;
 
 struct TItemEntrada {
     bool entradaMP = true;  // NOME_TABELA: "ENTRADAMP", else "ENTRADAPROD"
@@ -72,6 +74,14 @@ void AgruparItensEntrada(const TRegraTamanho& regra, std::vector<TItemEntrada>& 
 // The line's C170 (when its quantity asks for one), its 1011 row and its credit.
 void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item);
 void GerarRegC170Entrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item);
+
+// The PIS and COFINS of a line as its C170 writes them: its PIS/COFINS base
+// without the ICMS when the line's date is in the exclusion window.
+TContribuicoesItem ContribuicoesItemEntrada(const TParametros& p, const TItemEntrada& item);
+// The nature of the credit base of a line with a credit situation: its own;
+// "01" (goods for resale) for a bought finished product without one; "02"
+// (goods used as inputs) for a raw material without one.
+std::string NaturezaCreditoItem(const TItemEntrada& item);
 
 // Item figures, in ten-thousandths.
 TValor ValorItemEntrada(const TRegraTamanho& regra, const TItemEntrada& item);
