@@ -95,6 +95,9 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& nota, const std
 // One line of an accepted invoice: C170 when due, the revenue without
 // contribution, Block P and register 1011, in the run's accumulators.
 void GerarItensSaida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& nota, const TItemSaida& item);
+// The PIS and COFINS of an outgoing line as its C170 writes them: its base
+// without the ICMS when the line's date is in the exclusion window.
+TContribuicoesItem ContribuicoesItemSaida(const TParametros& p, const TItemSaida& item);
 
 // C010 of the establishment's CNPJ, once per run (the key is shared with the
 // incoming invoices).

@@ -284,6 +284,34 @@ void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrad
     run.bloco1.cdsReg1011.push_back(std::move(r));
 }
 
+// The PIS and COFINS credit of a line, declared or not: the bases its C170
+// writes (or would write), under the line's nature of the credit base.
+void AcumularCreditoItem(TdmPrinc& dm, TExecucao& run, const TItemEntrada& item) {
+    TAcumuladoresM& acum = run.blocoM;
+    const std::string cstPis = CstDoisDigitos(item.CST_PIS);
+    const std::string cstCofins = CstDoisDigitos(item.CST_COFINS);
+    if (acum.CodCred(cstPis, false).empty() && acum.CodCred(cstCofins, false).empty()) return;
+    const std::string natureza = NaturezaCreditoItem(item);
+    if (item.NAT_BC_CRED.empty()) {
+        if (!item.entradaMP)
+            ++acum.linhasRevendaSemNatureza;
+        else if (item.MPRIMA > 0)
+            dm.AdicionarErro("M105", fmt::format("Matéria-prima {} sem natureza da base de cálculo do crédito no "
+                                                 "cadastro: declarada com a natureza 02 (bens utilizados como "
+                                                 "insumo). Corrija o cadastro da matéria-prima.",
+                                                 item.MPRIMA));
+        else
+            dm.AdicionarErro("M105", fmt::format("Produto {} sem natureza da base de cálculo do crédito no cadastro: "
+                                                 "declarado com a natureza 01 (bens adquiridos para revenda). "
+                                                 "Corrija o cadastro do produto.",
+                                                 item.PROD));
+    }
+    const TContribuicoesItem pc = ContribuicoesItemEntrada(dm.cdsParams, item);
+    const bool importacao = item.CFOP.starts_with("3");
+    acum.AcumularCredito('P', natureza, cstPis, item.ALIQ_PIS, pc.VL_BC_PIS, importacao);
+    acum.AcumularCredito('C', natureza, cstCofins, item.ALIQ_COFINS, pc.VL_BC_COFINS, importacao);
+}
+
 TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item) {
     const TNotaEntrada& nota = doc.nota;
     const TRegraTamanho regra = RegraTamanho(dm);
@@ -294,8 +322,7 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     if (resolvido.codItem.starts_with("ERRO"))
         dm.AdicionarErro("C170", resolvido.codItem + " - NF entrada num. " + docto + ", Item " + numItem);
 
-    const bool janela = item.DATA && NaJanelaExclusaoIcms(dm.cdsParams, *item.DATA);
-    const TValor base = BaseSemIcms(janela, item.VRICMS, item.BASE_PIS_COFINS);
+    const TContribuicoesItem pc = ContribuicoesItemEntrada(dm.cdsParams, item);
     const TValor zero;
 
     TRegistroEFD reg;
@@ -325,17 +352,17 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     AtribuirValor(reg, "ALIQ_IPI", item.ALIQIPI.Formatar(2));
     AtribuirValor(reg, "VL_IPI", item.VRIPI.Formatar(2));
     AtribuirValor(reg, "CST_PIS", CstDoisDigitos(item.CST_PIS));
-    AtribuirValor(reg, "VL_BC_PIS", (item.ALIQ_PIS > zero ? base : zero).Formatar(2));
+    AtribuirValor(reg, "VL_BC_PIS", pc.VL_BC_PIS.Formatar(2));
     AtribuirValor(reg, "ALIQ_PIS", item.ALIQ_PIS.Formatar(2));
     AtribuirValor(reg, "QUANT_BC_PIS", "");
     AtribuirValor(reg, "ALIQ_PIS_R", "");
-    AtribuirValor(reg, "VL_PIS", ValorContribuicao(janela, item.VALOR_PIS, item.ALIQ_PIS, base).Formatar(2));
+    AtribuirValor(reg, "VL_PIS", pc.VL_PIS.Formatar(2));
     AtribuirValor(reg, "CST_COFINS", CstDoisDigitos(item.CST_COFINS));
-    AtribuirValor(reg, "VL_BC_COFINS", (item.ALIQ_COFINS > zero ? base : zero).Formatar(2));
+    AtribuirValor(reg, "VL_BC_COFINS", pc.VL_BC_COFINS.Formatar(2));
     AtribuirValor(reg, "ALIQ_COFINS", item.ALIQ_COFINS.Formatar(2));
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
-    AtribuirValor(reg, "VL_COFINS", ValorContribuicao(janela, item.VALOR_COFINS, item.ALIQ_COFINS, base).Formatar(2));
+    AtribuirValor(reg, "VL_COFINS", pc.VL_COFINS.Formatar(2));
     resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta, DescricaoNotaEntrada(nota));
     AtribuirValor(reg, "COD_CTA", resolvido.codCta);
     ConferirNegativos(dm, reg, DescricaoNotaEntrada(nota) + ", item " + numItem);
@@ -348,6 +375,10 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     if (Aparar(item.CST).size() != 3) erro("CST de ICMS");
     if (Aparar(item.CST_COFINS).size() != 2) erro("CST de COFINS");
     if (Aparar(item.CST_PIS).size() != 2) erro("CST de PIS");
+    const std::string onde = "do item " + numItem + " da NF entrada num. " + docto;
+    ConferirContribuicao(dm, "C170", "PIS", onde, item.VALOR_PIS, pc.VL_PIS, pc.VL_BC_PIS, item.ALIQ_PIS);
+    ConferirContribuicao(dm, "C170", "COFINS", onde, item.VALOR_COFINS, pc.VL_COFINS, pc.VL_BC_COFINS,
+                         item.ALIQ_COFINS);
     return resolvido;
 }
 
@@ -382,6 +413,8 @@ void AgruparItensEntrada(const TRegraTamanho& regra, std::vector<TItemEntrada>& 
             m.QTDE_COMERCIAL += it.QTDE_COMERCIAL;
             m.QTDE_ENTRADA += it.QTDE_ENTRADA;
             m.PRREAL += it.PRREAL;
+            // The base of the whole line, like the contributions summed below.
+            m.BASE_PIS_COFINS += it.BASE_PIS_COFINS;
             m.VRFRETE_ITEM_EMP += it.VRFRETE_ITEM_EMP;
             m.TOT_DESCTO_SUFRAMA_EMP += it.TOT_DESCTO_SUFRAMA_EMP;
             m.BASEICMS += it.BASEICMS;
@@ -418,14 +451,12 @@ std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, con
         conferir(fmt::format("{}: desconto {} (valor bruto - {} + descontos)", tabela, item, col("PRREAL")),
                  [&] { (void)DescontoItemEntrada(regra, i); });
         const bool janela = i.DATA && NaJanelaExclusaoIcms(dm.cdsParams, *i.DATA);
-        TValor base;
         conferir(fmt::format("{}.base de PIS/COFINS - {} {} ({} - {})", tabela, col("VRICM"), item,
                              v(i.BASE_PIS_COFINS), v(i.VRICMS)),
-                 [&] { base = BaseSemIcms(janela, i.VRICMS, i.BASE_PIS_COFINS); });
-        conferir(fmt::format("{}.base × {} {} ({} × {})", tabela, col("ALIQ_PIS"), item, v(base), v(i.ALIQ_PIS)),
-                 [&] { (void)ValorContribuicao(janela, i.VALOR_PIS, i.ALIQ_PIS, base); });
-        conferir(fmt::format("{}.base × {} {} ({} × {})", tabela, col("ALIQ_COFINS"), item, v(base), v(i.ALIQ_COFINS)),
-                 [&] { (void)ValorContribuicao(janela, i.VALOR_COFINS, i.ALIQ_COFINS, base); });
+                 [&] { (void)BaseSemIcms(janela, i.VRICMS, i.BASE_PIS_COFINS); });
+        conferir(fmt::format("{}.base × {} / {} {} ({} × {} / {})", tabela, col("ALIQ_PIS"), col("ALIQ_COFINS"), item,
+                             v(i.BASE_PIS_COFINS), v(i.ALIQ_PIS), v(i.ALIQ_COFINS)),
+                 [&] { (void)ContribuicoesItemEntrada(dm.cdsParams, i); });
     }
     conferir("totais dos itens da nota (mercadoria, descontos, PIS, COFINS, despesas)",
              [&] { (void)TotaisItensEntrada(dm, itens); });
@@ -442,8 +473,17 @@ void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, con
         if (dm.cdsParams.REG_1011_SEM_ICMS_BC_PISCOFINS == "S" && natOper.size() >= 2 && natOper[1] == '2')
             AcumularReg1011Entrada(dm, run, doc, item, resolvido);
     }
-    // The credit of every line, declared or not.
-    run.blocoM.AcumularCredito(item.NAT_BC_CRED, item.CST_PIS, item.ALIQ_PIS, item.PRREAL, item.VALOR_PIS);
+    AcumularCreditoItem(dm, run, item);
+}
+
+TContribuicoesItem ContribuicoesItemEntrada(const TParametros& p, const TItemEntrada& item) {
+    const bool janela = item.DATA && NaJanelaExclusaoIcms(p, *item.DATA);
+    return ContribuicoesItem(BaseSemIcms(janela, item.VRICMS, item.BASE_PIS_COFINS), item.ALIQ_PIS, item.ALIQ_COFINS);
+}
+
+std::string NaturezaCreditoItem(const TItemEntrada& item) {
+    if (!item.NAT_BC_CRED.empty()) return item.NAT_BC_CRED;
+    return item.entradaMP && item.MPRIMA > 0 ? "02" : "01";
 }
 
 void GerarRegC170Entrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item) {

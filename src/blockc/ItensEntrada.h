@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "blockc/NotaEntrada.h"
+#include "blockc/RegrasDocumento.h"
 #include "framework/Valor.h"
 #include "support/DataHora.h"
 
@@ -20,6 +21,7 @@ namespace sped {
 
 class TdmPrinc;
 class TExecucao;
+struct TParametros;
 
 struct TItemEntrada {
     bool entradaMP = true;  // NOME_TABELA: "ENTRADAMP", else "ENTRADAPROD"
@@ -76,6 +78,13 @@ void GerarRegC170Entrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, c
 // The first figure of the lines of an incoming invoice that does not fit in an
 // amount, described by its table, columns and values; nothing when all fit.
 std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens);
+// The PIS and COFINS of a line as its C170 writes them: its PIS/COFINS base
+// without the ICMS when the line's date is in the exclusion window.
+TContribuicoesItem ContribuicoesItemEntrada(const TParametros& p, const TItemEntrada& item);
+// The nature of the credit base of a line with a credit situation: its own;
+// "01" (goods for resale) for a bought finished product without one; "02"
+// (goods used as inputs) for a raw material without one.
+std::string NaturezaCreditoItem(const TItemEntrada& item);
 
 // Item figures, in ten-thousandths.
 TValor ValorItemEntrada(const TRegraTamanho& regra, const TItemEntrada& item);

@@ -38,8 +38,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     std::string conta = r.codConta;
     ContaDoCfop(dm.caches, dm.cdsParams, i.CFOP_SA, conta);
 
-    const bool janela = i.DATA_SA && NaJanelaExclusaoIcms(dm.cdsParams, *i.DATA_SA);
-    const TValor base = BaseSemIcms(janela, i.VRICM_SA, i.BASE_PIS_COFINS);
+    const TContribuicoesItem pc = ContribuicoesItemSaida(dm.cdsParams, i);
     const TValor zero;
 
     TRegistroEFD reg;
@@ -68,17 +67,17 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     AtribuirValor(reg, "ALIQ_IPI", Valor2(i.ALIQIPI_SA));
     AtribuirValor(reg, "VL_IPI", Valor2(i.VRIPI));
     AtribuirValor(reg, "CST_PIS", CstDoisDigitos(i.CST_PIS_SA));
-    AtribuirValor(reg, "VL_BC_PIS", Valor2(i.ALIQ_PIS_SA.Sinal() > 0 ? base : zero));
+    AtribuirValor(reg, "VL_BC_PIS", Valor2(pc.VL_BC_PIS));
     AtribuirValor(reg, "ALIQ_PIS", Valor2(i.ALIQ_PIS_SA));
     AtribuirValor(reg, "QUANT_BC_PIS", "");
     AtribuirValor(reg, "ALIQ_PIS_R", "");
-    AtribuirValor(reg, "VL_PIS", Valor2(ValorContribuicao(janela, i.VALOR_PIS_SA, i.ALIQ_PIS_SA, base)));
+    AtribuirValor(reg, "VL_PIS", Valor2(pc.VL_PIS));
     AtribuirValor(reg, "CST_COFINS", CstDoisDigitos(i.CST_COFINS_SA));
-    AtribuirValor(reg, "VL_BC_COFINS", Valor2(i.ALIQ_COFINS_SA.Sinal() > 0 ? base : zero));
+    AtribuirValor(reg, "VL_BC_COFINS", Valor2(pc.VL_BC_COFINS));
     AtribuirValor(reg, "ALIQ_COFINS", Valor2(i.ALIQ_COFINS_SA));
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
-    AtribuirValor(reg, "VL_COFINS", Valor2(ValorContribuicao(janela, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, base)));
+    AtribuirValor(reg, "VL_COFINS", Valor2(pc.VL_COFINS));
     std::string codCta = GerarReg0500(dm, run, conta, DescricaoNotaSaida(n));
     AtribuirValor(reg, "COD_CTA", codCta);
     // The store hands every stored C170 to Block M's contribution lines.
@@ -87,6 +86,10 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
 
     if (Aparar(i.CST_SA).size() != 3)
         dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.");
+    const std::string onde = "do item " + item + " da NF saída num. " + numero;
+    ConferirContribuicao(dm, "C170", "PIS", onde, i.VALOR_PIS_SA, pc.VL_PIS, pc.VL_BC_PIS, i.ALIQ_PIS_SA);
+    ConferirContribuicao(dm, "C170", "COFINS", onde, i.VALOR_COFINS_SA, pc.VL_COFINS, pc.VL_BC_COFINS,
+                         i.ALIQ_COFINS_SA);
     return {std::move(r.codItem), std::move(codCta)};
 }
 
@@ -120,6 +123,11 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
 
 }  // namespace
 
+TContribuicoesItem ContribuicoesItemSaida(const TParametros& p, const TItemSaida& i) {
+    const bool janela = i.DATA_SA && NaJanelaExclusaoIcms(p, *i.DATA_SA);
+    return ContribuicoesItem(BaseSemIcms(janela, i.VRICM_SA, i.BASE_PIS_COFINS), i.ALIQ_PIS_SA, i.ALIQ_COFINS_SA);
+}
+
 std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNotaSaida& n,
                                                   const std::vector<TItemSaida>& itens) {
     const TParametros& p = dm.cdsParams;
@@ -144,11 +152,13 @@ std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNot
         conferir(
             fmt::format("ITENSNS.BASE_PIS_COFINS - VRICM_SA {} ({} - {})", item, v(i.BASE_PIS_COFINS), v(i.VRICM_SA)),
             [&] { base = BaseSemIcms(janela, i.VRICM_SA, i.BASE_PIS_COFINS); });
-        conferir(fmt::format("ITENSNS.BASE_PIS_COFINS × ALIQ_PIS_SA {} ({} × {})", item, v(base), v(i.ALIQ_PIS_SA)),
-                 [&] { pisNota += ValorContribuicao(janela, i.VALOR_PIS_SA, i.ALIQ_PIS_SA, base); });
-        conferir(
-            fmt::format("ITENSNS.BASE_PIS_COFINS × ALIQ_COFINS_SA {} ({} × {})", item, v(base), v(i.ALIQ_COFINS_SA)),
-            [&] { cofinsNota += ValorContribuicao(janela, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, base); });
+        conferir(fmt::format("ITENSNS.BASE_PIS_COFINS × ALIQ_PIS_SA / ALIQ_COFINS_SA {} ({} × {} / {})", item, v(base),
+                             v(i.ALIQ_PIS_SA), v(i.ALIQ_COFINS_SA)),
+                 [&] {
+                     const TContribuicoesItem pc = ContribuicoesItemSaida(p, i);
+                     pisNota += pc.VL_PIS;
+                     cofinsNota += pc.VL_COFINS;
+                 });
         conferir(fmt::format("ITENSNS: receita {} (valor, frete, seguro, despesas, IPI e descontos)", item),
                  [&] { (void)ValorReceitaItem(i, n.FINALIDADE_NFE_NS == "2" && itens.size() == 1, n.VRMERC_NS); });
     }

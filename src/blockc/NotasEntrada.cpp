@@ -324,11 +324,10 @@ TTotaisItensEntrada TotaisItensEntrada(const TdmPrinc& dm, const std::vector<TIt
                 valor * it.PERC_DESCTO, TValor::Inteiro(100),
                 std::min(TValor::kMaxCasas, valor.casas() + it.PERC_DESCTO.casas() + 2), Arredondamento::Truncar));
         if (it.VR_DESCTO > zero) t.desconto += ParaDezMilesimos(it.VR_DESCTO);
-        // Only returns of goods take the ICMS out of the base here.
-        const bool janela = SegundoCaractere(it.CFOP, '2') && it.DATA && NaJanelaExclusaoIcms(p, *it.DATA);
-        const TValor base = BaseSemIcms(janela, it.VRICMS, it.BASE_PIS_COFINS);
-        t.pis += ParaDezMilesimos(ValorContribuicao(janela, it.VALOR_PIS, it.ALIQ_PIS, base));
-        t.cofins += ParaDezMilesimos(ValorContribuicao(janela, it.VALOR_COFINS, it.ALIQ_COFINS, base));
+        // What the line's C170 carries.
+        const TContribuicoesItem c = ContribuicoesItemEntrada(p, it);
+        t.pis += c.VL_PIS;
+        t.cofins += c.VL_COFINS;
         if (it.DESPES_EMP > zero) t.despesas += ParaDezMilesimos(it.DESPES_EMP);
         if (it.TOT_DESCTO_SUFRAMA_EMP > zero) t.suframa += ParaDezMilesimos(it.TOT_DESCTO_SUFRAMA_EMP);
         if (it.VRIPI > zero) {

@@ -261,15 +261,12 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
     const TValor desconto =
         Aparar(dm.instalacao.codContabilidade) == "TREVANI" ? n.VRDESCTO_NS + abatimento : n.VRDESCTO_NS;
 
-    TValor pis = n.VALORPIS_NS, cofins = n.VALORCOFINS_NS;
-    if (NaJanelaExclusaoIcms(p, n.EMISSAO_NS)) {
-        // The sums of what the lines' C170 carry under the same rule.
-        pis = cofins = kZero;
-        for (const TItemSaida& i : itens) {
-            const TValor base = BaseSemIcms(true, i.VRICM_SA, i.BASE_PIS_COFINS);
-            pis += ValorContribuicao(true, i.VALOR_PIS_SA, i.ALIQ_PIS_SA, base);
-            cofins += ValorContribuicao(true, i.VALOR_COFINS_SA, i.ALIQ_COFINS_SA, base);
-        }
+    // The sums of what the lines' C170 carry (also the lines that write none).
+    TValor pis = kZero, cofins = kZero;
+    for (const TItemSaida& i : itens) {
+        const TContribuicoesItem c = ContribuicoesItemSaida(p, i);
+        pis += c.VL_PIS;
+        cofins += c.VL_COFINS;
     }
 
     TRegistroEFD reg;

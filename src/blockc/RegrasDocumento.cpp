@@ -88,19 +88,47 @@ bool NaJanelaExclusaoIcms(const TParametros& p, Dia data) {
     return data >= ini && data <= fim;
 }
 
+bool NaJanelaExclusaoIcms(const TParametros& p, DataHora momento) {
+    return NaJanelaExclusaoIcms(p, std::chrono::floor<std::chrono::days>(momento));
+}
+
 TValor BaseSemIcms(bool janela, TValor icms, TValor base) { return janela ? base - icms : base; }
 
-TValor ValorContribuicao(bool janela, TValor armazenado, TValor aliquota, TValor base) {
-    if (janela && aliquota.Sinal() > 0)
-        return TValor::Dividir(base * aliquota, TValor::Inteiro(100), 2, Arredondamento::MeioAfastandoDoZero);
-    return armazenado;
+TValor ValorContribuicao(TValor base, TValor aliquota) {
+    if (aliquota.Sinal() <= 0) return TValor::Unidades(0, 2);
+    return TValor::Dividir(base * aliquota, TValor::Inteiro(100), 2, Arredondamento::MeioAfastandoDoZero);
+}
+
+TContribuicoesItem ContribuicoesItem(TValor base, TValor aliqPis, TValor aliqCofins) {
+    const TValor base2 = Arredondar(base, 2);
+    const TValor zero = TValor::Unidades(0, 2);
+    TContribuicoesItem c;
+    c.VL_BC_PIS = aliqPis.Sinal() > 0 ? base2 : zero;
+    c.VL_PIS = ValorContribuicao(c.VL_BC_PIS, aliqPis);
+    c.VL_BC_COFINS = aliqCofins.Sinal() > 0 ? base2 : zero;
+    c.VL_COFINS = ValorContribuicao(c.VL_BC_COFINS, aliqCofins);
+    return c;
+}
+
+bool DivergeDoCalculado(TValor armazenado, TValor calculado) {
+    TValor d = armazenado - calculado;
+    if (d.Sinal() < 0) d = -d;
+    return d > TValor::Unidades(1, 2);
+}
+
+void ConferirContribuicao(TdmPrinc& dm, std::string_view reg, std::string_view tributo, std::string_view onde,
+                          TValor armazenado, TValor calculado, TValor base, TValor aliquota) {
+    if (!DivergeDoCalculado(armazenado, calculado)) return;
+    dm.AdicionarErro(
+        reg, fmt::format("{} {}: valor no ERP {}, calculado {} (base {} x {} %).", tributo, onde,
+                         armazenado.Formatar(2), calculado.Formatar(2), base.Formatar(2), aliquota.Formatar(2)));
 }
 
 void SuspenderIcms1011(TReg1011& r, TValor icms) {
     r.VL_BC_PIS_SUSP = r.VL_BC_PIS - icms;
-    r.VL_PIS_SUSP = ValorContribuicao(true, r.VL_PIS, r.ALIQ_PIS, r.VL_BC_PIS_SUSP);
+    r.VL_PIS_SUSP = ValorContribuicao(r.VL_BC_PIS_SUSP, r.ALIQ_PIS);
     r.VL_BC_COFINS_SUSP = r.VL_BC_COFINS - icms;
-    r.VL_COFINS_SUSP = ValorContribuicao(true, r.VL_COFINS, r.ALIQ_COFINS, r.VL_BC_COFINS_SUSP);
+    r.VL_COFINS_SUSP = ValorContribuicao(r.VL_BC_COFINS_SUSP, r.ALIQ_COFINS);
     r.ALIQ_PIS_SUSP = r.ALIQ_PIS;
     r.CST_PIS_SUSP = r.CST_PIS;
     r.ALIQ_COFINS_SUSP = r.ALIQ_COFINS;

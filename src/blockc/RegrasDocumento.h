@@ -64,14 +64,32 @@ void ContaDoCfop(const TCaches& caches, const TParametros& p, std::string_view c
 // shorter texts are returned unchanged.
 std::string CstDoisDigitos(std::string_view cst);
 
-// Whether the date lies in the ICMS exclusion window of the parameters (both
-// ends filled and included).
+// Whether the day lies in the ICMS exclusion window of the parameters (both
+// ends filled and included). The window is whole days: its ends' hours, and
+// the hour of a document's entry, do not count.
 bool NaJanelaExclusaoIcms(const TParametros& p, Dia data);
+bool NaJanelaExclusaoIcms(const TParametros& p, DataHora momento);
 // The PIS/COFINS base: without the ICMS inside the window.
 TValor BaseSemIcms(bool janela, TValor icms, TValor base);
-// PIS or COFINS of a line: inside the window and with a rate, base × rate /
-// 100 at two places, half away from zero; otherwise the stored value.
-TValor ValorContribuicao(bool janela, TValor armazenado, TValor aliquota, TValor base);
+// PIS or COFINS on a base: base × rate / 100 at two places, half away from
+// zero (zero without a rate).
+TValor ValorContribuicao(TValor base, TValor aliquota);
+
+// The PIS and COFINS of a goods line as its C170 writes them: each base is
+// the line's base at two places when its rate is above zero, else zero, and
+// each amount that base × rate / 100 (ValorContribuicao).
+struct TContribuicoesItem {
+    TValor VL_BC_PIS, VL_PIS, VL_BC_COFINS, VL_COFINS;
+};
+TContribuicoesItem ContribuicoesItem(TValor base, TValor aliqPis, TValor aliqCofins);
+// Whether an amount the ERP stored differs from the computed one by more than
+// one cent.
+bool DivergeDoCalculado(TValor armazenado, TValor calculado);
+// Reports under `reg` a stored PIS or COFINS (`tributo`) that differs from
+// the computed one by more than one cent; `onde` names the document and
+// item ("do item 2 da NF saída num. 101").
+void ConferirContribuicao(TdmPrinc& dm, std::string_view reg, std::string_view tributo, std::string_view onde,
+                          TValor armazenado, TValor calculado, TValor base, TValor aliquota);
 // The suspended half of the 1011 row of a C170 whose ICMS left the PIS/COFINS
 // base, from its ordinary half: the bases less `icms`, the contributions on
 // them (as inside the window) and the same CSTs and rates.

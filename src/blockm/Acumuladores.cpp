@@ -78,7 +78,7 @@ bool CstTributado(std::string_view cst) {
 }
 
 void SomarContribuicao(std::map<std::tuple<std::string, TValor>, TLinhaContribuicao>& tabela,
-                       const std::string& codCont, TValor aliq, TValor vlItem, TValor vlBc, TValor vlCont) {
+                       const std::string& codCont, TValor aliq, TValor vlItem, TValor vlBc) {
     auto [it, novo] = tabela.try_emplace({codCont, aliq});
     TLinhaContribuicao& linha = it->second;
     if (novo) {
@@ -87,7 +87,33 @@ void SomarContribuicao(std::map<std::tuple<std::string, TValor>, TLinhaContribui
     }
     linha.VL_REC_BRT += vlItem;
     linha.VL_BC_CONT += vlBc;
-    linha.VL_CONT_APUR += vlCont;
+}
+
+// The rates of the two regimes: non-cumulative and cumulative, PIS and COFINS.
+const TValor kAliqPisNaoCumulativa = TValor::Unidades(165, 2);
+const TValor kAliqCofinsNaoCumulativa = TValor::Unidades(760, 2);
+const TValor kAliqPisCumulativa = TValor::Unidades(65, 2);
+const TValor kAliqCofinsCumulativa = TValor::Inteiro(3);
+
+// The group of COD_CRED by the credit situation: "1" credits tied to taxed
+// revenue, "2" to untaxed revenue, "3" to exports; 0 for a situation that
+// gives no credit (57 to 59 do not exist).
+char GrupoCredito(std::string_view cst) {
+    if (cst.size() != 2 || (cst[0] != '5' && cst[0] != '6')) return 0;
+    switch (cst[1]) {
+        case '0':
+        case '3':
+        case '4':
+        case '6':
+            return '1';
+        case '1':
+        case '5':
+            return '2';
+        case '2':
+            return '3';
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
@@ -98,6 +124,20 @@ TAcumuladoresM::TAcumuladoresM(TParametrosAcumulacao p) : params_(std::move(p)) 
 
 std::string TAcumuladoresM::CodContPadrao() const { return codContPadrao_; }
 
+std::string TAcumuladoresM::CodCont(char pisCofins, TValor aliq) const {
+    if (params_.INCID_TRIB != "3") return codContPadrao_;
+    const bool pis = pisCofins == 'P';
+    if (aliq == (pis ? kAliqPisNaoCumulativa : kAliqCofinsNaoCumulativa)) return "0" + params_.TIPO_CONTRIB;
+    if (aliq == (pis ? kAliqPisCumulativa : kAliqCofinsCumulativa)) return "5" + params_.TIPO_CONTRIB;
+    return codContPadrao_;
+}
+
+std::string TAcumuladoresM::CodCred(std::string_view cst, bool importacao) const {
+    const char grupo = GrupoCredito(cst);
+    if (grupo == 0) return {};
+    return std::string(1, grupo) + (importacao ? std::string("08") : "0" + params_.TIPO_CONTRIB);
+}
+
 void TAcumuladoresM::AcumularContribuicaoC170(const TRegistroEFD& c170) {
     const CamposC170 c(c170);
     const TValor vlPis = ValorDe(c.VL_PIS);
@@ -106,33 +146,35 @@ void TAcumuladoresM::AcumularContribuicaoC170(const TRegistroEFD& c170) {
     const bool cofins = vlCofins > TValor{} && CstTributado(c.CST_COFINS);
     if (!pis && !cofins) return;
     const TValor vlItem = ValorDe(c.VL_ITEM);
-    if (pis) SomarContribuicao(cdsRegM210, codContPadrao_, ValorDe(c.ALIQ_PIS), vlItem, ValorDe(c.VL_BC_PIS), vlPis);
-    if (cofins)
-        SomarContribuicao(cdsRegM610, codContPadrao_, ValorDe(c.ALIQ_COFINS), vlItem, ValorDe(c.VL_BC_COFINS),
-                          vlCofins);
+    if (pis) {
+        const TValor aliq = ValorDe(c.ALIQ_PIS);
+        SomarContribuicao(cdsRegM210, CodCont('P', aliq), aliq, vlItem, ValorDe(c.VL_BC_PIS));
+    }
+    if (cofins) {
+        const TValor aliq = ValorDe(c.ALIQ_COFINS);
+        SomarContribuicao(cdsRegM610, CodCont('C', aliq), aliq, vlItem, ValorDe(c.VL_BC_COFINS));
+    }
 }
 
-void TAcumuladoresM::AcumularCredito(std::string_view natBcCred, std::string_view cst, TValor aliq, TValor vlBc,
-                                     TValor vlCred) {
-    // Only the tax situations that give a credit right.
-    if (cst < "50" || cst > "66") return;
-    const std::string codCred = "10" + params_.TIPO_CONTRIB;
-    auto [m100, novo] = cdsRegM100.try_emplace({codCred, aliq});
+void TAcumuladoresM::AcumularCredito(char pisCofins, std::string_view natBcCred, std::string_view cst, TValor aliq,
+                                     TValor vlBc, bool importacao) {
+    const std::string codCred = CodCred(cst, importacao);
+    if (codCred.empty()) return;
+    const bool pis = pisCofins == 'P';
+    auto [credito, novo] = (pis ? cdsRegM100 : cdsRegM500).try_emplace({codCred, aliq});
     if (novo) {
-        m100->second.COD_CRED = codCred;
-        m100->second.ALIQ_PIS = aliq;
+        credito->second.COD_CRED = codCred;
+        credito->second.ALIQ = aliq;
     }
-    m100->second.VL_BC_PIS += vlBc;
-    m100->second.VL_CRED += vlCred;
+    credito->second.VL_BC += vlBc;
 
     const std::string nat = Cortar(natBcCred, 2);
-    const std::string cstPis = Cortar(cst, 2);
-    auto [m105, novo105] = cdsRegM105.try_emplace({codCred, aliq, nat, cstPis});
-    if (novo105) {
-        m105->second.NAT_BC_CRED = nat;
-        m105->second.CST_PIS = cstPis;
+    auto [base, novaBase] = (pis ? cdsRegM105 : cdsRegM505).try_emplace({codCred, aliq, nat, std::string(cst)});
+    if (novaBase) {
+        base->second.NAT_BC_CRED = nat;
+        base->second.CST = std::string(cst);
     }
-    m105->second.VL_BC_PIS_TOT += vlBc;
+    base->second.VL_BC_TOT += vlBc;
 }
 
 void TAcumuladoresM::AcumularReceitaSemContribuicao(TListaErros& erros, std::string_view documento, char pisCofins,
@@ -195,7 +237,7 @@ void TAcumuladoresM::AcumularItemBlocoP(TListaErros& erros, const TItemBlocoP& i
 
 void TAcumuladoresM::AcumularDevolucao(char pisCofins, std::string_view numDoc, std::int64_t codFornec,
                                        DataHora entrada, TValor aliq, TValor valor) {
-    const std::string& codCont = codContPadrao_;
+    const std::string codCont = CodCont(pisCofins, aliq);
     auto& linhas = pisCofins == 'P' ? cdsRegM210 : cdsRegM610;
     auto [linha, nova] = linhas.try_emplace({codCont, aliq});
     if (nova) {
@@ -220,8 +262,8 @@ void TAcumuladoresM::AcumularDevolucao(char pisCofins, std::string_view numDoc, 
 }
 
 bool TAcumuladoresM::BlocoMComMovimento() const {
-    return !cdsRegM100.empty() || !cdsRegM220.empty() || !cdsRegM210.empty() || !cdsRegM610.empty() ||
-           !cdsRegM400_M800.empty();
+    return !cdsRegM100.empty() || !cdsRegM500.empty() || !cdsRegM220.empty() || !cdsRegM210.empty() ||
+           !cdsRegM610.empty() || !cdsRegM400_M800.empty();
 }
 
 }  // namespace sped

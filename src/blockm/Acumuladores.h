@@ -34,26 +34,29 @@ struct TParametrosAcumulacao {
     std::string CODCONT_PREV;  // account of every P100
 };
 
-// cdsRegM100 line, key (COD_CRED, ALIQ_PIS).
+// cdsRegM100 / cdsRegM500 line, key (COD_CRED, rate): a credit type at one
+// rate, its base the sum of the bases its documents declare.
 struct TRegM100 {
     std::string COD_CRED;
     std::string IND_CRED_ORI = "0";
-    TValor VL_BC_PIS, ALIQ_PIS, VL_CRED;
+    TValor ALIQ;
+    TValor VL_BC;
 };
 
-// cdsRegM105 line, key (COD_CRED, ALIQ_PIS, NAT_BC_CRED, CST_PIS): each M105
-// belongs to the M100 of its credit code and rate.
+// cdsRegM105 / cdsRegM505 line, key (COD_CRED, rate, NAT_BC_CRED, CST): each
+// belongs to the M100 / M500 of its credit code and rate.
 struct TRegM105 {
     std::string NAT_BC_CRED;
-    std::string CST_PIS;
-    TValor VL_BC_PIS_TOT;
+    std::string CST;
+    TValor VL_BC_TOT;
 };
 
-// cdsRegM210 / cdsRegM610 line, key (COD_CONT, rate).
+// cdsRegM210 / cdsRegM610 line, key (COD_CONT, rate). Its contribution is
+// computed from the summed base when the block is written.
 struct TLinhaContribuicao {
     std::string COD_CONT;
     TValor ALIQ;
-    TValor VL_REC_BRT, VL_BC_CONT, VL_CONT_APUR, VL_AJUS_REDUC;
+    TValor VL_REC_BRT, VL_BC_CONT, VL_AJUS_REDUC;
 };
 
 // cdsRegM220 / cdsRegM620 line, key (COD_CONT, rate, IND_AJ, COD_AJ, NUM_DOC,
@@ -104,11 +107,25 @@ public:
 
     // "01"/"02" for a non-cumulative-only run, "51"/"52" otherwise.
     std::string CodContPadrao() const;
+    // The contribution code of a PIS ('P') or COFINS ('C') line at `aliq`:
+    // in a run of both regimes the non-cumulative rates (1,65 / 7,60) take
+    // "0" + TIPO_CONTRIB and the cumulative ones (0,65 / 3,00) "5" +
+    // TIPO_CONTRIB; any other rate, and every rate of a single-regime run,
+    // the default code.
+    std::string CodCont(char pisCofins, TValor aliq) const;
+    // COD_CRED of a credit: the group by the tax situation ("1" for 50, 53,
+    // 54, 56, 60, 63, 64, 66; "2" for 51, 55, 61, 65; "3" for 52, 62), then
+    // "08" for imported goods, else "0" + TIPO_CONTRIB. Empty for a situation
+    // that gives no credit.
+    std::string CodCred(std::string_view cst, bool importacao) const;
 
     // A stored C170: adds its PIS and COFINS to the contribution lines.
     void AcumularContribuicaoC170(const TRegistroEFD& c170);
-    // One credit (rate in percent, base, credit amount); CSTs 50 to 66 only.
-    void AcumularCredito(std::string_view natBcCred, std::string_view cst, TValor aliq, TValor vlBc, TValor vlCred);
+    // One credit of PIS ('P') or COFINS ('C'): the nature of its base, its
+    // tax situation, rate (percent) and base as the document declares them;
+    // `importacao` for imported goods. Credit situations only (CodCred).
+    void AcumularCredito(char pisCofins, std::string_view natBcCred, std::string_view cst, TValor aliq, TValor vlBc,
+                         bool importacao = false);
     // Revenue of an outgoing item without PIS ("P") or COFINS ("C").
     void AcumularReceitaSemContribuicao(TListaErros& erros, std::string_view documento, char pisCofins,
                                         std::string_view cst, std::string_view natRec, std::string_view descCompl,
@@ -117,7 +134,7 @@ public:
     void AcumularItemBlocoP(TListaErros& erros, const TItemBlocoP& item);
     // One row of the period's sales returns, PIS ("P") or COFINS ("C"): adds
     // `valor` to the reduction adjustment of the document and supplier under
-    // the contribution line of the default code and `aliq` (the first row's
+    // the contribution line of its code (CodCont) and `aliq` (the first row's
     // entry date stays its date) and, when positive, to that line's
     // reductions. The line is created when missing, so that every adjustment
     // is written under its own line.
@@ -128,14 +145,19 @@ public:
     bool BlocoMComMovimento() const;
 
     // The tables, in their index order.
-    std::map<std::tuple<std::string, TValor>, TRegM100> cdsRegM100;
-    std::map<std::tuple<std::string, TValor, std::string, std::string>, TRegM105> cdsRegM105;
+    using TabelaCreditos = std::map<std::tuple<std::string, TValor>, TRegM100>;
+    using TabelaBasesCredito = std::map<std::tuple<std::string, TValor, std::string, std::string>, TRegM105>;
+    TabelaCreditos cdsRegM100, cdsRegM500;
+    TabelaBasesCredito cdsRegM105, cdsRegM505;
     std::map<std::tuple<std::string, TValor>, TLinhaContribuicao> cdsRegM210, cdsRegM610;
     using ChaveAjuste = std::tuple<std::string, TValor, std::string, std::string, std::string, std::int64_t>;
     std::map<ChaveAjuste, TAjusteContribuicao> cdsRegM220, cdsRegM620;
     std::map<std::tuple<char, std::string>, TReceitaSemContribuicao> cdsRegM400_M800;
     std::map<std::tuple<char, std::string, std::string>, TDetalheReceitaSemContribuicao> cdsRegM410_M810;
     std::map<std::string, TRegP100> cdsRegP100;
+    // Bought finished-product lines with a credit situation, from the table
+    // that has no nature of the credit base: they took "01".
+    std::int64_t linhasRevendaSemNatureza = 0;
 
 private:
     TParametrosAcumulacao params_;

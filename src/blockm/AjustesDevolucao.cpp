@@ -1,21 +1,24 @@
+#include <map>
+#include <tuple>
+
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "app/LeituraValores.h"
+#include "blockc/RegrasDocumento.h"
 #include "blockm/BlocoM.h"
 
 namespace sped {
 
 namespace {
 
-// The returns of the period grouped by supplier, document, entry day and rate:
-// the contribution as entered and as computed without the ICMS. The
+// The lines of the period's returns of sales: supplier, document, entry,
+// rate, the contribution as entered and what the ICMS exclusion needs. The
 // establishment list is the only value written into the text.
 std::string TextoDevolucoes(const TdmPrinc& dm, std::string_view tributo) {
     const std::string aliq = std::string("ALIQ_").append(tributo).append("_EMP");
     const std::string valor = std::string("VALOR_").append(tributo).append("_EMP");
-    return "select FORNEC_EMP, DOCTO_EMP, ENTRADA_NE, " + aliq + " as ALIQ, sum(" + valor +
-           ") as VALOR_IMPOSTO, (sum(((PRREAL_EMP - VRICM_EMP) * " + aliq +
-           ") / 100)) VALOR_IMPOSTO_SEM_ICMS\n"
+    return "select FORNEC_EMP, DOCTO_EMP, ENTRADA_NE, " + aliq + " as ALIQ, " + valor +
+           " as VALOR_IMPOSTO, PRREAL_EMP, VRICM_EMP\n"
            "from ENTRADAMP EMP\n"
            "left join NOTAENT NE on NE.FILIAL_NE = EMP.FILIAL_EMP and NE.DOCTO_NE = EMP.DOCTO_EMP and NE.SERIE_NE = "
            "EMP.SERIE_EMP and NE.FORNEC_NE = EMP.FORNEC_EMP\n"
@@ -25,15 +28,7 @@ std::string TextoDevolucoes(const TdmPrinc& dm, std::string_view tributo) {
            "and ENTRADA_NE>=:DATA_INI\n"
            "and ENTRADA_NE<=:DATA_FIM\n"
            "and (substring(CFOP_EMP from 2 for 1) = '2')\n"
-           "group by 1, 2, 3, 4\n"
-           "order by ENTRADA_NE, DOCTO_EMP";
-}
-
-// Whether the day lies in the window in which the ICMS is taken out of the
-// contributions' base (both bounds filled).
-bool NaJanelaExclusaoIcms(const TParametros& p, DataHora dia) {
-    return p.DT_INI_ABAT_ICMS_BC_PIS_COFINS && p.DT_FIM_ABAT_ICMS_BC_PIS_COFINS &&
-           *p.DT_INI_ABAT_ICMS_BC_PIS_COFINS <= dia && dia <= *p.DT_FIM_ABAT_ICMS_BC_PIS_COFINS;
+           "order by ENTRADA_NE, DOCTO_EMP, FORNEC_EMP";
 }
 
 DataHora DataHoraDe(const db::Value& v) {
@@ -42,18 +37,37 @@ DataHora DataHoraDe(const db::Value& v) {
     return {};
 }
 
+// The contribution of one returned line: inside the ICMS exclusion window
+// (by the day of the entry) recomputed on the value without the ICMS, at two
+// places, half away from zero; outside it as entered.
+TValor ContribuicaoDevolvida(const TParametros& p, DataHora entrada, TValor aliq, TValor armazenado, TValor prreal,
+                             TValor icms) {
+    if (!NaJanelaExclusaoIcms(p, std::chrono::floor<std::chrono::days>(entrada))) return armazenado;
+    return ValorContribuicao(prreal - icms, aliq);
+}
+
 void AjustarPorDevolucoes(TdmPrinc& dm, const TPeriodo& periodo, TAcumuladoresM& acc, char pisCofins) {
     db::Statement& st = dm.Consulta(TextoDevolucoes(dm, pisCofins == 'P' ? "PIS" : "COFINS"));
     st.set("DATA_INI", periodo.Inicio());
     st.set("DATA_FIM", periodo.Fim());
-    auto c = st.open(dm.Leitura());
-    while (c.next()) {
-        const DataHora entrada = DataHoraDe(c.get("ENTRADA_NE"));
-        const TValor valor = NaJanelaExclusaoIcms(dm.cdsParams, entrada)
-                                 ? Arredondar(ValorExato(c, "VALOR_IMPOSTO_SEM_ICMS"), 2)
-                                 : ValorExato(c, "VALOR_IMPOSTO");
-        acc.AcumularDevolucao(pisCofins, Texto(c, "DOCTO_EMP"), Inteiro(c, "FORNEC_EMP"), entrada,
-                              ValorExato(c, "ALIQ"), valor);
+    // The lines summed per entry, document, supplier and rate, exactly; the
+    // entries in the order of the query (the earliest entry of a document
+    // gives its adjustment's date).
+    using Chave = std::tuple<DataHora, std::string, std::int64_t, TValor>;
+    std::map<Chave, TValor> somas;
+    {
+        auto c = st.open(dm.Leitura());
+        while (c.next()) {
+            const DataHora entrada = DataHoraDe(c.get("ENTRADA_NE"));
+            const TValor aliq = ValorExato(c, "ALIQ");
+            somas[{entrada, Texto(c, "DOCTO_EMP"), Inteiro(c, "FORNEC_EMP"), aliq}] +=
+                ContribuicaoDevolvida(dm.cdsParams, entrada, aliq, ValorExato(c, "VALOR_IMPOSTO"),
+                                      ValorExato(c, "PRREAL_EMP"), ValorExato(c, "VRICM_EMP"));
+        }
+    }
+    for (const auto& [chave, valor] : somas) {
+        const auto& [entrada, docto, fornec, aliq] = chave;
+        acc.AcumularDevolucao(pisCofins, docto, fornec, entrada, aliq, valor);
     }
 }
 

@@ -18,9 +18,6 @@ bool NaLista(std::string_view codCont, std::initializer_list<std::string_view> l
     return std::find(lista.begin(), lista.end(), codCont) != lista.end();
 }
 
-// Regimes with non-cumulative credits.
-bool DeclaraCreditos(const TParametrosAcumulacao& p) { return p.INCID_TRIB == "1" || p.INCID_TRIB == "3"; }
-
 TRegistroEFD Registro(std::string_view reg) {
     TRegistroEFD r;
     AtribuirValor(r, "REG", reg);
@@ -30,21 +27,33 @@ TRegistroEFD Registro(std::string_view reg) {
 using Linhas = std::map<std::tuple<std::string, TValor>, TLinhaContribuicao>;
 using Ajustes = std::map<TAcumuladoresM::ChaveAjuste, TAjusteContribuicao>;
 
-void RegistrosCredito(const TAcumuladoresM& acc, const std::vector<TUsoCredito>& usos,
+// M100/M105 (`pis`) or M500/M505: each credit line, then its bases by nature
+// of the base and tax situation.
+void RegistrosCredito(bool pis, const TAcumuladoresM::TabelaCreditos& creditos,
+                      const TAcumuladoresM::TabelaBasesCredito& bases, const std::vector<TUsoCredito>& usos,
                       std::vector<TRegistroEFD>& saida) {
+    const std::string_view tributo = pis ? "PIS" : "COFINS";
+    // prefix + PIS/COFINS + suffix
+    auto nome = [&](std::string_view prefixo, std::string_view sufixo = {}) {
+        std::string n;
+        n.reserve(prefixo.size() + tributo.size() + sufixo.size());
+        n.append(prefixo).append(tributo).append(sufixo);
+        return n;
+    };
     auto uso = usos.begin();
-    for (const auto& [chave, m100] : acc.cdsRegM100) {
-        TRegistroEFD r = Registro("M100");
-        AtribuirValor(r, "COD_CRED", m100.COD_CRED);
-        AtribuirValor(r, "IND_CRED_ORI", m100.IND_CRED_ORI);
-        AtribuirValor(r, "VL_BC_PIS", V2(uso->VL_BC_PIS));
-        AtribuirValor(r, "ALIQ_PIS", V2(m100.ALIQ_PIS));
-        AtribuirValor(r, "QUANT_BC_PIS", V2({}));
-        AtribuirValor(r, "ALIQ_PIS_QUANT", V2({}));
+    for (const auto& [chave, credito] : creditos) {
+        TRegistroEFD r = Registro(pis ? "M100" : "M500");
+        AtribuirValor(r, "COD_CRED", credito.COD_CRED);
+        AtribuirValor(r, "IND_CRED_ORI", credito.IND_CRED_ORI);
+        AtribuirValor(r, nome("VL_BC_"), V2(uso->VL_BC));
+        AtribuirValor(r, nome("ALIQ_"), V2(credito.ALIQ));
+        // Quantities only for the credits by quantity, which are not declared.
+        AtribuirValor(r, nome("QUANT_BC_"), "");
+        AtribuirValor(r, nome("ALIQ_", "_QUANT"), "");
         AtribuirValor(r, "VL_CRED", V2(uso->VL_CRED));
         AtribuirValor(r, "VL_AJUS_ACRES", V2({}));
         AtribuirValor(r, "VL_AJUS_REDUC", V2({}));
-        AtribuirValor(r, "VL_CRED_DIF", V2({}));
+        AtribuirValor(r, pis ? "VL_CRED_DIF" : "VL_CRED_DIFER", V2({}));
         AtribuirValor(r, "VL_CRED_DISP", V2(uso->VL_CRED_DISP));
         AtribuirValor(r, "IND_DESC_CRED", uso->IND_DESC_CRED);
         AtribuirValor(r, "VL_CRED_DESC", V2(uso->VL_CRED_DESC));
@@ -52,21 +61,20 @@ void RegistrosCredito(const TAcumuladoresM& acc, const std::vector<TUsoCredito>&
         saida.push_back(std::move(r));
         ++uso;
 
-        // Its bases, by nature of the base and tax situation.
         const auto& [codCred, aliq] = chave;
-        for (auto it = acc.cdsRegM105.lower_bound({codCred, aliq, "", ""});
-             it != acc.cdsRegM105.end() && std::get<0>(it->first) == codCred && std::get<1>(it->first) == aliq; ++it) {
-            const TRegM105& m105 = it->second;
-            const TValor base = Duas(m105.VL_BC_PIS_TOT);
-            TRegistroEFD d = Registro("M105");
-            AtribuirValor(d, "NAT_BC_CRED", m105.NAT_BC_CRED);
-            AtribuirValor(d, "CST_PIS", m105.CST_PIS);
-            AtribuirValor(d, "VL_BC_PIS_TOT", V2(base));
-            AtribuirValor(d, "VL_BC_PIS_CUM", V2({}));
-            AtribuirValor(d, "VL_BC_PIS_NC", V2(base));
-            AtribuirValor(d, "VL_BC_PIS", V2(base));
-            AtribuirValor(d, "QUANT_BC_PIS_TOT", V2({}));
-            AtribuirValor(d, "QUANT_BC_PIS", V2({}));
+        for (auto it = bases.lower_bound({codCred, aliq, "", ""});
+             it != bases.end() && std::get<0>(it->first) == codCred && std::get<1>(it->first) == aliq; ++it) {
+            const TRegM105& b = it->second;
+            const TValor base = Duas(b.VL_BC_TOT);
+            TRegistroEFD d = Registro(pis ? "M105" : "M505");
+            AtribuirValor(d, "NAT_BC_CRED", b.NAT_BC_CRED);
+            AtribuirValor(d, nome("CST_"), b.CST);
+            AtribuirValor(d, nome("VL_BC_", "_TOT"), V2(base));
+            AtribuirValor(d, nome("VL_BC_", "_CUM"), V2({}));
+            AtribuirValor(d, nome("VL_BC_", "_NC"), V2(base));
+            AtribuirValor(d, nome("VL_BC_"), V2(base));
+            AtribuirValor(d, nome("QUANT_BC_", "_TOT"), V2({}));
+            AtribuirValor(d, nome("QUANT_BC_"), V2({}));
             AtribuirValor(d, "DESC_CRED", "");
             saida.push_back(std::move(d));
         }
@@ -90,20 +98,19 @@ TRegistroEFD RegistroTotal(std::string_view reg, const TTotalContribuicao& t) {
     return r;
 }
 
-// M205 / M605: the amount to be paid, under the revenue code of the register.
-void RegistroRecolher(std::string_view reg, const std::string& codRec, const std::string& codContPadrao,
-                      const TTotalContribuicao& t, std::vector<TRegistroEFD>& saida) {
-    if (!(t.VL_TOT_CONT_NC_DEV > TValor{}) && !(t.VL_TOT_CONT_CUM_PER > TValor{})) return;
-    std::string numCampo;
-    if (CodContNaoCumulativo(codContPadrao))
-        numCampo = "08";
-    else if (CodContCumulativo(codContPadrao))
-        numCampo = "12";
-    TRegistroEFD r = Registro(reg);
-    AtribuirValor(r, "NUM_CAMPO", numCampo);
-    AtribuirValor(r, "COD_REC", codRec);
-    AtribuirValor(r, "VL_DEBITO", V2(numCampo == "08" ? t.VL_CONT_NC_REC : t.VL_CONT_CUM_REC));
-    saida.push_back(std::move(r));
+// M205 / M605: the amount to be paid under the revenue code of the register,
+// one for the non-cumulative contribution (field 08 of M200/M600) and one for
+// the cumulative one (field 12), each when it is above zero.
+void RegistrosRecolher(std::string_view reg, const std::string& codRec, const TTotalContribuicao& t,
+                       std::vector<TRegistroEFD>& saida) {
+    for (const auto& [numCampo, valor] : {std::pair{"08", t.VL_CONT_NC_REC}, std::pair{"12", t.VL_CONT_CUM_REC}}) {
+        if (!(valor > TValor{})) continue;
+        TRegistroEFD r = Registro(reg);
+        AtribuirValor(r, "NUM_CAMPO", numCampo);
+        AtribuirValor(r, "COD_REC", codRec);
+        AtribuirValor(r, "VL_DEBITO", V2(valor));
+        saida.push_back(std::move(r));
+    }
 }
 
 // M210 / M610 (`pis` selects the field names), each followed by its M220 / M620.
@@ -123,9 +130,10 @@ void RegistrosLinhas(bool pis, const Linhas& linhas, const Ajustes& ajustes, con
             AtribuirValor(r, "VL_BC_CONT_AJUS", V2(l.VL_BC_CONT));
         }
         AtribuirValor(r, nome("ALIQ_"), l.ALIQ.Formatar(4));
-        AtribuirValor(r, nome("QUANT_BC_"), TValor{}.Formatar(3));
+        // Left blank for contributions by rate (the only ones declared).
+        AtribuirValor(r, nome("QUANT_BC_"), "");
         AtribuirValor(r, nome("ALIQ_") + "_QUANT", "");
-        AtribuirValor(r, "VL_CONT_APUR", V2(l.VL_CONT_APUR));
+        AtribuirValor(r, "VL_CONT_APUR", V2(ContribuicaoApurada(l)));
         AtribuirValor(r, "VL_AJUS_ACRES", V2({}));
         AtribuirValor(r, "VL_AJUS_REDUC", V2(l.VL_AJUS_REDUC));
         AtribuirValor(r, "VL_CONT_DIFER", V2({}));
@@ -190,15 +198,22 @@ void RegistrosSemContribuicao(const TAcumuladoresM& acc, char pisCofins, std::ve
 
 }  // namespace
 
+bool RegimeComCreditos(const TParametrosAcumulacao& p) { return p.INCID_TRIB == "1" || p.INCID_TRIB == "3"; }
+
 bool CodContNaoCumulativo(std::string_view codCont) { return NaLista(codCont, {"01", "02", "03", "04", "32", "71"}); }
 
 bool CodContCumulativo(std::string_view codCont) {
     return !CodContNaoCumulativo(codCont) && NaLista(codCont, {"31", "32", "51", "52", "53", "54", "72"});
 }
 
+TValor ContribuicaoApurada(const TLinhaContribuicao& linha) {
+    return TValor::Dividir(Duas(linha.VL_BC_CONT) * linha.ALIQ, TValor::Inteiro(100), kCasas,
+                           Arredondamento::MeioAfastandoDoZero);
+}
+
 TValor ContribuicaoPeriodo(const TLinhaContribuicao& linha) {
     // VL_AJUS_ACRES, VL_CONT_DIFER and VL_CONT_DIFER_ANT are never filled.
-    const TValor v = Duas(linha.VL_CONT_APUR) - Duas(linha.VL_AJUS_REDUC);
+    const TValor v = ContribuicaoApurada(linha) - Duas(linha.VL_AJUS_REDUC);
     return v < TValor{} ? TValor{} : v;
 }
 
@@ -219,51 +234,109 @@ TTotalContribuicao TotalizarContribuicao(const Linhas& linhas, TValor credDesc) 
     return t;
 }
 
-std::vector<TUsoCredito> DeduzirCreditos(const TAcumuladoresM& acc, TValor contribuicaoNc) {
+std::vector<TUsoCredito> DeduzirCreditos(const TAcumuladoresM::TabelaCreditos& creditos,
+                                         const TAcumuladoresM::TabelaBasesCredito& bases, TValor contribuicaoNc) {
     std::vector<TUsoCredito> usos;
     TValor restante = contribuicaoNc > TValor{} ? contribuicaoNc : TValor{};
-    for (const auto& [chave, m100] : acc.cdsRegM100) {
+    for (const auto& [chave, credito] : creditos) {
         TUsoCredito u;
         const auto& [codCred, aliq] = chave;
-        for (auto it = acc.cdsRegM105.lower_bound({codCred, aliq, "", ""});
-             it != acc.cdsRegM105.end() && std::get<0>(it->first) == codCred && std::get<1>(it->first) == aliq; ++it)
-            u.VL_BC_PIS += Duas(it->second.VL_BC_PIS_TOT);
-        u.VL_CRED = Duas(m100.VL_CRED);
+        u.COD_CRED = codCred;
+        u.ALIQ = aliq;
+        for (auto it = bases.lower_bound({codCred, aliq, "", ""});
+             it != bases.end() && std::get<0>(it->first) == codCred && std::get<1>(it->first) == aliq; ++it)
+            u.VL_BC += Duas(it->second.VL_BC_TOT);
+        u.VL_CRED = TValor::Dividir(u.VL_BC * aliq, TValor::Inteiro(100), kCasas, Arredondamento::MeioAfastandoDoZero);
         u.VL_CRED_DISP = u.VL_CRED;
         const TValor disponivel = u.VL_CRED_DISP > TValor{} ? u.VL_CRED_DISP : TValor{};
         u.VL_CRED_DESC = std::min(disponivel, restante);
         restante -= u.VL_CRED_DESC;
         u.SLD_CRED = u.VL_CRED_DISP - u.VL_CRED_DESC;
-        u.IND_DESC_CRED = u.VL_CRED_DESC == u.VL_CRED_DISP ? "0" : "1";
+        u.IND_DESC_CRED.assign(1, u.VL_CRED_DESC == u.VL_CRED_DISP ? '0' : '1');
         usos.push_back(std::move(u));
     }
     return usos;
+}
+
+TApuracaoCreditos ApurarCreditos(const TAcumuladoresM& acc) {
+    TApuracaoCreditos a;
+    if (!RegimeComCreditos(acc.parametros())) return a;
+    a.pis = DeduzirCreditos(acc.cdsRegM100, acc.cdsRegM105, TotalizarContribuicao(acc.cdsRegM210).VL_TOT_CONT_NC_PER);
+    a.cofins =
+        DeduzirCreditos(acc.cdsRegM500, acc.cdsRegM505, TotalizarContribuicao(acc.cdsRegM610).VL_TOT_CONT_NC_PER);
+    return a;
 }
 
 std::vector<TRegistroEFD> RegistrosBlocoM(const TAcumuladoresM& acc, const TOpcoesBlocoM& opcoes) {
     std::vector<TRegistroEFD> saida;
     if (!acc.BlocoMComMovimento()) return saida;
     const std::string codContPadrao = acc.CodContPadrao();
+    const TApuracaoCreditos creditos = ApurarCreditos(acc);
+    auto deduzido = [](const std::vector<TUsoCredito>& usos) {
+        TValor soma;
+        for (const auto& u : usos) soma += u.VL_CRED_DESC;
+        return soma;
+    };
+    const TTotalContribuicao pis = TotalizarContribuicao(acc.cdsRegM210, deduzido(creditos.pis));
+    const TTotalContribuicao cofins = TotalizarContribuicao(acc.cdsRegM610, deduzido(creditos.cofins));
 
-    TTotalContribuicao pis = TotalizarContribuicao(acc.cdsRegM210);
-    const TTotalContribuicao cofins = TotalizarContribuicao(acc.cdsRegM610);
-    if (DeclaraCreditos(acc.parametros())) {
-        const auto usos = DeduzirCreditos(acc, pis.VL_TOT_CONT_NC_PER);
-        TValor deduzido;
-        for (const auto& u : usos) deduzido += u.VL_CRED_DESC;
-        pis = TotalizarContribuicao(acc.cdsRegM210, deduzido);
-        RegistrosCredito(acc, usos, saida);
-    }
-
+    const bool declara = RegimeComCreditos(acc.parametros());
+    if (declara) RegistrosCredito(true, acc.cdsRegM100, acc.cdsRegM105, creditos.pis, saida);
     saida.push_back(RegistroTotal("M200", pis));
-    RegistroRecolher("M205", opcoes.COD_RECEITA_M205, codContPadrao, pis, saida);
+    RegistrosRecolher("M205", opcoes.COD_RECEITA_M205, pis, saida);
     RegistrosLinhas(true, acc.cdsRegM210, acc.cdsRegM220, codContPadrao, opcoes.leiauteAte004, saida);
     RegistrosSemContribuicao(acc, 'P', saida);
 
+    if (declara) RegistrosCredito(false, acc.cdsRegM500, acc.cdsRegM505, creditos.cofins, saida);
     saida.push_back(RegistroTotal("M600", cofins));
-    RegistroRecolher("M605", opcoes.COD_RECEITA_M605, codContPadrao, cofins, saida);
+    RegistrosRecolher("M605", opcoes.COD_RECEITA_M605, cofins, saida);
     RegistrosLinhas(false, acc.cdsRegM610, acc.cdsRegM620, codContPadrao, opcoes.leiauteAte004, saida);
     RegistrosSemContribuicao(acc, 'C', saida);
+    return saida;
+}
+
+std::vector<TRegistroEFD> RegistrosControleCreditos(const TAcumuladoresM& acc, Dia inicio) {
+    std::vector<TRegistroEFD> saida;
+    const TApuracaoCreditos creditos = ApurarCreditos(acc);
+    const std::string periodo = FormatarData(inicio).substr(2);  // MMAAAA
+    for (const auto& [reg, usos] : {std::pair{"1100", &creditos.pis}, std::pair{"1500", &creditos.cofins}}) {
+        // The lines of one code (several rates) make one balance.
+        std::map<std::string, std::pair<TValor, TValor>> porCodigo;  // code -> available, deducted
+        for (const TUsoCredito& u : *usos) {
+            auto& [disponivel, descontado] = porCodigo[u.COD_CRED];
+            disponivel += u.VL_CRED_DISP;
+            descontado += u.VL_CRED_DESC;
+        }
+        for (const auto& [codCred, valores] : porCodigo) {
+            const auto& [disponivel, descontado] = valores;
+            if (!(disponivel - descontado > TValor{})) continue;
+            // Refund and compensation apply to the credits tied to untaxed
+            // revenue and exports (2xx, 3xx) only; for 1xx they stay empty.
+            const bool ressarcivel = codCred[0] != '1';
+            const std::string zeroRessarcivel = ressarcivel ? V2({}) : std::string();
+            const TValor totalApurado = disponivel;       // 06 + 07, nothing extemporaneous
+            const TValor saldoDisponivel = totalApurado;  // 08 - 09 - 10 - 11, nothing used before
+            TRegistroEFD r = Registro(reg);
+            AtribuirValor(r, "PER_APU_CRED", periodo);
+            AtribuirValor(r, "ORIG_CRED", "01");
+            AtribuirValor(r, "CNPJ_SUC", "");
+            AtribuirValor(r, "COD_CRED", codCred);
+            AtribuirValor(r, "VL_CRED_APU", V2(disponivel));
+            AtribuirValor(r, "VL_CRED_EXT_APU", V2({}));
+            AtribuirValor(r, "VL_TOT_CRED_APU", V2(totalApurado));
+            AtribuirValor(r, "VL_CRED_DESC_PA_ANT", V2({}));
+            AtribuirValor(r, "VL_CRED_PER_PA_ANT", zeroRessarcivel);
+            AtribuirValor(r, "VL_CRED_DCOMP_PA_ANT", zeroRessarcivel);
+            AtribuirValor(r, "SD_CRED_DISP_EFD", V2(saldoDisponivel));
+            AtribuirValor(r, "VL_CRED_DESC_EFD", V2(descontado));
+            AtribuirValor(r, "VL_CRED_PER_EFD", zeroRessarcivel);
+            AtribuirValor(r, "VL_CRED_DCOMP_EFD", zeroRessarcivel);
+            AtribuirValor(r, "VL_CRED_TRANS", V2({}));
+            AtribuirValor(r, "VL_CRED_OUT", V2({}));
+            AtribuirValor(r, "SLD_CRED_FIM", V2(saldoDisponivel - descontado));
+            saida.push_back(std::move(r));
+        }
+    }
     return saida;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The figures of Block M, computed from the accumulators at the end of the
 // run: the totals of the contribution lines, the credits deducted from the
-// contribution and the registers between M001 and M990.
+// contribution, the registers between M001 and M990 and the credit control
+// registers of Block 1.
 //
 // Every amount is rounded once, to the two places the file shows, before it
 // enters a sum: a line's VL_CONT_PER is computed from its written amounts, and
@@ -17,6 +18,9 @@
 
 namespace sped {
 
+// Whether the run's regime declares non-cumulative credits ("1" and "3").
+bool RegimeComCreditos(const TParametrosAcumulacao& p);
+
 // Contribution codes: the non-cumulative list is tested first, so 32, which
 // stands in both, counts as non-cumulative.
 bool CodContNaoCumulativo(std::string_view codCont);
@@ -28,6 +32,9 @@ struct TTotalContribuicao {
         VL_CONT_NC_REC, VL_TOT_CONT_CUM_PER, VL_RET_CUM, VL_OUT_DED_CUM, VL_CONT_CUM_REC, VL_TOT_CONT_REC;
 };
 
+// VL_CONT_APUR of a contribution line: its summed base × rate / 100, rounded
+// half away from zero once, at two places.
+TValor ContribuicaoApurada(const TLinhaContribuicao& linha);
 // VL_CONT_PER of a contribution line from its written amounts (two places):
 // VL_CONT_APUR + VL_AJUS_ACRES - VL_AJUS_REDUC - VL_CONT_DIFER +
 // VL_CONT_DIFER_ANT, zero when negative.
@@ -38,20 +45,32 @@ TValor ContribuicaoPeriodo(const TLinhaContribuicao& linha);
 TTotalContribuicao TotalizarContribuicao(const std::map<std::tuple<std::string, TValor>, TLinhaContribuicao>& linhas,
                                          TValor credDesc = {});
 
-// What an M100 line declares of its credit.
+// What an M100 / M500 line declares of its credit.
 struct TUsoCredito {
-    TValor VL_BC_PIS;     // the sum of its written M105 bases
-    TValor VL_CRED;       // two places
+    std::string COD_CRED;
+    TValor ALIQ;
+    TValor VL_BC;         // the sum of its written M105 / M505 bases
+    TValor VL_CRED;       // VL_BC × ALIQ / 100, two places, half away from zero
     TValor VL_CRED_DISP;  // VL_CRED (nothing adjusts or defers it)
     std::string IND_DESC_CRED;
     TValor VL_CRED_DESC, SLD_CRED;
 };
 
-// The credits of cdsRegM100, in its order, deducted from the period's
+// The credits of a table, in its order, deducted from the period's
 // non-cumulative contribution: each line deducts what it has, up to what is
 // left of the contribution. IND_DESC_CRED "0" when the whole available
 // credit is deducted, "1" otherwise; SLD_CRED is what is left of it.
-std::vector<TUsoCredito> DeduzirCreditos(const TAcumuladoresM& acc, TValor contribuicaoNc);
+std::vector<TUsoCredito> DeduzirCreditos(const TAcumuladoresM::TabelaCreditos& creditos,
+                                         const TAcumuladoresM::TabelaBasesCredito& bases, TValor contribuicaoNc);
+
+// The credits of the period as Block M declares them: PIS (M100) deducted
+// from the non-cumulative PIS, COFINS (M500) from the non-cumulative COFINS.
+// Only the regimes with non-cumulative credits ("1" and "3") declare them;
+// otherwise both lists are empty.
+struct TApuracaoCreditos {
+    std::vector<TUsoCredito> pis, cofins;
+};
+TApuracaoCreditos ApurarCreditos(const TAcumuladoresM& acc);
 
 struct TOpcoesBlocoM {
     std::string COD_RECEITA_M205, COD_RECEITA_M605;
@@ -63,5 +82,11 @@ struct TOpcoesBlocoM {
 // The registers between M001 and M990, in file order; none when the block has
 // no movement (TAcumuladoresM::BlocoMComMovimento).
 std::vector<TRegistroEFD> RegistrosBlocoM(const TAcumuladoresM& acc, const TOpcoesBlocoM& opcoes);
+
+// The credit control of Block 1 for the period's own credits: one 1100 (PIS)
+// or 1500 (COFINS) per credit code whose credits were not wholly deducted,
+// PIS first, codes in order. `inicio` is the first day of the period.
+// Balances of earlier periods are not read.
+std::vector<TRegistroEFD> RegistrosControleCreditos(const TAcumuladoresM& acc, Dia inicio);
 
 }  // namespace sped

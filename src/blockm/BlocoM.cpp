@@ -1,5 +1,7 @@
 #include "blockm/BlocoM.h"
 
+#include <fmt/format.h>
+
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "block0/Bloco0.h"
@@ -15,6 +17,13 @@ void GerarBlocoM(TdmPrinc& dm, TExecucao& run) {
     AbrirBloco(dm.armazem, 'M', acc.BlocoMComMovimento() ? "0" : "1");
     for (const TRegistroEFD& reg : RegistrosBlocoM(acc, opcoes)) dm.GravarRegistro(reg);
     FecharBloco(dm.armazem, 'M', "QTD_LIN_M");
+    // One entry for all of them: the lines are right, the accountant is told
+    // which nature they were given.
+    if (acc.linhasRevendaSemNatureza > 0 && RegimeComCreditos(acc.parametros()))
+        dm.AdicionarErro("M105", fmt::format("{} linha(s) de produtos comprados da tabela ENTRADAPROD, que não "
+                                             "informa a natureza da base de cálculo do crédito, declarada(s) com a "
+                                             "natureza 01 (bens adquiridos para revenda).",
+                                             acc.linhasRevendaSemNatureza));
 }
 
 }  // namespace sped

@@ -2,6 +2,7 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
+#include "blockm/ApuracaoM.h"
 #include "framework/Formatacao.h"
 
 namespace sped {
@@ -17,10 +18,12 @@ void GerarBloco1(TdmPrinc& dm, TExecucao& run) {
     auto& estado = run.bloco1;
     estado.linhasBloco = 2;
     const bool gerar1010 = p.GERAR_REG_1010 == "S";
+    // The period's credits left after the deduction, for the next periods.
+    const std::vector<TRegistroEFD> controleCreditos = RegistrosControleCreditos(run.blocoM, run.periodo.inicio);
 
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "1001");
-    AtribuirValor(reg, "IND_MOV", gerar1010 ? "0" : "1");
+    AtribuirValor(reg, "IND_MOV", gerar1010 || !controleCreditos.empty() ? "0" : "1");
     dm.GravarRegistro(reg);
 
     if (gerar1010) {
@@ -66,6 +69,11 @@ void GerarBloco1(TdmPrinc& dm, TExecucao& run) {
             dm.GravarRegistro(reg);
             ++estado.linhasBloco;
         }
+    }
+
+    for (const TRegistroEFD& r : controleCreditos) {
+        dm.GravarRegistro(r);
+        ++estado.linhasBloco;
     }
 
     reg.clear();

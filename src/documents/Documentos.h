@@ -7,6 +7,7 @@
 #include <string>
 
 #include "blockc/NotaEntrada.h"
+#include "framework/Valor.h"
 
 namespace sped {
 
@@ -20,9 +21,11 @@ void GerarRegD010(TdmPrinc& dm, TExecucao& run, const std::string& cnpj);
 // the seller / the buyer, "2"/"3" purchase with / without PIS or COFINS,
 // "9" other (the carried sale is not found or is not a sale).
 std::string IndicadorNaturezaFrete(TdmPrinc& dm, const TNotaEntrada& ne);
-// The document's PIS credit: its nature, CST and rate, VALOR_NE as base and
-// VALORPIS_NE as credit. Freight and utility documents only.
-void AcumularCreditoDocumento(TAcumuladoresM& acum, const TNotaEntrada& ne);
+// The document's PIS and COFINS credits: its nature, CSTs and rates, `base`
+// (the base its details declare) as the base of both. Freight and utility
+// documents only. A document with a credit situation and no nature of the
+// credit base gives no credit and is reported.
+void AcumularCreditoDocumento(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& ne, TValor base);
 
 // D010 (when new), D100, D101, D105 and the credit.
 void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne);

@@ -53,7 +53,10 @@ void GerarDocumentoTelecom(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne)
     ConferirNegativos(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
 
-    GravarDetalheContribuicao(dm, ne, "D501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE, "");
-    GravarDetalheContribuicao(dm, ne, "D505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE, "");
+    // The same base and amounts as the other bills, though they give no credit.
+    const TContribuicoesDocumento pc = ContribuicoesDocumento(dm, ne);
+    GravarDetalheContribuicao(dm, ne, "D501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis, "");
+    GravarDetalheContribuicao(dm, ne, "D505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins, "");
+    ConferirContribuicoesDocumento(dm, ne, pc, "D501", "D505");
 }
 }  // namespace sped

@@ -106,8 +106,16 @@ std::string IndicadorNaturezaFrete(TdmPrinc& dm, const TNotaEntrada& ne) {
     return positivo("VALORPIS_NE") || positivo("VALORCOFINS_NE") ? "2" : "3";
 }
 
-void AcumularCreditoDocumento(TAcumuladoresM& acum, const TNotaEntrada& ne) {
-    acum.AcumularCredito(ne.NAT_BC_CRED_NE, ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALOR_NE, ne.VALORPIS_NE);
+void AcumularCreditoDocumento(TdmPrinc& dm, TAcumuladoresM& acum, const TNotaEntrada& ne, TValor base) {
+    const bool credito = !acum.CodCred(ne.CST_PIS_NE, false).empty() || !acum.CodCred(ne.CST_COFINS_NE, false).empty();
+    if (!credito) return;
+    if (Aparar(ne.NAT_BC_CRED_NE).empty()) {
+        dm.AdicionarErro("M105", "Natureza da base de cálculo do crédito não informada no documento " +
+                                     OrigemDocumento(ne) + ": o crédito do documento não foi apurado.");
+        return;
+    }
+    acum.AcumularCredito('P', ne.NAT_BC_CRED_NE, ne.CST_PIS_NE, ne.ALIQ_PIS_NE, base);
+    acum.AcumularCredito('C', ne.NAT_BC_CRED_NE, ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, base);
 }
 
 void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne) {
@@ -150,6 +158,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     // The nature of the freight is the same for both details: asked once.
     const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne));
     const std::string natureza = IndicadorNaturezaFrete(dm, ne);
+    const TContribuicoesDocumento pc = ContribuicoesDocumento(dm, ne);
     auto detalhe = [&](const char* codigo, const char* sufixo, const std::string& cst, TValor aliq, TValor valor) {
         const std::string s = sufixo;
         TRegistroEFD det;
@@ -158,17 +167,18 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
         AtribuirValor(det, "VL_ITEM", Valor2(ne.VALOR_NE));
         AtribuirValor(det, "CST_" + s, cst);
         AtribuirValor(det, "NAT_BC_CRED", ne.NAT_BC_CRED_NE);
-        AtribuirValor(det, "VL_BC_" + s, Valor2(ne.VALOR_NE));
+        AtribuirValor(det, "VL_BC_" + s, Valor2(pc.base));
         AtribuirValor(det, "ALIQ_" + s, Valor2(aliq));
         AtribuirValor(det, "VL_" + s, Valor2(valor));
         AtribuirValor(det, "COD_CTA", conta);
         ConferirNegativos(dm, det, DescricaoNotaEntrada(ne));
         dm.GravarRegistro(det);
     };
-    detalhe("D101", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE);
-    detalhe("D105", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE);
+    detalhe("D101", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.pis);
+    detalhe("D105", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.cofins);
+    ConferirContribuicoesDocumento(dm, ne, pc, "D101", "D105");
 
-    AcumularCreditoDocumento(run.blocoM, ne);
+    AcumularCreditoDocumento(dm, run.blocoM, ne, pc.base);
 }
 
 }  // namespace sped

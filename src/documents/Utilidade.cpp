@@ -18,6 +18,7 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     // family after that establishment's C100 families.
     GerarRegC010(dm, run, ne.CNPJ_FILIAL);
 
+    const TContribuicoesDocumento pc = ContribuicoesDocumento(dm, ne);
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "C500");
     AtribuirValor(reg, "COD_PART", ParticipanteDocumento(dm, run, ne));
@@ -31,19 +32,21 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     AtribuirValor(reg, "VL_DOC", Valor2(ne.VALOR_NE));
     AtribuirValor(reg, "VL_ICMS", Valor2(ne.VRICM_NE));
     AtribuirValor(reg, "COD_INF", "");
-    AtribuirValor(reg, "VL_PIS", Valor2(ne.VALORPIS_NE));
-    AtribuirValor(reg, "VL_COFINS", Valor2(ne.VALORCOFINS_NE));
+    // The totals of its single C501 and C505.
+    AtribuirValor(reg, "VL_PIS", Valor2(pc.pis));
+    AtribuirValor(reg, "VL_COFINS", Valor2(pc.cofins));
     // The electronic document key joined the register with the 2020 layout.
     if (dm.cdsParams.DATA_INI >= FazerDia(2020, 1, 1)) AtribuirValor(reg, "CHV_DOCe", "");
     ConferirNegativos(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
 
-    GravarDetalheContribuicao(dm, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE,
+    GravarDetalheContribuicao(dm, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis,
                               GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne)));
-    GravarDetalheContribuicao(dm, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE,
+    GravarDetalheContribuicao(dm, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins,
                               GerarReg0500(dm, run, "", DescricaoNotaEntrada(ne)));
+    ConferirContribuicoesDocumento(dm, ne, pc, "C501", "C505");
 
-    AcumularCreditoDocumento(run.blocoM, ne);
+    AcumularCreditoDocumento(dm, run.blocoM, ne, pc.base);
 }
 
 }  // namespace sped

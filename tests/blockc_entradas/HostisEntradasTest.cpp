@@ -12,7 +12,7 @@ protected:
     // The base of every PIS credit (M105), summed.
     TValor BaseCreditos() {
         TValor total;
-        for (const auto& [chave, m105] : Acum().cdsRegM105) total += m105.VL_BC_PIS_TOT;
+        for (const auto& [chave, m105] : Acum().cdsRegM105) total += m105.VL_BC_TOT;
         return total;
     }
 

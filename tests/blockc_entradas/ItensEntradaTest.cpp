@@ -2,11 +2,17 @@
 // C170, the credit of every line, returns and their 1011 rows, the ICMS
 // window, and the item figures.
 #include "EntradasTeste.h"
+#include "blockm/ApuracaoM.h"
 
 namespace sped::test {
 namespace {
 
 using ItensEntrada = EntradasTeste;
+
+// The PIS credits of the run as Block M computes them (nothing deducted).
+std::vector<TUsoCredito> CreditosPis(const TAcumuladoresM& acc) {
+    return DeduzirCreditos(acc.cdsRegM100, acc.cdsRegM105, TValor{});
+}
 
 std::vector<std::string> Campos(const std::vector<std::string>& linhas, std::size_t n) {
     std::vector<std::string> v;
@@ -40,6 +46,7 @@ struct CasoTamanho {
     const char* forma;
     std::vector<std::string> numeros;
     std::vector<std::string> quantidades;
+    std::vector<std::string> bases;  // VL_BC_PIS
 };
 
 class TamanhosDeProduto : public EntradasTeste, public ::testing::WithParamInterface<CasoTamanho> {};
@@ -70,15 +77,26 @@ TEST_P(TamanhosDeProduto, AgrupadosOuPorTamanho) {
     const auto c170 = Linhas("C170");
     EXPECT_EQ(Campos(c170, 2), c.numeros);
     EXPECT_EQ(Campos(c170, 5), c.quantidades);
-    // The merged line carries the sums; the credit is the same either way.
-    ASSERT_EQ(Acum().cdsRegM100.size(), 1u);
-    EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_BC_PIS, TValor::Inteiro(1300));
-    EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_CRED, *TValor::Ler("21,45"));
+    // The merged line's base is the sum of its rows' bases, like its
+    // quantities and contributions (not the first row's 100,00).
+    EXPECT_EQ(Campos(c170, 26), c.bases);
+    EXPECT_EQ(Campos(c170, 30).front(), c.bases.size() == 2 ? "4,95" : "1,65");
+    // The credit is the same either way.
+    const auto creditos = CreditosPis(Acum());
+    ASSERT_EQ(creditos.size(), 1u);
+    EXPECT_EQ(creditos[0].VL_BC, TValor::Inteiro(1300));
+    EXPECT_EQ(creditos[0].VL_CRED, *TValor::Ler("21,45"));
+    // The rows' stored contributions add up to the merged line's.
+    for (const auto& e : Dm().cdsErros.erros()) EXPECT_EQ(e.reg == "C170", false) << e.mens;
 }
 
 const CasoTamanho kTamanhos[] = {
-    {"semTamanhoNaForma", "PRODPAD", {"001", "002"}, {"6,00000", "10,00000"}},
-    {"comTamanhoNaForma", "PRODPADTAM", {"001", "002", "003", "004"}, {"2,00000", "2,00000", "2,00000", "10,00000"}},
+    {"semTamanhoNaForma", "PRODPAD", {"001", "002"}, {"6,00000", "10,00000"}, {"300,00", "1000,00"}},
+    {"comTamanhoNaForma",
+     "PRODPADTAM",
+     {"001", "002", "003", "004"},
+     {"2,00000", "2,00000", "2,00000", "10,00000"},
+     {"100,00", "100,00", "100,00", "1000,00"}},
 };
 INSTANTIATE_TEST_SUITE_P(Casos, TamanhosDeProduto, ::testing::ValuesIn(kTamanhos),
                          [](const auto& info) { return std::string(info.param.nome); });
@@ -133,8 +151,11 @@ TEST_F(ItensEntrada, ProdutosDaTabelaAntigaAgrupadosPorItem) {
     EXPECT_EQ(Campos(c170, 20), (std::vector<std::string>{"49", "02"}));
     EXPECT_EQ(Campos(c170, 26), (std::vector<std::string>{"200,00", "100,00"}));
     ASSERT_EQ(Acum().cdsRegM105.size(), 1u);
-    // Lines of that table have no nature of the credit base.
-    EXPECT_EQ(Acum().cdsRegM105.begin()->second.NAT_BC_CRED, "");
+    // Lines of that table have no nature of the credit base: bought finished
+    // products are goods for resale, and the run counts them for the report.
+    EXPECT_EQ(Acum().cdsRegM105.begin()->second.NAT_BC_CRED, "01");
+    EXPECT_EQ(Acum().cdsRegM505.begin()->second.NAT_BC_CRED, "01");
+    EXPECT_EQ(Acum().linhasRevendaSemNatureza, 2);
 }
 
 TEST_F(ItensEntrada, CreditoDeCadaLinhaUmaVezMesmoSemC170) {
@@ -152,13 +173,12 @@ TEST_F(ItensEntrada, CreditoDeCadaLinhaUmaVezMesmoSemC170) {
     // A line without quantity writes no C170 on a regular invoice; a negative one neither.
     EXPECT_EQ(Campos(Linhas("C170"), 2), (std::vector<std::string>{"001", "002"}));
     std::vector<std::tuple<std::string, std::string, std::string>> m100;
-    for (const auto& [k, l] : Acum().cdsRegM100)
-        m100.emplace_back(l.ALIQ_PIS.Formatar(2), l.VL_BC_PIS.Formatar(2), l.VL_CRED.Formatar(2));
+    for (const TUsoCredito& u : CreditosPis(Acum()))
+        m100.emplace_back(u.ALIQ.Formatar(2), u.VL_BC.Formatar(2), u.VL_CRED.Formatar(2));
     EXPECT_EQ(m100, (std::vector<std::tuple<std::string, std::string, std::string>>{{"0,65", "1000,00", "6,50"},
                                                                                     {"1,65", "1500,00", "24,75"}}));
     std::vector<std::tuple<std::string, std::string, std::string>> m105;
-    for (const auto& [k, l] : Acum().cdsRegM105)
-        m105.emplace_back(l.NAT_BC_CRED, l.CST_PIS, l.VL_BC_PIS_TOT.Formatar(2));
+    for (const auto& [k, l] : Acum().cdsRegM105) m105.emplace_back(l.NAT_BC_CRED, l.CST, l.VL_BC_TOT.Formatar(2));
     EXPECT_EQ(m105, (std::vector<std::tuple<std::string, std::string, std::string>>{
                         {"01", "50", "1000,00"}, {"01", "50", "1000,00"}, {"02", "56", "500,00"}}));
 }
@@ -266,16 +286,18 @@ TEST_F(DevolucaoDeVenda, SemParametroNenhumaLinhaDo1011) {
 }
 
 TEST_F(ItensEntrada, JanelaDeExclusaoDoIcms) {
+    // The line stores PIS 16,50 on its whole value 1000,00 (ICMS 180,00).
     struct Caso {
         const char* nome;
         unsigned dia;      // DATA_EMP in March 2024
         const char* cfop;  // the line's
-        const char *vlBcPis, *vlPis, *c100Pis;
+        const char *vlBcPis, *vlPis, *credito;
+        bool divergente;
     };
     const Caso casos[] = {
-        {"dentroCompra", 10, "1101", "820,00", "13,53", "16,50"},
-        {"dentroDevolucao", 10, "1202", "820,00", "13,53", "13,53"},
-        {"fora", 20, "1202", "1000,00", "16,50", "16,50"},
+        {"dentroCompra", 10, "1101", "820,00", "13,53", "13,53", true},
+        {"dentroDevolucao", 10, "1202", "820,00", "13,53", "13,53", true},
+        {"fora", 20, "1202", "1000,00", "16,50", "16,50", false},
     };
     std::int64_t docto = 100;
     for (const Caso& c : casos) {
@@ -286,17 +308,100 @@ TEST_F(ItensEntrada, JanelaDeExclusaoDoIcms) {
         TdmPrinc& dm = Dm();
         dm.cdsParams.DT_INI_ABAT_ICMS_BC_PIS_COFINS = DataHora{FazerDia(2024, 3, 1)};
         dm.cdsParams.DT_FIM_ABAT_ICMS_BC_PIS_COFINS = DataHora{FazerDia(2024, 3, 15)};
+        dm.cdsErros.Limpar();
         GerarEntradas();
         const auto c170 = Linhas("C170");
         ASSERT_EQ(c170.size(), 1u);
         EXPECT_EQ(Campo(c170[0], 26), c.vlBcPis);
         EXPECT_EQ(Campo(c170[0], 30), c.vlPis);
         EXPECT_EQ(Campo(c170[0], 32), c.vlBcPis);  // VL_BC_COFINS
-        EXPECT_EQ(Campo(Linhas("C100")[0], 26), c.c100Pis);
-        // The credit stays the stored one.
-        EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_CRED, *TValor::Ler("16,5"));
+        // The document's total is what its line carries.
+        EXPECT_EQ(Campo(Linhas("C100")[0], 26), c.vlPis);
+        // The credit is the written base's.
+        const auto creditos = CreditosPis(Acum());
+        ASSERT_EQ(creditos.size(), 1u);
+        EXPECT_EQ(creditos[0].VL_BC.Formatar(2), c.vlBcPis);
+        EXPECT_EQ(creditos[0].VL_CRED.Formatar(2), c.credito);
+        // The ERP's amount on the whole value disagrees inside the window.
+        const std::string doc = std::to_string(docto);
+        const bool erroPis =
+            dm.cdsErros.erros().contains({"C170", "PIS do item 001 da NF entrada num. " + doc +
+                                                      ": valor no ERP 16,50, calculado 13,53 (base 820,00 x 1,65 %)."});
+        const bool erroCofins =
+            dm.cdsErros.erros().contains({"C170", "COFINS do item 001 da NF entrada num. " + doc +
+                                                      ": valor no ERP 76,00, calculado 62,32 (base 820,00 x 7,60 %)."});
+        EXPECT_EQ(erroPis, c.divergente);
+        EXPECT_EQ(erroCofins, c.divergente);
         banco_.executar("delete from NOTAENT; delete from ENTRADAMP;");
     }
+}
+
+// The ERP stored its contribution on another base: the C170 writes base ×
+// rate all the same, and the report names the document, the item and both
+// values; a difference of one cent is the validator's tolerance.
+TEST_F(ItensEntrada, ValorArmazenadoDivergenteForaDaJanela) {
+    Nota(100);
+    LinhaMP(100, 1, 1, {{"PRREAL_EMP", N("4142.32")}, {"VALOR_PIS_EMP", N("60")}, {"VALOR_COFINS_EMP", N("314.83")}});
+    TdmPrinc& dm = GerarEntradas();
+    const auto c170 = Linhas("C170");
+    ASSERT_EQ(c170.size(), 1u);
+    EXPECT_EQ(Campo(c170[0], 26), "4142,32");
+    EXPECT_EQ(Campo(c170[0], 30), "68,35");
+    EXPECT_EQ(Campo(c170[0], 36), "314,82");
+    std::vector<std::string> mens;
+    for (const auto& e : dm.cdsErros.erros())
+        if (e.reg == "C170") mens.push_back(e.mens);
+    EXPECT_EQ(mens, std::vector<std::string>{"PIS do item 001 da NF entrada num. 100: valor no ERP 60,00, calculado "
+                                             "68,35 (base 4142,32 x 1,65 %)."});
+}
+
+// A credit line without the nature of its base: a raw material takes "02"
+// and the report names the raw material once, however many lines it has; a
+// product of this table takes "01" and is named too; a line without a credit
+// situation needs no nature. Imported goods (CFOP 3xxx) take the import
+// credit code, PIS and COFINS alike.
+TEST_F(ItensEntrada, NaturezaECodigoDoCreditoDaLinha) {
+    Padroniz("1234", "05", "PRETO");
+    Nota(100);
+    LinhaMP(100, 1, 1, {{"NAT_BC_CRED_EMP", NULO}});
+    LinhaMP(100, 2, 1, {{"NAT_BC_CRED_EMP", T("")}});
+    LinhaMP(100, 3, 1,
+            {{"NAT_BC_CRED_EMP", NULO},
+             {"CST_PIS_EMP", T("70")},
+             {"CST_COFINS_EMP", T("70")},
+             {"ALIQ_PIS_EMP", N("0")},
+             {"ALIQ_COFINS_EMP", N("0")},
+             {"VALOR_PIS_EMP", N("0")},
+             {"VALOR_COFINS_EMP", N("0")}});
+    LinhaMP(100, 4, 1,
+            {{"CFOP_EMP", T("3101")},
+             {"ALIQ_PIS_EMP", N("2.1")},
+             {"VALOR_PIS_EMP", N("21")},
+             {"ALIQ_COFINS_EMP", N("9.65")},
+             {"VALOR_COFINS_EMP", N("96.5")}});
+    LinhaMP(100, 5, 1,
+            {{"MPRIMA_EMP", I(0)}, {"PROD_EMP", T("1234")}, {"PADRON_EMP", T("05")}, {"NAT_BC_CRED_EMP", NULO}});
+    TdmPrinc& dm = GerarEntradas();
+    const auto bases = [](const TAcumuladoresM::TabelaBasesCredito& t) {
+        std::vector<std::string> v;
+        for (const auto& [k, b] : t)
+            v.push_back(std::get<0>(k) + "/" + std::get<1>(k).Formatar(2) + "/" + b.NAT_BC_CRED + "/" + b.CST + "=" +
+                        b.VL_BC_TOT.Formatar(2));
+        return v;
+    };
+    EXPECT_EQ(bases(Acum().cdsRegM105),
+              (std::vector<std::string>{"101/1,65/01/50=1000,00", "101/1,65/02/50=2000,00", "108/2,10/01/50=1000,00"}));
+    EXPECT_EQ(bases(Acum().cdsRegM505),
+              (std::vector<std::string>{"101/7,60/01/50=1000,00", "101/7,60/02/50=2000,00", "108/9,65/01/50=1000,00"}));
+    EXPECT_EQ(Acum().linhasRevendaSemNatureza, 0);
+    std::vector<std::string> mens;
+    for (const auto& e : dm.cdsErros.erros())
+        if (e.reg == "M105") mens.push_back(e.mens);
+    EXPECT_EQ(mens, (std::vector<std::string>{
+                        "Matéria-prima 312 sem natureza da base de cálculo do crédito no cadastro: declarada com a "
+                        "natureza 02 (bens utilizados como insumo). Corrija o cadastro da matéria-prima.",
+                        "Produto 1234 sem natureza da base de cálculo do crédito no cadastro: declarado com a natureza "
+                        "01 (bens adquiridos para revenda). Corrija o cadastro do produto."}));
 }
 
 TEST_F(ItensEntrada, ErrosDaLinha) {
@@ -313,13 +418,15 @@ TEST_F(ItensEntrada, ErrosDaLinha) {
     std::vector<std::string> mens;
     for (const auto& e : dm.cdsErros.erros())
         if (e.reg == "C170") mens.push_back(e.mens);
-    ASSERT_EQ(mens.size(), 4u);
+    ASSERT_EQ(mens.size(), 5u);
     EXPECT_EQ(mens[0], "CST de ICMS do item 001 da NF entrada num. 100 inválido.");
     EXPECT_EQ(mens[1], "CST de PIS do item 001 da NF entrada num. 100 inválido.");
     EXPECT_TRUE(mens[2].starts_with("ERRO")) << mens[2];
     EXPECT_TRUE(mens[2].ends_with(" - NF entrada num. 100, Item 001")) << mens[2];
     EXPECT_TRUE(Campo(c170[0], 3).starts_with("ERRO"));
-    EXPECT_EQ(mens[3], "Valor de ICMS do item 001 da NF entrada num. 100 inválido.");
+    // Every negative amount of a document names the field.
+    EXPECT_EQ(mens[3], "NF entrada num. 100 série 1 fornecedor 10 filial 1, item 001: C170 VL_ICMS negativo (-1,00).");
+    EXPECT_EQ(mens[4], "Valor de ICMS do item 001 da NF entrada num. 100 inválido.");
 }
 
 // Figures of a line, without a database.

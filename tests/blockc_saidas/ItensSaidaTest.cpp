@@ -1,6 +1,7 @@
 // C170 of the outgoing lines and what the lines feed: Block M (through the
 // store), the revenues without contribution, Block P and register 1011.
 #include "SaidasTeste.h"
+#include "blockm/ApuracaoM.h"
 
 namespace sped::test {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(ItensSaida, MontantesComESemAJanelaDoIcms) {
     const std::vector<Caso> casos = {
         {FazerDia(2024, 3, 10), "1.65", "820,00", "13,53", "820,00", "62,32"},
         {FazerDia(2024, 3, 9), "1.65", "1000,00", "16,50", "1000,00", "76,00"},  // the line's date decides
-        {FazerDia(2024, 3, 10), "0", "0,00", "16,50", "820,00", "62,32"},        // no PIS rate: stored value
+        {FazerDia(2024, 3, 10), "0", "0,00", "0,00", "820,00", "62,32"},         // no PIS rate: no PIS
     };
     Janela(FazerDia(2024, 3, 10), FazerDia(2024, 3, 31));
     std::int64_t docto = 0;
@@ -155,8 +156,25 @@ TEST_F(ItensSaida, CadaC170GuardadoChegaAoBlocoMUmaVez) {
     const TLinhaContribuicao& m210 = Acum().cdsRegM210.begin()->second;
     EXPECT_EQ(m210.VL_REC_BRT, TValor::Inteiro(2000));
     EXPECT_EQ(m210.VL_BC_CONT, TValor::Inteiro(1500));
-    EXPECT_EQ(m210.VL_CONT_APUR, *TValor::Ler("24.75"));
-    EXPECT_EQ(Acum().cdsRegM610.begin()->second.VL_CONT_APUR, TValor::Inteiro(114));
+    EXPECT_EQ(ContribuicaoApurada(m210), *TValor::Ler("24.75"));
+    EXPECT_EQ(ContribuicaoApurada(Acum().cdsRegM610.begin()->second), TValor::Inteiro(114));
+}
+
+// Outside the window the line writes base × rate too, and when the ERP stored
+// its contribution on another base the report names the invoice, the item
+// and both values (one cent either way is tolerated).
+TEST_F(ItensSaida, ValorArmazenadoDivergenteDaBaseVezesAliquota) {
+    Nota(1);
+    Item(1, 1, {{"PRREAL_SA", N("4142.32")}, {"VALOR_PIS_SA", N("60")}, {"VALOR_COFINS_SA", N("314.81")}});
+    Item(1, 2, {{"VALOR_PIS_SA", N("16.51")}, {"VALOR_COFINS_SA", N("75.99")}});
+    const auto c170 = GerarSaidas("C170");
+    ASSERT_EQ(c170.size(), 2u);
+    EXPECT_EQ(Campo(c170[0], 26), "4142,32");
+    EXPECT_EQ(Campo(c170[0], 30), "68,35");
+    EXPECT_EQ(Campo(c170[0], 36), "314,82");
+    EXPECT_EQ(Campo(c170[1], 30), "16,50");
+    EXPECT_EQ(Erros("C170"), std::vector<std::string>{"PIS do item 1 da NF saída num. 1: valor no ERP 60,00, "
+                                                      "calculado 68,35 (base 4142,32 x 1,65 %)."});
 }
 
 TEST_F(ItensSaida, BlocoPSoQuandoPedido) {

@@ -196,24 +196,46 @@ TEST_F(NotasSaida, SerieComTresDigitosENumeroFiscal) {
     EXPECT_EQ(series, (std::vector<std::string>{"001", "1", "123"}));
 }
 
-TEST_F(NotasSaida, ValoresDePisECofinsDaNotaNaJanelaSaoASomaDasLinhas) {
-    Dm().cdsParams.DT_INI_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 1));
-    Dm().cdsParams.DT_FIM_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 31));
-    Nota(1);
-    Item(1, 1);  // (1000 − 180) × 1,65 % = 13,53; × 7,6 % = 62,32
-    Item(1, 2,
-         {{"ALIQ_PIS_SA", N("0")},
-          {"ALIQ_COFINS_SA", N("0")},
-          {"VALOR_PIS_SA", N("0.4")},
-          {"VALOR_COFINS_SA", N("0.9")},
-          {"CST_PIS_SA", T("06")},
-          {"CST_COFINS_SA", T("06")},
-          {"QTDE_SA", N("0")},
-          {"QTDE_REAL_SA", N("0")}});  // stored values, no C170
-    const auto c100 = GerarSaidas("C100");
-    ASSERT_EQ(c100.size(), 1u);
-    EXPECT_EQ(Campo(c100[0], 26), "13,93");
-    EXPECT_EQ(Campo(c100[0], 27), "63,22");
+// The invoice's PIS and COFINS are what its lines' C170 carry, inside the
+// window and outside it (not the invoice's stored 16,50 / 76,00), also for
+// a line that writes no C170; a line without a rate adds nothing, whatever
+// it stored.
+TEST_F(NotasSaida, ValoresDePisECofinsDaNotaSaoASomaDasLinhas) {
+    const struct {
+        bool janela;
+        const char *pis, *cofins;
+    } casos[] = {
+        // (1000 − 180) × 1,65 % = 13,53 and × 7,6 % = 62,32; 500 × 1,65 % = 8,25 and × 7,6 % = 38,00.
+        {true, "21,78", "100,32"},
+        {false, "24,75", "114,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.janela);
+        banco_.executar("delete from NOTASAI; delete from ITENSNS;");
+        Dm().cdsParams.DT_INI_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 1));
+        Dm().cdsParams.DT_FIM_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 31));
+        if (!c.janela) Dm().cdsParams.DT_FIM_ABAT_ICMS_BC_PIS_COFINS.reset();
+        Nota(1);
+        Item(1, 1);
+        Item(1, 2,
+             {{"ALIQ_PIS_SA", N("0")},
+              {"ALIQ_COFINS_SA", N("0")},
+              {"VALOR_PIS_SA", N("0.4")},
+              {"VALOR_COFINS_SA", N("0.9")},
+              {"CST_PIS_SA", T("06")},
+              {"CST_COFINS_SA", T("06")}});
+        Item(1, 3,
+             {{"PRREAL_SA", N("500")},
+              {"VRICM_SA", N("0")},
+              {"VALOR_PIS_SA", N("8.25")},
+              {"VALOR_COFINS_SA", N("38")},
+              {"QTDE_SA", N("0")},
+              {"QTDE_REAL_SA", N("0")}});  // no C170
+        const auto c100 = GerarSaidas("C100");
+        ASSERT_EQ(c100.size(), 1u);
+        EXPECT_EQ(Campo(c100[0], 26), c.pis);
+        EXPECT_EQ(Campo(c100[0], 27), c.cofins);
+    }
 }
 
 TEST_F(NotasSaida, InstalacaoTrevaniSomaOsAbatimentosAoDesconto) {

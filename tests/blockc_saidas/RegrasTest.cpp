@@ -4,6 +4,7 @@
 #include "app/Caches.h"
 #include "app/Parametros.h"
 #include "blockc/RegrasDocumento.h"
+#include "framework/Formatacao.h"
 
 namespace sped {
 namespace {
@@ -123,28 +124,85 @@ TEST(RegrasDocumento, JanelaDeExclusaoDoIcmsIncluiAsDuasPontas) {
     EXPECT_TRUE(NaJanelaExclusaoIcms(p, FazerDia(2024, 3, 5)));
     EXPECT_TRUE(NaJanelaExclusaoIcms(p, FazerDia(2024, 3, 20)));
     EXPECT_FALSE(NaJanelaExclusaoIcms(p, FazerDia(2024, 3, 21)));
+    // A moment counts by its day, and so do ends stored with an hour: 10:00
+    // on the last day (whose end reads 00:00) is inside, 08:00 on the first
+    // day (whose start reads 15:00) too.
+    p.DT_INI_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 5), 15, 0, 0);
+    const struct {
+        DataHora momento;
+        bool dentro;
+    } momentos[] = {
+        {FazerDataHora(FazerDia(2024, 3, 20), 10, 0, 0), true},
+        {FazerDataHora(FazerDia(2024, 3, 20), 23, 59, 59), true},
+        {FazerDataHora(FazerDia(2024, 3, 5), 8, 0, 0), true},
+        {FazerDataHora(FazerDia(2024, 3, 21), 0, 0, 0), false},
+        {FazerDataHora(FazerDia(2024, 3, 4), 23, 59, 59), false},
+    };
+    for (const auto& m : momentos) EXPECT_EQ(NaJanelaExclusaoIcms(p, m.momento), m.dentro) << FormatarData(m.momento);
 }
 
 TEST(RegrasDocumento, BaseEValorDaContribuicao) {
     // 820 × 1,65 / 100 = 13,53; 820,30 × 1,65 / 100 = 13,53495 -> 13,53; 0,30 × 1,65 / 100 = 0,00495 -> 0,00
     struct Caso {
         bool janela;
-        const char *base, *icms, *aliq, *armazenado, *baseEsperada, *valorEsperado;
+        const char *base, *icms, *aliq, *baseEsperada, *valorEsperado;
     };
     const Caso casos[] = {
-        {true, "1000", "180", "1.65", "16.5", "820,00", "13,53"},
-        {false, "1000", "180", "1.65", "16.5", "1000,00", "16,50"},
-        {true, "1000", "180", "0", "0.7", "820,00", "0,70"},  // no rate: the stored value
-        {true, "1000.30", "180", "1.65", "0", "820,30", "13,53"},
-        {true, "151.5", "0", "1", "0", "151,50", "1,52"},     // 1,515: half away from zero
-        {true, "-151.5", "0", "1", "0", "-151,50", "-1,52"},  // and below zero too
+        {true, "1000", "180", "1.65", "820,00", "13,53"},
+        // Outside the window the whole value is the base, and the amount is
+        // still computed on it (not taken as stored).
+        {false, "1000", "180", "1.65", "1000,00", "16,50"},
+        {false, "4142.32", "745.62", "1.65", "4142,32", "68,35"},
+        {true, "1000", "180", "0", "820,00", "0,00"},  // no rate: nothing
+        {true, "1000.30", "180", "1.65", "820,30", "13,53"},
+        {true, "151.5", "0", "1", "151,50", "1,52"},     // 1,515: half away from zero
+        {true, "-151.5", "0", "1", "-151,50", "-1,52"},  // and below zero too
     };
     for (const auto& c : casos) {
         const TValor base = BaseSemIcms(c.janela, V(c.icms), V(c.base));
         EXPECT_EQ(base.Formatar(2), c.baseEsperada) << c.base;
-        EXPECT_EQ(ValorContribuicao(c.janela, V(c.armazenado), V(c.aliq), base).Formatar(2), c.valorEsperado)
-            << c.base << " " << c.aliq;
+        EXPECT_EQ(ValorContribuicao(base, V(c.aliq)).Formatar(2), c.valorEsperado) << c.base << " " << c.aliq;
     }
+}
+
+// What a C170 writes: each base at two places only when its rate is above
+// zero, each amount computed on the written base, so that VL = VL_BC × ALIQ
+// / 100 holds on the line whatever the ERP stored.
+TEST(RegrasDocumento, ContribuicoesDoItemSobreABaseEscrita) {
+    struct Caso {
+        const char *base, *aliqPis, *aliqCofins;
+        const char *bcPis, *pis, *bcCofins, *cofins;
+    };
+    const Caso casos[] = {
+        {"4142.32", "1.65", "7.6", "4142,32", "68,35", "4142,32", "314,82"},
+        // A base with more places is written at two, and the amount is that
+        // written base's: 100,005 -> 100,01; 100,01 × 1,65 % = 1,650165 -> 1,65.
+        {"100.005", "1.65", "7.6", "100,01", "1,65", "100,01", "7,60"},
+        {"1538.46", "0.65", "3", "1538,46", "10,00", "1538,46", "46,15"},
+        {"200", "0", "7.6", "0,00", "0,00", "200,00", "15,20"},
+        {"200", "0", "0", "0,00", "0,00", "0,00", "0,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.base);
+        const TContribuicoesItem r = ContribuicoesItem(V(c.base), V(c.aliqPis), V(c.aliqCofins));
+        EXPECT_EQ(r.VL_BC_PIS.Formatar(2), c.bcPis);
+        EXPECT_EQ(r.VL_PIS.Formatar(2), c.pis);
+        EXPECT_EQ(r.VL_BC_COFINS.Formatar(2), c.bcCofins);
+        EXPECT_EQ(r.VL_COFINS.Formatar(2), c.cofins);
+    }
+}
+
+// One cent either way is the validator's tolerance; more is reported.
+TEST(RegrasDocumento, DivergenciaDeMaisDeUmCentavo) {
+    const struct {
+        const char *armazenado, *calculado;
+        bool diverge;
+    } casos[] = {{"68,35", "68,35", false}, {"68,36", "68,35", false}, {"68,34", "68,35", false},
+                 {"68,37", "68,35", true},  {"60,00", "68,35", true},  {"68,351", "68,34", true},
+                 {"0", "0,01", false},      {"-0,02", "0", true}};
+    for (const auto& c : casos)
+        EXPECT_EQ(DivergeDoCalculado(V(c.armazenado), V(c.calculado)), c.diverge)
+            << c.armazenado << " / " << c.calculado;
 }
 
 TEST(RegrasDocumento, DezMilesimosArredondaParaOParMaisProximo) {

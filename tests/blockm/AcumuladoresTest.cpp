@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blockm/ApuracaoM.h"
 #include "framework/ListaErros.h"
 
 namespace sped {
@@ -36,6 +37,72 @@ TEST(CodContPadrao, PorIncidenciaETipo) {
     for (const auto& c : casos) EXPECT_EQ(TAcumuladoresM(Params(c.incid, c.tipo)).CodContPadrao(), c.esperado);
 }
 
+// Rates to COD_CONT per regime: only a run of both regimes tells the
+// non-cumulative rates (PIS 1,65 / COFINS 7,60) from the cumulative ones
+// (0,65 / 3,00); other rates keep the default code.
+TEST(CodCont, PorRegimeEAliquota) {
+    const struct {
+        const char *incid, *tipo;
+        char tributo;
+        const char *aliq, *esperado;
+    } casos[] = {
+        {"3", "1", 'P', "1,65", "01"}, {"3", "1", 'C', "7,6", "01"},    {"3", "1", 'P', "0,65", "51"},
+        {"3", "1", 'C', "3", "51"},    {"3", "2", 'P', "1,6500", "02"}, {"3", "2", 'C', "3,0000", "52"},
+        {"3", "1", 'P', "7,6", "51"},  {"3", "1", 'C', "1,65", "51"},   {"3", "1", 'P', "2,1", "51"},
+        {"3", "1", 'C', "0", "51"},    {"1", "1", 'P', "0,65", "01"},   {"1", "1", 'C', "3", "01"},
+        {"1", "2", 'P', "1,65", "02"}, {"2", "1", 'P', "1,65", "51"},   {"2", "1", 'C', "7,6", "51"},
+        {"2", "2", 'P', "0,65", "52"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.incid) + c.tipo + c.tributo + c.aliq);
+        EXPECT_EQ(TAcumuladoresM(Params(c.incid, c.tipo)).CodCont(c.tributo, V(c.aliq)), c.esperado);
+    }
+}
+
+// Each credit situation to its COD_CRED: the group by the situation, then
+// the kind of rate, or 08 for imported goods.
+TEST(CodCred, PorSituacaoTipoEImportacao) {
+    const struct {
+        const char* cst;
+        const char *tipo1, *tipo2, *importacao;
+    } casos[] = {
+        {"50", "101", "102", "108"},
+        {"51", "201", "202", "208"},
+        {"52", "301", "302", "308"},
+        {"53", "101", "102", "108"},
+        {"54", "101", "102", "108"},
+        {"55", "201", "202", "208"},
+        {"56", "101", "102", "108"},
+        {"60", "101", "102", "108"},
+        {"61", "201", "202", "208"},
+        {"62", "301", "302", "308"},
+        {"63", "101", "102", "108"},
+        {"64", "101", "102", "108"},
+        {"65", "201", "202", "208"},
+        {"66", "101", "102", "108"},
+        // No credit: outside 50 to 66, the situations that do not exist, odd texts.
+        {"49", "", "", ""},
+        {"57", "", "", ""},
+        {"58", "", "", ""},
+        {"59", "", "", ""},
+        {"67", "", "", ""},
+        {"70", "", "", ""},
+        {"98", "", "", ""},
+        {"", "", "", ""},
+        {"5", "", "", ""},
+        {"050", "", "", ""},
+        {"5A", "", "", ""},
+    };
+    const TAcumuladoresM tipo1(Params("1", "1")), tipo2(Params("3", "2"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cst);
+        EXPECT_EQ(tipo1.CodCred(c.cst, false), c.tipo1);
+        EXPECT_EQ(tipo2.CodCred(c.cst, false), c.tipo2);
+        EXPECT_EQ(tipo1.CodCred(c.cst, true), c.importacao);
+        EXPECT_EQ(tipo2.CodCred(c.cst, true), c.importacao);
+    }
+}
+
 TEST(AcumularContribuicaoC170, LinhasPorCodigoEAliquota) {
     TAcumuladoresM acc(Params("1", "1"));
     acc.AcumularContribuicaoC170(C170("01", "1,6500", "1,65", "01", "7,6000", "7,60"));
@@ -46,14 +113,14 @@ TEST(AcumularContribuicaoC170, LinhasPorCodigoEAliquota) {
     auto it = acc.cdsRegM210.begin();
     EXPECT_EQ(it->second.COD_CONT, "01");
     EXPECT_EQ(it->second.ALIQ, V("0,65"));
-    EXPECT_EQ(it->second.VL_CONT_APUR, V("0,65"));
+    EXPECT_EQ(ContribuicaoApurada(it->second), V("0,65"));
     ++it;
     EXPECT_EQ(it->second.ALIQ, V("1,65"));
     EXPECT_EQ(it->second.VL_REC_BRT, V("300"));
     EXPECT_EQ(it->second.VL_BC_CONT, V("300"));
-    EXPECT_EQ(it->second.VL_CONT_APUR, V("4,95"));
+    EXPECT_EQ(ContribuicaoApurada(it->second), V("4,95"));
     ASSERT_EQ(acc.cdsRegM610.size(), 2u);
-    EXPECT_EQ(acc.cdsRegM610.rbegin()->second.VL_CONT_APUR, V("22,80"));
+    EXPECT_EQ(ContribuicaoApurada(acc.cdsRegM610.rbegin()->second), V("22,80"));
     EXPECT_TRUE(acc.BlocoMComMovimento());
 }
 
@@ -71,7 +138,8 @@ TEST(AcumularContribuicaoC170, SoCstTributadoEValorPositivoPorContribuicao) {
         acc.AcumularContribuicaoC170(C170(c.cstPis, "1,6500", c.vlPis, c.cstCofins, "7,6000", c.vlCofins));
         EXPECT_EQ(acc.cdsRegM210.size(), c.m210);
         EXPECT_EQ(acc.cdsRegM610.size(), c.m610);
-        for (const auto& [k, l] : acc.cdsRegM610) EXPECT_EQ(l.COD_CONT, "51");
+        // Both regimes: COFINS at 7,60 is the non-cumulative contribution.
+        for (const auto& [k, l] : acc.cdsRegM610) EXPECT_EQ(l.COD_CONT, "01");
     }
 }
 
@@ -93,40 +161,53 @@ TEST(AcumularContribuicaoC170, NomesSemDiferencaDeCaixaEmQualquerOrdem) {
     ASSERT_EQ(acc.cdsRegM210.size(), 1u);
     EXPECT_EQ(acc.cdsRegM210.begin()->second.VL_REC_BRT, V("100"));
     EXPECT_EQ(acc.cdsRegM210.begin()->second.VL_BC_CONT, V("100"));
-    EXPECT_EQ(acc.cdsRegM210.begin()->second.VL_CONT_APUR, V("1,65"));
+    EXPECT_EQ(ContribuicaoApurada(acc.cdsRegM210.begin()->second), V("1,65"));
     ASSERT_EQ(acc.cdsRegM610.size(), 1u);
     EXPECT_EQ(acc.cdsRegM610.begin()->second.ALIQ, V("7,6"));
-    EXPECT_EQ(acc.cdsRegM610.begin()->second.VL_CONT_APUR, V("7,60"));
+    EXPECT_EQ(ContribuicaoApurada(acc.cdsRegM610.begin()->second), V("7,60"));
 }
 
 TEST(AcumularCredito, FaixaDeCstCodigoEAliquota) {
     TAcumuladoresM acc(Params("1", "2"));
-    for (const char* cst : {"49", "67", "70", "98", "", "5"})
-        acc.AcumularCredito("01", cst, V("1,65"), V("100"), V("1,65"));
+    for (const char* cst : {"49", "57", "67", "70", "98", "", "5"})
+        for (char t : {'P', 'C'}) acc.AcumularCredito(t, "01", cst, V("1,65"), V("100"));
     EXPECT_TRUE(acc.cdsRegM100.empty());
+    EXPECT_TRUE(acc.cdsRegM500.empty());
     EXPECT_FALSE(acc.BlocoMComMovimento());
 
-    acc.AcumularCredito("01", "50", V("1,65"), V("100"), V("1,65"));
-    acc.AcumularCredito("01", "56", V("1,6500"), V("200"), V("3,30"));
-    acc.AcumularCredito("03", "66", V("0,65"), V("10"), V("0,07"));
-    acc.AcumularCredito("01", "50", V("0,65"), V("20"), V("0,13"));
-    ASSERT_EQ(acc.cdsRegM100.size(), 2u);
-    const TRegM100& baixa = acc.cdsRegM100.begin()->second;
-    EXPECT_EQ(baixa.COD_CRED, "102");
-    EXPECT_EQ(baixa.ALIQ_PIS, V("0,65"));
-    EXPECT_EQ(baixa.VL_BC_PIS, V("30"));
-    EXPECT_EQ(baixa.VL_CRED, V("0,20"));
-    const TRegM100& alta = acc.cdsRegM100.rbegin()->second;
-    EXPECT_EQ(alta.VL_BC_PIS, V("300"));
-    EXPECT_EQ(alta.VL_CRED, V("4,95"));
+    acc.AcumularCredito('P', "01", "50", V("1,65"), V("100"));
+    acc.AcumularCredito('P', "01", "56", V("1,6500"), V("200"));
+    acc.AcumularCredito('P', "03", "66", V("0,65"), V("10"));
+    acc.AcumularCredito('P', "01", "50", V("0,65"), V("20"));
+    acc.AcumularCredito('P', "02", "51", V("1,65"), V("40"));
+    acc.AcumularCredito('P', "02", "50", V("2,1"), V("50"), true);
+    ASSERT_EQ(acc.cdsRegM100.size(), 4u);
+    std::vector<std::string> m100;
+    for (const auto& [k, l] : acc.cdsRegM100)
+        m100.push_back(l.COD_CRED + "/" + l.ALIQ.Formatar(2) + "=" + l.VL_BC.Formatar(2));
+    EXPECT_EQ(m100,
+              (std::vector<std::string>{"102/0,65=30,00", "102/1,65=300,00", "108/2,10=50,00", "202/1,65=40,00"}));
     // Each M105 under its own M100: (code, rate, nature, tax situation).
-    ASSERT_EQ(acc.cdsRegM105.size(), 4u);
     std::vector<std::string> chaves;
     for (const auto& [k, l] : acc.cdsRegM105)
-        chaves.push_back(std::get<1>(k).Formatar(2) + "/" + l.NAT_BC_CRED + "/" + l.CST_PIS + "=" +
-                         l.VL_BC_PIS_TOT.Formatar(2));
-    EXPECT_EQ(chaves, (std::vector<std::string>{"0,65/01/50=20,00", "0,65/03/66=10,00", "1,65/01/50=100,00",
-                                                "1,65/01/56=200,00"}));
+        chaves.push_back(std::get<0>(k) + "/" + std::get<1>(k).Formatar(2) + "/" + l.NAT_BC_CRED + "/" + l.CST + "=" +
+                         l.VL_BC_TOT.Formatar(2));
+    EXPECT_EQ(chaves,
+              (std::vector<std::string>{"102/0,65/01/50=20,00", "102/0,65/03/66=10,00", "102/1,65/01/50=100,00",
+                                        "102/1,65/01/56=200,00", "108/2,10/02/50=50,00", "202/1,65/02/51=40,00"}));
+    // PIS and COFINS are kept apart.
+    EXPECT_TRUE(acc.cdsRegM500.empty());
+    acc.AcumularCredito('C', "01", "50", V("7,6"), V("100"));
+    ASSERT_EQ(acc.cdsRegM500.size(), 1u);
+    EXPECT_EQ(acc.cdsRegM100.size(), 4u);
+    EXPECT_TRUE(acc.BlocoMComMovimento());
+}
+
+// A COFINS credit alone makes the block non-empty.
+TEST(AcumularCredito, SoCofinsDaMovimento) {
+    TAcumuladoresM acc(Params("1", "1"));
+    acc.AcumularCredito('C', "04", "50", V("7,6"), V("100"));
+    EXPECT_TRUE(acc.cdsRegM100.empty());
     EXPECT_TRUE(acc.BlocoMComMovimento());
 }
 
@@ -225,6 +306,21 @@ TEST(AcumularItemBlocoP, PorAtividadeComMensagens) {
     }
     EXPECT_EQ(mens, (std::vector<std::string>{"Alíq. Cont. Prev. para NF 55 item 2 inválida. Cód. Ativ. 30000003.",
                                               "Cod. Ativ. Econ. NF 55 item 2 inválido. Produto P-9."}));
+}
+
+// In a run of both regimes a return is adjusted under the line of its rate's
+// code.
+TEST(AcumularDevolucao, CodigoPelaAliquotaComOsDoisRegimes) {
+    TAcumuladoresM acc(Params("3", "1"));
+    const DataHora dia = FazerDataHora(FazerDia(2024, 3, 10));
+    acc.AcumularDevolucao('P', "1", 7, dia, V("1,65"), V("1,00"));
+    acc.AcumularDevolucao('P', "2", 7, dia, V("0,65"), V("1,00"));
+    acc.AcumularDevolucao('C', "1", 7, dia, V("7,6"), V("4,00"));
+    std::vector<std::string> linhas;
+    for (const auto& [k, l] : acc.cdsRegM210) linhas.push_back(l.COD_CONT + "/" + l.ALIQ.Formatar(2));
+    for (const auto& [k, l] : acc.cdsRegM610) linhas.push_back(l.COD_CONT + "/" + l.ALIQ.Formatar(2));
+    EXPECT_EQ(linhas, (std::vector<std::string>{"01/1,65", "51/0,65", "01/7,60"}));
+    EXPECT_EQ(std::get<0>(acc.cdsRegM220.begin()->first), "01");
 }
 
 TEST(AcumularDevolucao, AjusteSobSuaLinhaReduzSoValoresPositivos) {

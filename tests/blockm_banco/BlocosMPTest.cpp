@@ -1,6 +1,7 @@
 #include "EmpresaM.h"
 #include "block0/Bloco0.h"
 #include "blockm/BlocoM.h"
+#include "blockp1/Bloco1.h"
 #include "blockp1/BlocoP.h"
 #include "framework/ListaErros.h"
 
@@ -23,32 +24,75 @@ TEST_F(BlocosMP, BlocoMSemMovimento) {
 TEST_F(BlocosMP, C170GravadosAlimentamOBlocoM) {
     TdmPrinc& dm = NovaGeracao();
     TAcumuladoresM& acc = Run().blocoM;
-    for (const char* vlPis : {"1,65", "3,30"}) {
+    for (const auto& [vlBc, vlPis] : {std::pair{"100,00", "1,65"}, std::pair{"200,00", "3,30"}}) {
         TRegistroEFD c170;
         AtribuirValor(c170, "REG", "C170");
         AtribuirValor(c170, "VL_ITEM", "100,00");
         AtribuirValor(c170, "CST_PIS", "01");
-        AtribuirValor(c170, "VL_BC_PIS", "100,00");
+        AtribuirValor(c170, "VL_BC_PIS", vlBc);
         AtribuirValor(c170, "ALIQ_PIS", "1,6500");
         AtribuirValor(c170, "VL_PIS", vlPis);
         AtribuirValor(c170, "CST_COFINS", "06");
         AtribuirValor(c170, "VL_COFINS", "0,00");
         dm.GravarRegistro(c170);
     }
-    acc.AcumularCredito("01", "50", V("1,65"), V("60"), V("0,99"));
+    acc.AcumularCredito('P', "01", "50", V("1,65"), V("60"));
+    acc.AcumularCredito('C', "01", "50", V("7,6"), V("60"));
     GerarBlocoM(dm, Run());
+    // The COFINS credit finds no COFINS contribution: it stays as a balance.
     const std::vector<std::string> esperado = {
         "|M001|0|",
-        "|M100|101|0|60,00|1,65|0,00|0,00|0,99|0,00|0,00|0,00|0,99|0|0,99|0,00|",
+        "|M100|101|0|60,00|1,65|||0,99|0,00|0,00|0,00|0,99|0|0,99|0,00|",
         "|M105|01|50|60,00|0,00|60,00|60,00|0,00|0,00||",
         "|M200|4,95|0,99|0,00|3,96|0,00|0,00|3,96|0,00|0,00|0,00|0,00|3,96|",
         "|M205|08|691201|3,96|",
-        "|M210|01|200,00|200,00|0,00|0,00|200,00|1,6500|0,000||4,95|0,00|0,00|0,00|0,00|4,95|",
+        "|M210|01|200,00|300,00|0,00|0,00|300,00|1,6500|||4,95|0,00|0,00|0,00|0,00|4,95|",
+        "|M500|101|0|60,00|7,60|||4,56|0,00|0,00|0,00|4,56|1|0,00|4,56|",
+        "|M505|01|50|60,00|0,00|60,00|60,00|0,00|0,00||",
         "|M600|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
-        "|M610|01|0,00|0,00|0,00|0,00|0,00|0,0000|0,000||0,00|0,00|0,00|0,00|0,00|0,00|",
-        "|M990|9|",
+        "|M610|01|0,00|0,00|0,00|0,00|0,00|0,0000|||0,00|0,00|0,00|0,00|0,00|0,00|",
+        "|M990|11|",
     };
     EXPECT_EQ(Linhas("M"), esperado);
+}
+
+// What a credit leaves after the deduction is carried in Block 1 (1100 for
+// PIS, 1500 for COFINS), after the process registers, and makes the block
+// non-empty; a credit wholly deducted leaves nothing there.
+TEST_F(BlocosMP, SaldoDeCreditoNoBloco1) {
+    TdmPrinc& dm = NovaGeracao();
+    TAcumuladoresM& acc = Run().blocoM;
+    TRegistroEFD c170;
+    AtribuirValor(c170, "REG", "C170");
+    AtribuirValor(c170, "VL_ITEM", "100,00");
+    AtribuirValor(c170, "CST_PIS", "01");
+    AtribuirValor(c170, "VL_BC_PIS", "100,00");
+    AtribuirValor(c170, "ALIQ_PIS", "1,6500");
+    AtribuirValor(c170, "VL_PIS", "1,65");
+    dm.GravarRegistro(c170);
+    acc.AcumularCredito('P', "01", "50", V("1,65"), V("60"));
+    acc.AcumularCredito('C', "01", "50", V("7,6"), V("60"));
+    dm.cdsParams.GERAR_REG_1010 = "S";
+    dm.cdsParams.NUM_PROCESSO_REG_1010 = "5001234";
+    GerarBlocoM(dm, Run());
+    GerarBloco1(dm, Run());
+    const std::vector<std::string> esperado = {
+        "|1001|0|",
+        "|1010|5001234||||||",
+        "|1500|032024|01||101|4,56|0,00|4,56|0,00|||4,56|0,00|||0,00|0,00|4,56|",
+        "|1990|4|",
+    };
+    EXPECT_EQ(Linhas("1"), esperado);
+
+    dm.cdsParams.GERAR_REG_1010 = "N";
+    NovaGeracao();
+    Run().blocoM.AcumularCredito('P', "01", "50", V("1,65"), V("60"));
+    GerarBloco1(dm, Run());
+    EXPECT_EQ(Linhas("1"), (std::vector<std::string>{
+                               "|1001|0|",
+                               "|1100|032024|01||101|0,99|0,00|0,99|0,00|||0,99|0,00|||0,00|0,00|0,99|",
+                               "|1990|3|",
+                           }));
 }
 
 TEST_F(BlocosMP, PeriodoAnteriorA2019TemM210DeTrezeCampos) {
@@ -58,10 +102,8 @@ TEST_F(BlocosMP, PeriodoAnteriorA2019TemM210DeTrezeCampos) {
     TListaErros erros;
     Run().blocoM.AcumularReceitaSemContribuicao(erros, "1", 'P', "06", "101", "", V("1"));
     GerarBlocoM(dm, Run());
-    EXPECT_EQ(Linhas("M210"),
-              (std::vector<std::string>{"|M210|01|0,00|0,00|0,0000|0,000||0,00|0,00|0,00|0,00|0,00|0,00|"}));
-    EXPECT_EQ(Linhas("M610"),
-              (std::vector<std::string>{"|M610|01|0,00|0,00|0,0000|0,000||0,00|0,00|0,00|0,00|0,00|0,00|"}));
+    EXPECT_EQ(Linhas("M210"), (std::vector<std::string>{"|M210|01|0,00|0,00|0,0000|||0,00|0,00|0,00|0,00|0,00|0,00|"}));
+    EXPECT_EQ(Linhas("M610"), (std::vector<std::string>{"|M610|01|0,00|0,00|0,0000|||0,00|0,00|0,00|0,00|0,00|0,00|"}));
 }
 
 TItemBlocoP Item(const char* ativ, const char* aliq, std::int64_t dezMilesimos) {

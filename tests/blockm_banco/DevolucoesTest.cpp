@@ -9,7 +9,7 @@ using test::Inserir;
 class Devolucoes : public test::EmpresaM {
 protected:
     // One entry with one item line.
-    void Devolucao(int filial, int fornec, int docto, const char* serie, Dia entrada, const char* cfop,
+    void Devolucao(int filial, int fornec, int docto, const char* serie, const db::Value& entrada, const char* cfop,
                    const char* prreal, const char* vricm, const char* aliqPis, const char* vlPis,
                    const char* aliqCofins, const char* vlCofins, int item = 1) {
         db::Connection& con = banco_.conexao();
@@ -104,6 +104,39 @@ TEST_F(Devolucoes, NaJanelaDeExclusaoDoIcmsSemOIcms) {
     }
 }
 
+// The window is whole days for the returns as for the items: an entry at
+// 10:00 on its last day (whose end reads 00:00) is inside. The contribution
+// is computed line by line, exactly, and rounded half away from zero: two
+// lines of (118,30 - 18,00) × 1,65 % = 1,65495 -> 1,65 give 3,30 (one
+// rounding of their sum would give 3,31), and × 7,6 % = 7,6228 -> 7,62 give
+// 15,24 (not 15,25). Outside the window the stored amounts are summed.
+TEST_F(Devolucoes, JanelaPorDiaEValorPorLinha) {
+    const struct {
+        const char* nome;
+        DataHora entrada;
+        const char *pis, *cofins;
+    } casos[] = {
+        {"ultimoDiaAsDez", FazerDataHora(FazerDia(2024, 3, 15), 10, 0, 0), "3,30", "15,24"},
+        {"primeiroDiaDepois", FazerDataHora(FazerDia(2024, 3, 16), 0, 0, 1), "3,90", "18,00"},
+    };
+    int docto = 700;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++docto;
+        banco_.executar("delete from NOTAENT; delete from ENTRADAMP;");
+        Devolucao(1, 9, docto, "1", c.entrada, "1202", "118.30", "18.00", "1.65", "1.95", "7.60", "9.00");
+        Devolucao(1, 9, docto, "1", c.entrada, "1202", "118.30", "18.00", "1.65", "1.95", "7.60", "9.00", 2);
+        TParametros& p = dm_->cdsParams;
+        p.DT_INI_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 1));
+        p.DT_FIM_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 15));
+        const TAcumuladoresM& acc = Ajustar();
+        ASSERT_EQ(acc.cdsRegM220.size(), 1u);
+        EXPECT_EQ(acc.cdsRegM220.begin()->second.VL_AJ.Formatar(2), c.pis);
+        EXPECT_EQ(acc.cdsRegM620.begin()->second.VL_AJ.Formatar(2), c.cofins);
+        EXPECT_EQ(acc.cdsRegM210.begin()->second.VL_AJUS_REDUC.Formatar(2), c.pis);
+    }
+}
+
 // The returns written as adjustments under the line they reduce, through a
 // whole Block M.
 TEST_F(Devolucoes, BlocoMComSoDevolucoes) {
@@ -113,10 +146,10 @@ TEST_F(Devolucoes, BlocoMComSoDevolucoes) {
     const std::vector<std::string> esperado = {
         "|M001|0|",
         "|M200|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
-        "|M210|01|0,00|0,00|0,00|0,00|0,00|1,6500|0,000||0,00|0,00|1,65|0,00|0,00|0,00|",
+        "|M210|01|0,00|0,00|0,00|0,00|0,00|1,6500|||0,00|0,00|1,65|0,00|0,00|0,00|",
         "|M220|0|1,65|06|500|DEVOLUCAO DE VENDAS|05032024|",
         "|M600|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
-        "|M610|01|0,00|0,00|0,00|0,00|0,00|7,6000|0,000||0,00|0,00|7,60|0,00|0,00|0,00|",
+        "|M610|01|0,00|0,00|0,00|0,00|0,00|7,6000|||0,00|0,00|7,60|0,00|0,00|0,00|",
         "|M620|0|7,60|06|500|DEVOLUCAO DE VENDAS|05032024|",
         "|M990|8|",
     };
@@ -142,7 +175,7 @@ TEST_F(Devolucoes, GeracaoSemEntradasEscreveAsDevolucoes) {
     p.DIR_GERACAO = (banco_.pasta() / "saida").string();
     const auto arquivo = GerarArquivoSped(*dm_);
     const std::string texto = test::LerArquivo(arquivo);
-    EXPECT_NE(texto.find("|M210|01|0,00|0,00|0,00|0,00|0,00|1,6500|0,000||0,00|0,00|1,65|0,00|0,00|0,00|\r\n"
+    EXPECT_NE(texto.find("|M210|01|0,00|0,00|0,00|0,00|0,00|1,6500|||0,00|0,00|1,65|0,00|0,00|0,00|\r\n"
                          "|M220|0|1,65|06|500|DEVOLUCAO DE VENDAS|05032024|\r\n"),
               std::string::npos);
     EXPECT_NE(texto.find("|M990|8|\r\n|P001|1|\r\n|P990|2|\r\n"), std::string::npos);

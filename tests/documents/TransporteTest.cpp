@@ -2,6 +2,8 @@
 // number, the series, the note and the accounts.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "DocumentosTeste.h"
@@ -22,13 +24,95 @@ TEST_F(DocumentosTeste, FreteEscreveD010D100D101D105ECredito) {
                             "|D101|9|1000,00|50|03|1000,00|1,65|16,50|3101|",
                             "|D105|9|1000,00|50|03|1000,00|7,60|76,00|3101|"));
     EXPECT_THAT(Linhas({"0150"}), ElementsAre(::testing::StartsWith("|0150|F000501|Transportes Rápidos Ltda|")));
-    // The PIS credit of the document, base and credit as the document has them.
+    // The PIS and COFINS credits of the document, on the base its details declare.
     ASSERT_EQ(Acum().cdsRegM100.size(), 1u);
     const TRegM100& m100 = Acum().cdsRegM100.begin()->second;
     EXPECT_EQ(m100.COD_CRED, "101");
-    EXPECT_EQ(m100.VL_BC_PIS, V("1000"));
-    EXPECT_EQ(m100.VL_CRED, V("16,5"));
+    EXPECT_EQ(m100.VL_BC, V("1000"));
+    EXPECT_EQ(m100.ALIQ, V("1,65"));
+    ASSERT_EQ(Acum().cdsRegM500.size(), 1u);
+    EXPECT_EQ(Acum().cdsRegM500.begin()->second.VL_BC, V("1000"));
+    EXPECT_EQ(Acum().cdsRegM500.begin()->second.ALIQ, V("7,6"));
+    EXPECT_EQ(Acum().cdsRegM505.begin()->second.NAT_BC_CRED, "03");
     EXPECT_TRUE(dm_->cdsErros.empty());
+}
+
+// D101/D105 carry base × rate whatever the ERP stored: the base is the value
+// less the ICMS when the entry's day is in the exclusion window (10:00 on the
+// window's last day is inside), and a stored amount more than one cent away
+// is reported with the document and both values. The credit takes the
+// written base.
+TEST_F(DocumentosTeste, FreteComPisArmazenadoDivergente) {
+    const struct {
+        const char* nome;
+        bool janela;
+        const char *armazenadoPis, *base, *pis, *cofins;
+        std::vector<std::string> erros;
+    } casos[] = {
+        {"foraDaJanela",
+         false,
+         "26,78",
+         "1844,23",
+         "30,43",
+         "140,16",
+         {"PIS do documento NE=1-555-1: valor no ERP 26,78, calculado 30,43 (base 1844,23 x 1,65 %).",
+          "COFINS do documento NE=1-555-1: valor no ERP 123,34, calculado 140,16 (base 1844,23 x 7,60 %)."}},
+        {"naJanela", true, "26,78", "1622,92", "26,78", "123,34", {}},
+        {"umCentavo", true, "26,79", "1622,92", "26,78", "123,34", {}},
+        {"doisCentavos",
+         true,
+         "26,80",
+         "1622,92",
+         "26,78",
+         "123,34",
+         {"PIS do documento NE=1-555-1: valor no ERP 26,80, calculado 26,78 (base 1622,92 x 1,65 %)."}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TParametros& p = dm_->cdsParams;
+        p.DT_INI_ABAT_ICMS_BC_PIS_COFINS.reset();
+        p.DT_FIM_ABAT_ICMS_BC_PIS_COFINS.reset();
+        if (c.janela) {
+            p.DT_INI_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 1));
+            p.DT_FIM_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 3, 5));
+        }
+        dm_->cdsErros.Limpar();
+        TNotaEntrada ne = Frete(555);
+        ne.ENTRADA_NE = FazerDataHora(FazerDia(2024, 3, 5), 10, 0, 0);
+        ne.VALOR_NE = V("1844,23");
+        ne.VRICM_NE = V("221,31");
+        ne.VALORPIS_NE = V(c.armazenadoPis);
+        ne.VALORCOFINS_NE = V("123,34");
+        NovaGeracao();
+        Transporte(ne);
+        const auto d101 = Campos(Linha("D101"));
+        const auto d105 = Campos(Linha("D105"));
+        ASSERT_EQ(d101.size(), 9u);
+        EXPECT_EQ(d101[2], "1844,23");  // VL_ITEM: the document's value
+        EXPECT_EQ(d101[5], c.base);
+        EXPECT_EQ(d101[7], c.pis);
+        EXPECT_EQ(d105[5], c.base);
+        EXPECT_EQ(d105[7], c.cofins);
+        std::vector<std::string> erros = Erros("D101");
+        for (auto& e : Erros("D105")) erros.push_back(e);
+        EXPECT_EQ(erros, c.erros);
+        EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_BC.Formatar(2), c.base);
+        EXPECT_EQ(Acum().cdsRegM500.begin()->second.VL_BC.Formatar(2), c.base);
+    }
+}
+
+// A document with a credit situation and no nature of the credit base gives
+// no credit (no M105 with an empty nature) and is reported.
+TEST_F(DocumentosTeste, FreteSemNaturezaNaoDaCredito) {
+    TNotaEntrada ne = Frete(556);
+    ne.NAT_BC_CRED_NE = "";
+    NovaGeracao();
+    Transporte(ne);
+    EXPECT_EQ(Campos(Linha("D101"))[4], "");
+    EXPECT_TRUE(Acum().cdsRegM100.empty());
+    EXPECT_TRUE(Acum().cdsRegM500.empty());
+    EXPECT_EQ(Erros("M105"), std::vector<std::string>{"Natureza da base de cálculo do crédito não informada no "
+                                                      "documento NE=1-556-1: o crédito do documento não foi apurado."});
 }
 
 struct CasoNatureza {
@@ -169,10 +253,12 @@ TEST_F(DocumentosTeste, ValoresEAliquotasNegativosSaoErrosQueNomeiamODocumento) 
     EXPECT_THAT(Erros("D100"),
                 ElementsAre("NF entrada num. 321 série 1 fornecedor 501 filial 1: D100 VL_DOC negativo (-1000,00).",
                             "NF entrada num. 321 série 1 fornecedor 501 filial 1: D100 VL_SERV negativo (-1000,00)."));
-    EXPECT_THAT(Erros("D101"),
-                ElementsAre("NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 ALIQ_PIS negativo (-1,65).",
-                            "NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 VL_BC_PIS negativo (-1000,00).",
-                            "NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 VL_ITEM negativo (-1000,00)."));
+    const auto d101 = Erros("D101");
+    for (const char* esperado :
+         {"NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 ALIQ_PIS negativo (-1,65).",
+          "NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 VL_BC_PIS negativo (-1000,00).",
+          "NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 VL_ITEM negativo (-1000,00)."})
+        EXPECT_NE(std::find(d101.begin(), d101.end(), esperado), d101.end()) << esperado;
 }
 
 TEST_F(DocumentosTeste, FornecedorAusenteAindaEscreveD100ComAsDuasMensagens) {

@@ -18,10 +18,32 @@ TEST_F(DocumentosTeste, ContaDeEnergiaEscreveC010C500C501C505ECredito) {
                     "|C500|F000502|06|00|U||7001|04032024|05032024|2500,00|450,00||41,25|190,00||",
                     "|C501|50|2500,00|04|2500,00|1,65|41,25|3102|", "|C505|50|2500,00|04|2500,00|7,60|190,00||"));
     ASSERT_EQ(Acum().cdsRegM100.size(), 1u);
-    EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_CRED, V("41,25"));
-    EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_BC_PIS, V("2500"));
+    EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_BC, V("2500"));
     ASSERT_EQ(Acum().cdsRegM105.size(), 1u);
     EXPECT_EQ(Acum().cdsRegM105.begin()->second.NAT_BC_CRED, "04");
+    ASSERT_EQ(Acum().cdsRegM500.size(), 1u);
+    EXPECT_EQ(Acum().cdsRegM500.begin()->second.VL_BC, V("2500"));
+    EXPECT_EQ(Acum().cdsRegM505.begin()->second.CST, "50");
+}
+
+// Inside the ICMS exclusion window the bill's base is its value less the
+// ICMS, C500 carries the amounts of its C501/C505, and the ERP's amounts on
+// the whole value are reported.
+TEST_F(DocumentosTeste, ContaDeEnergiaNaJanelaDeExclusaoDoIcms) {
+    dm_->cdsParams.DT_INI_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 1, 1));
+    dm_->cdsParams.DT_FIM_ABAT_ICMS_BC_PIS_COFINS = FazerDataHora(FazerDia(2024, 12, 31));
+    NovaGeracao();
+    Utilidade(Energia());
+    // 2500 - 450 = 2050: PIS 33,825 -> 33,83, COFINS 155,80.
+    EXPECT_THAT(
+        Linhas({"C500", "C501", "C505"}),
+        ElementsAre("|C500|F000502|06|00|U||7001|04032024|05032024|2500,00|450,00||33,83|155,80||",
+                    "|C501|50|2500,00|04|2050,00|1,65|33,83|3102|", "|C505|50|2500,00|04|2050,00|7,60|155,80||"));
+    EXPECT_EQ(Erros("C501"), std::vector<std::string>{"PIS do documento NE=1-7001-1: valor no ERP 41,25, calculado "
+                                                      "33,83 (base 2050,00 x 1,65 %)."});
+    EXPECT_EQ(Erros("C505"), std::vector<std::string>{"COFINS do documento NE=1-7001-1: valor no ERP 190,00, "
+                                                      "calculado 155,80 (base 2050,00 x 7,60 %)."});
+    EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_BC, V("2050"));
 }
 
 TEST_F(DocumentosTeste, C500TemQuatorzeCamposAte2019EQuinzeDesde2020) {

@@ -1,8 +1,11 @@
 #pragma once
 // A company month through the command line, compared line by line with its
 // expected file: golden/SPED_EFD_2024_03.TXT beside the fixture empresa.sql,
-// each figure derived in golden/README.md. SPED_GOLDEN_ATUALIZAR=1 rewrites the
-// expected file from the run, for review.
+// each figure derived in golden/README.md. When the fixture has data problems
+// on purpose, golden/ERROS.txt holds the entries the error report must list
+// (and the run ends with status 3); without it the run must have none.
+// SPED_GOLDEN_ATUALIZAR=1 rewrites the expected files from the run, for
+// review.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,8 +30,22 @@ inline std::vector<std::string> LinhasDoTexto(const std::string& texto) {
     return linhas;
 }
 
+// The entries of an error report ("Reg.: " lines with their continuations).
+inline std::vector<std::string> EntradasDoRelatorio(const std::string& texto) {
+    std::vector<std::string> entradas;
+    for (const std::string& l : LinhasDoTexto(texto)) {
+        if (l.starts_with("Reg.: "))
+            entradas.push_back(l);
+        else if (!entradas.empty() && l.starts_with("           ") && l.find_first_not_of(' ') != std::string::npos)
+            entradas.push_back(l);
+    }
+    return entradas;
+}
+
 // Runs `sped-efd generate` for establishment 1, March 2024, on the fixture of
-// `pasta` with the given `--set` values, expects exit 0 and the expected file.
+// `pasta` with the given `--set` values, expects the exit status and the error
+// entries of golden/ERROS.txt (exit 0 and no report without it) and the
+// expected file.
 inline void CompararComArquivoDourado(const std::filesystem::path& pasta, const std::vector<std::string>& valores) {
     BancoTeste banco;
     banco.executarArquivo(pasta / "empresa.sql");
@@ -43,10 +60,22 @@ inline void CompararComArquivoDourado(const std::filesystem::path& pasta, const 
         args.push_back("--set");
         args.push_back(v);
     }
+    const auto relatorio = banco.pasta() / "relatorio.txt";
+    args.push_back("--relatorio");
+    args.push_back(relatorio.string());
+    const auto errosEsperados = pasta / "ERROS.txt";
+    const bool comErros = std::filesystem::exists(errosEsperados);
     std::ostringstream out, err;
     cli::ComandoGerar comando(out, err, false);
     const int status = comando.execute(args);
-    ASSERT_EQ(status, 0) << out.str() << err.str();
+    if (std::getenv("SPED_GOLDEN_ATUALIZAR") && comErros && status == 3) {
+        std::ofstream arquivo(errosEsperados, std::ios::binary);
+        for (const auto& l : EntradasDoRelatorio(LerArquivo(relatorio))) arquivo << l << '\n';
+    }
+    ASSERT_EQ(status, comErros ? 3 : 0) << out.str() << err.str();
+    if (comErros) {
+        EXPECT_EQ(EntradasDoRelatorio(LerArquivo(relatorio)), LinhasDoTexto(LerArquivo(errosEsperados)));
+    }
     const std::string gerado = LerArquivo(saida / "SPED_EFD_2024_03.TXT");
     const auto esperado = pasta / "SPED_EFD_2024_03.TXT";
     if (std::getenv("SPED_GOLDEN_ATUALIZAR")) std::ofstream(esperado, std::ios::binary) << gerado;

@@ -147,12 +147,12 @@ int TBenchAcumuladores::execute(const std::vector<std::string>& args) {
         TAcumuladoresM acc(params);
         comAcumulo = std::min(comAcumulo, Medir(textos, &acc, controle));
         totalPis = TValor{};
-        for (const auto& [k, l] : acc.cdsRegM210) totalPis += l.VL_CONT_APUR;
+        for (const auto& [k, l] : acc.cdsRegM210) totalPis += l.VL_BC_CONT;
         TAcumuladoresM acc2(params);
         soAcumulo = std::min(soAcumulo, MedirSoAcumulo(prontos, n, acc2));
     }
     const double porMilhao = 1e6 / static_cast<double>(n);
-    std::printf("C170 registers: %lld (control %zu, PIS fed %s)\n", static_cast<long long>(n), controle,
+    std::printf("C170 registers: %lld (control %zu, PIS base fed %s)\n", static_cast<long long>(n), controle,
                 totalPis.Formatar(2).c_str());
     std::printf("build only:            %8.3f CPU s per million\n", base * porMilhao);
     std::printf("build and accumulate:  %8.3f CPU s per million\n", comAcumulo * porMilhao);

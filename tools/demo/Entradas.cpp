@@ -68,6 +68,26 @@ struct Entradas::Item {
     std::int64_t totalItem = 0;
 };
 
+namespace {
+
+// The contributions of the rows of one line, row by row: each row stores what
+// its base adds to the rounded contributions of the running sum, so the rows
+// add up to the contributions of the line's summed base, and each row stays
+// within a cent of its own.
+struct ParcelaContribuicoes {
+    std::int64_t base = 0, pis = 0, cofins = 0;
+    template <class Item>
+    void proxima(std::int64_t baseLinha, Item& it) {
+        base += baseLinha;
+        it.pis = Percentual(base, it.aliqPis) - pis;
+        it.cofins = Percentual(base, it.aliqCofins) - cofins;
+        pis += it.pis;
+        cofins += it.cofins;
+    }
+};
+
+}  // namespace
+
 Entradas::Entradas(Contexto& ctx, long long notas)
     : ctx_(ctx),
       notas_(notas),
@@ -145,8 +165,8 @@ Entradas::Item Entradas::itemMateria(const Documento& doc, const MateriaDemo& m)
         it.aliqPis = kAliqPis;
         it.aliqCofins = kAliqCofins;
     }
-    it.pis = Percentual(it.prreal - it.icms, it.aliqPis);
-    it.cofins = Percentual(it.prreal - it.icms, it.aliqCofins);
+    it.pis = Percentual(BaseContribuicoes(doc.entrada, it.prreal, it.icms), it.aliqPis);
+    it.cofins = Percentual(BaseContribuicoes(doc.entrada, it.prreal, it.icms), it.aliqCofins);
     it.infAdic = rnd.chance(0.1) ? fmt::format("Lote {}", rnd.entre(1000, 9999)) : "";
     const double mov = rnd.real();
     it.movFisica = mov < 0.6 ? "" : (mov < 0.9 ? "S" : "N");
@@ -192,6 +212,10 @@ void Entradas::compras(long long quantidade) {
                 it.aliqCofins = kAliqCofins;
                 const std::size_t tamanhos = p.tamanhos.empty() ? 1 : std::min<std::size_t>(3, p.tamanhos.size());
                 const std::size_t primeiro = p.tamanhos.empty() ? 0 : rnd.indice(p.tamanhos.size() - tamanhos + 1);
+                // The item's sizes are declared as one line: each row's share
+                // of the contributions is what the running sum adds, so that
+                // the line's stored amounts are those of its summed base.
+                ParcelaContribuicoes parcela;
                 for (std::size_t k = 0; k < tamanhos; ++k) {
                     it.tamanho = p.tamanhos.empty() ? std::string() : p.tamanhos[primeiro + k];
                     it.qtde4 = rnd.entre(6, 48) * 10000;
@@ -200,8 +224,7 @@ void Entradas::compras(long long quantidade) {
                     it.prreal = it.total;
                     it.baseIcms = it.total;
                     it.icms = Percentual(it.baseIcms, it.aliqIcms);
-                    it.pis = Percentual(it.prreal - it.icms, it.aliqPis);
-                    it.cofins = Percentual(it.prreal - it.icms, it.aliqCofins);
+                    parcela.proxima(BaseContribuicoes(doc.entrada, it.prreal, it.icms), it);
                     inserirItemProduto(doc, it, i, static_cast<int>(k + 1));
                     doc.valor += it.prreal;
                     doc.baseIcms += it.baseIcms;
@@ -220,8 +243,13 @@ void Entradas::compras(long long quantidade) {
                 const std::size_t tamanhos = m.tamanhos.empty() ? 1 : 2 + rnd.indice(3);
                 const std::size_t primeiro = m.tamanhos.empty() ? 0 : rnd.indice(m.tamanhos.size() - tamanhos + 1);
                 it.totalItem = it.total * static_cast<std::int64_t>(tamanhos);
+                // Size rows that are declared as one line add up to the
+                // contributions of its summed base (see ParcelaContribuicoes).
+                ParcelaContribuicoes parcela;
+                const std::int64_t baseLinha = BaseContribuicoes(doc.entrada, it.prreal, it.icms);
                 for (std::size_t k = 0; k < tamanhos; ++k) {
                     it.tamanho = m.tamanhos.empty() ? std::string() : m.tamanhos[primeiro + k];
+                    parcela.proxima(baseLinha, it);
                     inserirItem(doc, it, i, static_cast<int>(k + 1));
                     doc.valor += it.prreal;
                     doc.desconto += it.desconto;
@@ -270,8 +298,8 @@ void Entradas::importacoes(long long quantidade) {
             it.aliqCofins = 96500;  // COFINS-importação
             it.cstPis = "50";
             it.natBcCred = "02";
-            it.pis = Percentual(it.total, it.aliqPis);
-            it.cofins = Percentual(it.total, it.aliqCofins);
+            it.pis = Percentual(BaseContribuicoes(doc.entrada, it.prreal, it.icms), it.aliqPis);
+            it.cofins = Percentual(BaseContribuicoes(doc.entrada, it.prreal, it.icms), it.aliqCofins);
             it.tpImport = "DI";
             it.numImport = di;
             it.acDrawback = i == 2 ? fmt::format("2024{:07}", rnd.entre(1, 9999999)) : "";
@@ -326,8 +354,8 @@ void Entradas::devolucoes() {
         it.natBcCred = "12";
         it.aliqPis = kAliqPis;
         it.aliqCofins = kAliqCofins;
-        it.pis = Percentual(it.prreal - it.icms, it.aliqPis);
-        it.cofins = Percentual(it.prreal - it.icms, it.aliqCofins);
+        it.pis = Percentual(BaseContribuicoes(doc.entrada, it.prreal, it.icms), it.aliqPis);
+        it.cofins = Percentual(BaseContribuicoes(doc.entrada, it.prreal, it.icms), it.aliqCofins);
         it.filialDevol = v.filial;
         it.nfDevol = v.docto;
         it.serieDevol = v.serie;
@@ -377,8 +405,8 @@ void Entradas::fretes() {
         doc.natBcCred = f.daVenda ? "07" : "03";
         doc.aliqPis = kAliqPis;
         doc.aliqCofins = kAliqCofins;
-        doc.pis = Percentual(doc.valor - doc.icms, kAliqPis);
-        doc.cofins = Percentual(doc.valor - doc.icms, kAliqCofins);
+        doc.pis = Percentual(BaseContribuicoes(doc.entrada, doc.valor, doc.icms), kAliqPis);
+        doc.cofins = Percentual(BaseContribuicoes(doc.entrada, doc.valor, doc.icms), kAliqCofins);
         doc.centroCusto = true;
         doc.prazo = "30 DD";
         doc.parcelas = 1;
@@ -433,8 +461,8 @@ void Entradas::utilidades() {
                 doc.natBcCred = c.nat;
                 doc.aliqPis = kAliqPis;
                 doc.aliqCofins = kAliqCofins;
-                doc.pis = Percentual(doc.valor - doc.icms, kAliqPis);
-                doc.cofins = Percentual(doc.valor - doc.icms, kAliqCofins);
+                doc.pis = Percentual(BaseContribuicoes(doc.entrada, doc.valor, doc.icms), kAliqPis);
+                doc.cofins = Percentual(BaseContribuicoes(doc.entrada, doc.valor, doc.icms), kAliqCofins);
             }
             doc.centroCusto = true;
             doc.prazo = "A VISTA";

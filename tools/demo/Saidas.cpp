@@ -357,7 +357,7 @@ void Saidas::itemProduto(Nota& nota, int item, Totais& t) {
         aliqCofins = 0;
         nota.cstsSemAliquota.insert(cstPis);
     }
-    const std::int64_t basePisCofins = complementar ? valor : prreal - icms;
+    const std::int64_t basePisCofins = BaseContribuicoes(nota.emissao, complementar ? valor : prreal, icms);
     const std::int64_t pis = Percentual(basePisCofins, aliqPis);
     const std::int64_t cofins = Percentual(basePisCofins, aliqCofins);
 

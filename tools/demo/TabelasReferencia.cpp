@@ -1,5 +1,7 @@
 #include "TabelasReferencia.h"
 
+#include "Valores.h"
+
 #include <fmt/format.h>
 
 #include <string>
@@ -95,30 +97,31 @@ void TabelasReferencia::gerar() {
 }
 
 void TabelasReferencia::parametros() {
-    InserirLinhas(ctx_, "PARAM",
-                  {
-                      Param("SPED", "SEPARAR_ARQ_POR_FILIAL", "N", "Um arquivo por filial"),
-                      Param("SPED", "SERIE_DOCTO_3_DIGITOS", "S", "Série com três dígitos"),
-                      Param("SPED", "GERAR_C170_SAI_QTDE_ZERO", "N", "C170 de saída sem quantidade"),
-                      Param("SPED", "DT_INI_ABAT_ICMS_BC_PIS_COFINS", "15/03/2017", "Exclusão do ICMS: início"),
-                      Param("SPED", "DT_FIM_ABAT_ICMS_BC_PIS_COFINS", "31/12/2030", "Exclusão do ICMS: fim"),
-                      Param("SPED", "GERAR_CODCONTAB_D100_D500", "S", "Conta contábil em D100/D500"),
-                      Param("SPED", "VALIDAR_REG_0205", "S", "Validar alterações de itens"),
-                      Param("SPED", "PESQ_NCM_PADRONIZ_PRODUTO", "S", "NCM da padronização"),
-                      Param("SPED", "COD_CONTAB_FORMATADO", "S", "Conta contábil formatada"),
-                      Param("SPED", "GERAR_COR_MPRIMA", "S", "Cor no código da matéria-prima"),
-                      Param("SPED", "GERAR_GRADE_MP", "S", "Grade de matéria-prima"),
-                      Param("EMISNOTA", "PROD_ITEM_ESTOQUE", "S", "Itens de estoque"),
-                      Param("EMISNOTA", "GERAR_DESC_PROD_ITEM_EST", "N", "Descrição do item de estoque"),
-                      Param("EMISNOTA", "DESC_COM_COD_PROD", "S", "Descrição com código do produto"),
-                      Param("EMISNOTA", "COD_DESC_FAT_TODOS_GR_CLIENTE", "N", "Código de faturamento por grupo"),
-                      Param("EMISNOTA", "FILIAL_GERAR_COD_DESC_FAT", "", "Filiais com código de faturamento"),
-                      Param("NOTA_FISCAL_ENTRADA", "CFOP_DEVOLUCAO", "1201-1202-1203-2201-2202-2203-1410-2410",
-                            "CFOPs de devolução"),
-                      Param("PRODUTO", "GRUPO_PROD_DEVOL", "ACESS", "Grupo sem vínculo de devolução"),
-                      Param("CONTABIL", "COD_CONTABILIDADE", "DEMO", "Instalação"),
-                      Param("CONTA_CONTABIL", "FORMATO", "01010104", "Máscara da conta contábil"),
-                  });
+    InserirLinhas(
+        ctx_, "PARAM",
+        {
+            Param("SPED", "SEPARAR_ARQ_POR_FILIAL", "N", "Um arquivo por filial"),
+            Param("SPED", "SERIE_DOCTO_3_DIGITOS", "S", "Série com três dígitos"),
+            Param("SPED", "GERAR_C170_SAI_QTDE_ZERO", "N", "C170 de saída sem quantidade"),
+            Param("SPED", "DT_INI_ABAT_ICMS_BC_PIS_COFINS", kInicioExclusaoIcmsTexto, "Exclusão do ICMS: início"),
+            Param("SPED", "DT_FIM_ABAT_ICMS_BC_PIS_COFINS", kFimExclusaoIcmsTexto, "Exclusão do ICMS: fim"),
+            Param("SPED", "GERAR_CODCONTAB_D100_D500", "S", "Conta contábil em D100/D500"),
+            Param("SPED", "VALIDAR_REG_0205", "S", "Validar alterações de itens"),
+            Param("SPED", "PESQ_NCM_PADRONIZ_PRODUTO", "S", "NCM da padronização"),
+            Param("SPED", "COD_CONTAB_FORMATADO", "S", "Conta contábil formatada"),
+            Param("SPED", "GERAR_COR_MPRIMA", "S", "Cor no código da matéria-prima"),
+            Param("SPED", "GERAR_GRADE_MP", "S", "Grade de matéria-prima"),
+            Param("EMISNOTA", "PROD_ITEM_ESTOQUE", "S", "Itens de estoque"),
+            Param("EMISNOTA", "GERAR_DESC_PROD_ITEM_EST", "N", "Descrição do item de estoque"),
+            Param("EMISNOTA", "DESC_COM_COD_PROD", "S", "Descrição com código do produto"),
+            Param("EMISNOTA", "COD_DESC_FAT_TODOS_GR_CLIENTE", "N", "Código de faturamento por grupo"),
+            Param("EMISNOTA", "FILIAL_GERAR_COD_DESC_FAT", "", "Filiais com código de faturamento"),
+            Param("NOTA_FISCAL_ENTRADA", "CFOP_DEVOLUCAO", "1201-1202-1203-2201-2202-2203-1410-2410",
+                  "CFOPs de devolução"),
+            Param("PRODUTO", "GRUPO_PROD_DEVOL", "ACESS", "Grupo sem vínculo de devolução"),
+            Param("CONTABIL", "COD_CONTABILIDADE", "DEMO", "Instalação"),
+            Param("CONTA_CONTABIL", "FORMATO", "01010104", "Máscara da conta contábil"),
+        });
     Linha config;
     config.com("ID_CONFIG", std::int64_t{1}).texto("NOME_EMPRESA", "CALÇADOS AURORA");
     InserirLinhas(ctx_, "CONFIG", {std::move(config)});
