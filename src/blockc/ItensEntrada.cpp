@@ -365,7 +365,7 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     AtribuirValor(reg, "VL_COFINS", pc.VL_COFINS.Formatar(2));
     resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta, DescricaoNotaEntrada(nota));
     AtribuirValor(reg, "COD_CTA", resolvido.codCta);
-    ConferirNegativos(dm, reg, DescricaoNotaEntrada(nota) + ", item " + numItem);
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota) + ", item " + numItem);
     dm.GravarRegistro(reg);
 
     const auto erro = [&](const char* oque) {
@@ -473,6 +473,11 @@ void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, con
         if (dm.cdsParams.REG_1011_SEM_ICMS_BC_PISCOFINS == "S" && natOper.size() >= 2 && natOper[1] == '2')
             AcumularReg1011Entrada(dm, run, doc, item, resolvido);
     }
+    // The nature of a credit line's base reaches M105/M505: from the table.
+    if (!run.blocoM.CodCred(CstDoisDigitos(item.CST_PIS), false).empty() ||
+        !run.blocoM.CodCred(CstDoisDigitos(item.CST_COFINS), false).empty())
+        ConferirCodigoDocumento(dm, "M105", "NAT_BC_CRED", NaturezaCreditoItem(item),
+                                fmt::format("{}, item {}", DescricaoNotaEntrada(doc.nota), item.ITEM));
     AcumularCreditoItem(dm, run, item);
 }
 

@@ -81,7 +81,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     std::string codCta = GerarReg0500(dm, run, conta, DescricaoNotaSaida(n));
     AtribuirValor(reg, "COD_CTA", codCta);
     // The store hands every stored C170 to Block M's contribution lines.
-    ConferirNegativos(dm, reg, DescricaoNotaSaida(n) + ", item " + item);
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n) + ", item " + item);
     dm.GravarRegistro(reg);
 
     if (Aparar(i.CST_SA).size() != 3)
@@ -119,6 +119,25 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
     r.COD_CTA = c170.codCta;
     SuspenderIcms1011(r, i.VRICM_SA);
     run.bloco1.cdsReg1011.push_back(std::move(r));
+}
+
+// No amount of a written line leaves the file unannounced: its PIS (COFINS)
+// goes to a contribution line (M210/M610, tax situations 01 to 05) or, with a
+// zero rate, to the revenues without contribution (M400/M800). A line that
+// neither takes has its amount out of the assessment, and that is reported.
+void AvisarValorSemRegistroNoBlocoM(TdmPrinc& dm, const TNotaSaida& n, const TItemSaida& i) {
+    const TContribuicoesItem pc = ContribuicoesItemSaida(dm.cdsParams, i);
+    auto conferir = [&](const char* tributo, const char* campo, const std::string& cst, TValor aliq, TValor valor,
+                        const char* contribuicao, const char* semContribuicao) {
+        if (aliq.Zero() || !(valor > TValor{}) || TAcumuladoresM::CstComContribuicao(cst)) return;
+        dm.AdicionarErro("C170", fmt::format("{}, item {}: {} \"{}\" com {} de {} e alíquota {}: nenhum registro do "
+                                             "bloco M toma esse valor ({} toma os CST 01 a 05, {} as receitas sem "
+                                             "alíquota); ele fica fora da apuração.",
+                                             DescricaoNotaSaida(n), i.ITEM_SA, campo, cst, tributo, Valor2(valor),
+                                             Valor2(aliq), contribuicao, semContribuicao));
+    };
+    conferir("PIS", "CST_PIS", CstDoisDigitos(i.CST_PIS_SA), i.ALIQ_PIS_SA, pc.VL_PIS, "M210", "M400");
+    conferir("COFINS", "CST_COFINS", CstDoisDigitos(i.CST_COFINS_SA), i.ALIQ_COFINS_SA, pc.VL_COFINS, "M610", "M800");
 }
 
 }  // namespace
@@ -171,6 +190,7 @@ void GerarItensSaida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TI
     if (QuantidadeItem(i).Sinal() > 0 || p.GERAR_C170_SAI_QTDE_ZERO == "S") {
         const TC170Escrito c170 = GerarRegC170Saida(dm, run, n, i);
         if (p.REG_1011_SEM_ICMS_BC_PISCOFINS == "S") AcumularReg1011Saida(dm, run, n, i, c170);
+        AvisarValorSemRegistroNoBlocoM(dm, n, i);
     }
     // The revenue of every line of an accepted invoice, with or without C170.
     const bool precisaReceita = i.ALIQ_PIS_SA.Zero() || i.ALIQ_COFINS_SA.Zero() || p.GERAR_REG_P == "S";

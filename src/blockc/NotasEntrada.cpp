@@ -398,7 +398,7 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     // A document without content keeps only its identification.
     if (semConteudo)
         for (int i = 9; i < static_cast<int>(reg.size()); ++i) AtribuirValorPosicao(reg, i, "");
-    ConferirNegativos(dm, reg, DescricaoNotaEntrada(nota));
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota));
     dm.GravarRegistro(reg);
     return codPart;
 }

@@ -303,7 +303,7 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
     // to the access key.
     if (semValores)
         for (int pos = 9; pos < static_cast<int>(reg.size()); ++pos) AtribuirValorPosicao(reg, pos, "");
-    ConferirNegativos(dm, reg, DescricaoNotaSaida(n));
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n));
     dm.GravarRegistro(reg);
 }
 

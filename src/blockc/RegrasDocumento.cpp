@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+#include <unordered_map>
+
 #include "app/Caches.h"
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
@@ -9,7 +12,9 @@
 #include "app/Parametros.h"
 #include "blockp1/EstadoBloco1.h"
 #include "framework/Formatacao.h"
+#include "framework/LeiauteEfd.h"
 #include "framework/RegistroEFD.h"
+#include "framework/TabelasOficiais.h"
 
 namespace sped {
 
@@ -205,18 +210,68 @@ bool DocumentoRepetido(TdmPrinc& dm, TExecucao& run, std::string_view registro,
     return true;
 }
 
-void ConferirNegativos(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento) {
-    std::string cod;
-    for (const auto& e : reg.entradas()) {
-        if (e.nome == "REG") {
-            cod = e.valor;
-            continue;
-        }
+namespace {
+
+// Reports `valor` when `dominio` does not take it in the period.
+void ConferirCodigo(TdmPrinc& dm, const TDominioCampo& dominio, std::string_view valor, std::string_view documento) {
+    const std::string escrito = ValorEscrito(valor);
+    if (escrito.empty()) return;  // whether it may be empty is the layout's question
+    const Dia periodo = dm.cdsParams.DATA_INI;
+    const TSituacaoCodigo situacao = dominio.Situacao(escrito, periodo);
+    if (situacao == TSituacaoCodigo::Permitido || situacao == TSituacaoCodigo::ComAviso) return;  // the check warns
+    // The codes the period may use, unless the table's name is all there is to say.
+    const std::string esperado = dominio.Esperado(periodo);
+    const std::string lista = esperado == dominio.NomeTabela() ? std::string() : "; esperado: " + esperado;
+    if (situacao == TSituacaoCodigo::ForaDaTabela)
+        dm.AdicionarErro(dominio.registro,
+                         fmt::format("{}: {} {} \"{}\" não está na {}{}.", documento, dominio.registro, dominio.campo,
+                                     escrito, dominio.NomeTabela(), lista));
+    else
+        dm.AdicionarErro(dominio.registro, fmt::format("{}: {} {} \"{}\" não vale para o período{}.", documento,
+                                                       dominio.registro, dominio.campo, escrito, lista));
+}
+
+// The coded fields of a register by their place in the line (REG first),
+// under the layout's names (a description may call a field otherwise:
+// IND_PAGTO is IND_PGTO). Worked out once per register code.
+const std::vector<const TDominioCampo*>& DominiosPorPosicao(const std::string& cod) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::vector<const TDominioCampo*>> porCodigo;
+    std::lock_guard trava(mutex);
+    auto [it, novo] = porCodigo.try_emplace(cod);
+    if (novo) {
+        const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+        const TTabelasOficiais& tabelas = TTabelasOficiais::Padrao();
+        if (const int indice = leiaute.Indice(cod); indice >= 0)
+            for (const TCampoLeiaute& campo : leiaute.Registro(indice).campos)
+                it->second.push_back(tabelas.Dominio(cod, campo.nome));
+    }
+    return it->second;
+}
+
+}  // namespace
+
+void ConferirCodigoDocumento(TdmPrinc& dm, std::string_view registro, std::string_view campo, std::string_view valor,
+                             std::string_view documento) {
+    if (const TDominioCampo* dominio = TTabelasOficiais::Padrao().Dominio(registro, campo))
+        ConferirCodigo(dm, *dominio, valor, documento);
+}
+
+void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento) {
+    const std::string cod = LerValor(reg, "REG");
+    const auto& dominios = DominiosPorPosicao(cod);
+    const auto& entradas = reg.entradas();
+    for (std::size_t k = 1; k < entradas.size(); ++k) {
+        const auto& e = entradas[k];
         const std::string_view nome = e.nome;
         const bool numerico = nome.starts_with("VL_") || nome.starts_with("ALIQ_") || nome.starts_with("QTD") ||
                               nome.starts_with("QUANT_");
-        if (!numerico || e.valor.empty() || e.valor.front() != '-') continue;
-        dm.AdicionarErro(cod, fmt::format("{}: {} {} negativo ({}).", documento, cod, nome, e.valor));
+        if (numerico) {
+            if (!e.valor.empty() && e.valor.front() == '-')
+                dm.AdicionarErro(cod, fmt::format("{}: {} {} negativo ({}).", documento, cod, nome, e.valor));
+        } else if (k < dominios.size() && dominios[k]) {
+            ConferirCodigo(dm, *dominios[k], e.valor, documento);
+        }
     }
 }
 

@@ -154,9 +154,17 @@ std::string MensagemValorForaDoLimiteAoGravar(std::string_view documento, std::s
 bool DocumentoRepetido(TdmPrinc& dm, TExecucao& run, std::string_view registro,
                        std::initializer_list<std::string_view> identidade, const std::string& descricao);
 
-// The fields of a document register that hold an amount, a rate or a
-// quantity ("VL_", "ALIQ_", "QTD", "QUANT_") and are negative: each is an
-// error entry under the register, naming the document and the field.
-void ConferirNegativos(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento);
+// What a document register must hold before it is written, each fault an
+// error entry under the register naming the document (and the line) and the
+// field: an amount, a rate or a quantity ("VL_", "ALIQ_", "QTD", "QUANT_")
+// that is negative; a code (situation, model, indicator, tax situation,
+// nature of the credit base) that is not in the official table of its field,
+// or not for the period. The register is still written: its problem is known.
+void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento);
+// The code check alone, for a value that a register of another block takes
+// from the document (M105's NAT_BC_CRED from an incoming line): reports under
+// `registro` when `valor` may not stand in `campo` of `registro`.
+void ConferirCodigoDocumento(TdmPrinc& dm, std::string_view registro, std::string_view campo, std::string_view valor,
+                             std::string_view documento);
 
 }  // namespace sped

@@ -138,6 +138,8 @@ std::string TAcumuladoresM::CodCred(std::string_view cst, bool importacao) const
     return std::string(1, grupo) + (importacao ? std::string("08") : "0" + params_.TIPO_CONTRIB);
 }
 
+bool TAcumuladoresM::CstComContribuicao(std::string_view cst) { return CstTributado(cst); }
+
 void TAcumuladoresM::AcumularContribuicaoC170(const TRegistroEFD& c170) {
     const CamposC170 c(c170);
     const TValor vlPis = ValorDe(c.VL_PIS);

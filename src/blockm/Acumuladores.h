@@ -121,6 +121,9 @@ public:
 
     // A stored C170: adds its PIS and COFINS to the contribution lines.
     void AcumularContribuicaoC170(const TRegistroEFD& c170);
+    // Whether AcumularContribuicaoC170 takes an amount of that tax situation
+    // (01 to 05) into M210/M610.
+    static bool CstComContribuicao(std::string_view cst);
     // One credit of PIS ('P') or COFINS ('C'): the nature of its base, its
     // tax situation, rate (percent) and base as the document declares them;
     // `importacao` for imported goods. Credit situations only (CodCred).

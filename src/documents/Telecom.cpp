@@ -50,7 +50,7 @@ void GerarDocumentoTelecom(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne)
     AtribuirValor(reg, "COD_INF", "");
     AtribuirValor(reg, "VL_PIS", "");
     AtribuirValor(reg, "VL_COFINS", "");
-    ConferirNegativos(dm, reg, DescricaoNotaEntrada(ne));
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
 
     // The same base and amounts as the other bills, though they give no credit.

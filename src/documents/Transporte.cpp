@@ -152,7 +152,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     AtribuirValor(reg, "VL_NT", Valor2(ne.ISENTOICMS_NE + ne.OUTROSICMS_NE));
     AtribuirValor(reg, "COD_INF", codInf);
     AtribuirValor(reg, "COD_CTA", contaD100);
-    ConferirNegativos(dm, reg, DescricaoNotaEntrada(ne));
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
 
     // The nature of the freight is the same for both details: asked once.
@@ -171,7 +171,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
         AtribuirValor(det, "ALIQ_" + s, Valor2(aliq));
         AtribuirValor(det, "VL_" + s, Valor2(valor));
         AtribuirValor(det, "COD_CTA", conta);
-        ConferirNegativos(dm, det, DescricaoNotaEntrada(ne));
+        ConferirRegistroDocumento(dm, det, DescricaoNotaEntrada(ne));
         dm.GravarRegistro(det);
     };
     detalhe("D101", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.pis);

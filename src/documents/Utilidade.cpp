@@ -37,7 +37,7 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     AtribuirValor(reg, "VL_COFINS", Valor2(pc.cofins));
     // The electronic document key joined the register with the 2020 layout.
     if (dm.cdsParams.DATA_INI >= FazerDia(2020, 1, 1)) AtribuirValor(reg, "CHV_DOCe", "");
-    ConferirNegativos(dm, reg, DescricaoNotaEntrada(ne));
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
 
     GravarDetalheContribuicao(dm, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis,

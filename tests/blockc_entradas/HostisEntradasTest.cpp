@@ -2,6 +2,8 @@
 // past what an amount holds, texts longer than any field, the same document
 // under two internal numbers. None of them ends the run or passes
 // unannounced, and no credit is counted twice.
+#include <algorithm>
+
 #include "EntradasTeste.h"
 
 namespace sped::test {
@@ -109,6 +111,20 @@ TEST_F(EntradasHostis, TextosDeMaisDe64KBSaoLidosInteiros) {
              {"TXT_COMPL_IC", T(longo.c_str())}});
     GerarEntradas();
     EXPECT_EQ(TextosDas0450(), longo + longo);
+}
+
+// A credit line whose nature of the credit base is not in the official table
+// (it reaches M105) is an error entry naming the invoice and the line.
+TEST_F(EntradasHostis, NaturezaDoCreditoForaDaTabelaERelatada) {
+    Nota(1);
+    LinhaMP(1, 1, 1, {{"NAT_BC_CRED_EMP", T("XX")}});
+    LinhaMP(1, 2, 1);
+    GerarEntradas();
+    const auto m105 = Erros("M105");
+    ASSERT_EQ(m105.size(), 1u);
+    EXPECT_TRUE(m105[0].starts_with(
+        "NF entrada num. 1 série 1 fornecedor 10 filial 1, item 1: M105 NAT_BC_CRED \"XX\" não está na tabela 4.3.7"))
+        << m105[0];
 }
 
 }  // namespace

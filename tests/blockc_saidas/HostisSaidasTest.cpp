@@ -101,5 +101,50 @@ TEST_F(SaidasHostis, ValoresEAliquotasNegativosSaoErrosQueNomeiamODocumento) {
               c170.end());
 }
 
+// A line whose PIS/COFINS situation is not in the official table is an error
+// entry naming the invoice and the line; its tax, which no register of Block
+// M takes, is announced rather than silently left out of M210/M610.
+TEST_F(SaidasHostis, CstForaDaTabelaEValorQueNenhumRegistroDoBlocoMTomaSaoRelatados) {
+    Nota(1);
+    Item(1, 1);
+    Item(1, 2, {{"CST_PIS_SA", T("77")}, {"CST_COFINS_SA", T("77")}});
+    GerarSaidas();
+    const auto c170 = Erros("C170");
+    for (const std::string esperado : {
+             "NF saída num. 1 série 1 filial 1, item 2: C170 CST_PIS \"77\" não está na tabela 4.3.3",
+             "NF saída num. 1 série 1 filial 1, item 2: C170 CST_COFINS \"77\" não está na tabela 4.3.4",
+             "NF saída num. 1 série 1 filial 1, item 2: CST_PIS \"77\" com PIS de 16,50 e alíquota 1,65: nenhum "
+             "registro do bloco M toma esse valor (M210 toma os CST 01 a 05, M400 as receitas sem alíquota); ele "
+             "fica fora da apuração.",
+             "NF saída num. 1 série 1 filial 1, item 2: CST_COFINS \"77\" com COFINS de 76,00 e alíquota 7,60: "
+             "nenhum registro do bloco M toma esse valor (M610 toma os CST 01 a 05, M800 as receitas sem alíquota); "
+             "ele fica fora da apuração.",
+         })
+        EXPECT_TRUE(std::any_of(c170.begin(), c170.end(), [&](const auto& m) { return m.starts_with(esperado); }))
+            << esperado;
+    // Only the line with a code of the table reaches the contribution lines.
+    EXPECT_EQ(Contribuicao(), std::make_pair(*TValor::Ler("1000"), *TValor::Ler("1000")));
+}
+
+// The invoice's own codes too: model, ICMS situation, payment and freight
+// indicators outside their tables, each named with the table and the
+// invoice.
+TEST_F(SaidasHostis, CodigosDaNotaForaDaTabelaSaoRelatados) {
+    Nota(1, {{"MODELO_DOC_NS", T("99")}, {"INDPAG_XML_NS", T("5")}, {"TPFRETE_NS", T("8")}});
+    Item(1, 1, {{"CST_SA", T("999")}});
+    GerarSaidas();
+    const auto c100 = Erros("C100");
+    for (const std::string esperado : {"NF saída num. 1 série 1 filial 1: C100 COD_MOD \"99\" não está na",
+                                       "NF saída num. 1 série 1 filial 1: C100 IND_PGTO \"5\" não está na",
+                                       "NF saída num. 1 série 1 filial 1: C100 IND_FRT \"8\" não está na"})
+        EXPECT_TRUE(std::any_of(c100.begin(), c100.end(), [&](const auto& m) { return m.starts_with(esperado); }))
+            << esperado;
+    const auto c170 = Erros("C170");
+    EXPECT_TRUE(std::any_of(c170.begin(), c170.end(), [](const auto& m) {
+        return m.starts_with(
+            "NF saída num. 1 série 1 filial 1, item 1: C170 CST_ICMS \"999\" não está na tabela 4.3.1");
+    }));
+}
+
 }  // namespace
 }  // namespace sped::test

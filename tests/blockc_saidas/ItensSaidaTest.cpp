@@ -38,10 +38,19 @@ TEST_F(ItensSaida, C170ComTodosOsCampos) {
                                         "16,50|1|1000,00|7,60|||76,00|3.1.01|"}));
     EXPECT_EQ(Linhas("0400").size(), 1u);
     EXPECT_EQ(Linhas("0190").size(), 1u);
-    // The line itself raises nothing (the fixture's establishment and chart of
-    // accounts are incomplete on purpose, and say so under 0140 and 0500).
+    // The line raises nothing but what its one-character COFINS situation is
+    // (the fixture's establishment and chart of accounts are incomplete on
+    // purpose, and say so under 0140 and 0500): "1" is not in the official
+    // table, and no register of Block M takes its COFINS.
+    const std::vector<std::string> esperados = {
+        "NF saída num. 1 série 1 filial 1, item 1: C170 CST_COFINS \"1\" não está na tabela 4.3.4 (Código da Situação "
+        "Tributária referente à Cofins).",
+        "NF saída num. 1 série 1 filial 1, item 1: CST_COFINS \"1\" com COFINS de 76,00 e alíquota 7,60: nenhum "
+        "registro do bloco M toma esse valor (M610 toma os CST 01 a 05, M800 as receitas sem alíquota); ele fica fora "
+        "da apuração."};
+    EXPECT_EQ(Erros("C170"), esperados);
     for (const auto& e : Dm().cdsErros.erros())
-        if (e.reg != "0140" && e.reg != "0500") ADD_FAILURE() << e.reg << ": " << e.mens;
+        if (e.reg != "0140" && e.reg != "0500" && e.reg != "C170") ADD_FAILURE() << e.reg << ": " << e.mens;
 }
 
 TEST_F(ItensSaida, MontantesComESemAJanelaDoIcms) {
@@ -234,9 +243,13 @@ TEST_F(ItensSaida, ItemSemCadastroECstDeIcmsInvalidoVaoParaOsErros) {
     const std::string codItem = Campo(c170[0], 3);
     EXPECT_TRUE(codItem.starts_with("ERRO")) << codItem;
     const auto erros = Erros("C170");
-    ASSERT_EQ(erros.size(), 2u);
+    ASSERT_EQ(erros.size(), 3u);
     EXPECT_EQ(erros[0], "CST de ICMS do item 1 da NF saída num. 1 inválido.");
     EXPECT_EQ(erros[1], codItem + " - NF saída num. 1, Item 1");
+    // The official table says the same of "00" (origin and situation: three digits).
+    EXPECT_TRUE(
+        erros[2].starts_with("NF saída num. 1 série 1 filial 1, item 1: C170 CST_ICMS \"00\" não está na tabela 4.3.1"))
+        << erros[2];
 }
 
 // An account missing from the chart is reported naming the invoice that uses
