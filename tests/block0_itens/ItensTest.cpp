@@ -264,7 +264,7 @@ const CasoDescItemEstoque kDescItemEstoque[] = {
 INSTANTIATE_TEST_SUITE_P(Casos, DescricaoComItemEstoque, ::testing::ValuesIn(kDescItemEstoque),
                          [](const auto& info) { return std::string(info.param.nome); });
 
-TEST_F(Itens, MesmoItemEmDuasFiliaisUm0200NaPrimeiraEUnidadesEmCada) {
+TEST_F(Itens, MesmoItemEmDuasFiliaisUm0200EUnidadesEmCada) {
     Produto({});
     TdmPrinc& dm = NovaGeracao();
     GerarReg0140(dm, Run(), 2);
@@ -276,9 +276,13 @@ TEST_F(Itens, MesmoItemEmDuasFiliaisUm0200NaPrimeiraEUnidadesEmCada) {
     std::vector<std::string> codigos;
     for (const std::string& l : Linhas())
         codigos.push_back(l.substr(1, 4) + (l.find("|11222333000262|") != std::string::npos ? "-2" : ""));
-    // Branch 0001 first: its 0140 and units; then branch 0002 with the item.
-    EXPECT_EQ(codigos, (std::vector<std::string>{"0140", "0190", "0190", "0140-2", "0190", "0190", "0200"}));
-    EXPECT_EQ(Run().bloco0.cdsReg0200.at("1234").FILIAL, 2);
+    // Branch 0001 first: its 0140, units and item; then branch 0002 with the
+    // same units and the same item, although the run met the item there first.
+    EXPECT_EQ(codigos, (std::vector<std::string>{"0140", "0190", "0190", "0200", "0140-2", "0190", "0190", "0200"}));
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("1234").FILIAIS, (std::vector<int>{2, 1}));
+    const auto itens = Linhas("0200");
+    ASSERT_EQ(itens.size(), 2u);
+    EXPECT_EQ(itens[0], itens[1]);
 }
 
 TEST_F(Itens, UnidadeDesconhecidaUmaMensagemEDescricaoVazia) {

@@ -27,9 +27,15 @@ inline std::vector<std::string> LinhasDoTexto(const std::string& texto) {
     return linhas;
 }
 
+struct ArquivoGerado {
+    int status = -1;
+    std::string mensagens;  // standard output and error of the command
+    std::string conteudo;   // the written file's bytes
+};
+
 // Runs `sped-efd generate` for establishment 1, March 2024, on the fixture of
-// `pasta` with the given `--set` values, expects exit 0 and the expected file.
-inline void CompararComArquivoDourado(const std::filesystem::path& pasta, const std::vector<std::string>& valores) {
+// `pasta` with the given `--set` values.
+inline ArquivoGerado GerarArquivoDoBanco(const std::filesystem::path& pasta, const std::vector<std::string>& valores) {
     BancoTeste banco;
     banco.executarArquivo(pasta / "empresa.sql");
     banco.fechar();
@@ -45,10 +51,23 @@ inline void CompararComArquivoDourado(const std::filesystem::path& pasta, const 
     }
     std::ostringstream out, err;
     cli::ComandoGerar comando(out, err, false);
-    const int status = comando.execute(args);
-    ASSERT_EQ(status, 0) << out.str() << err.str();
-    const std::string gerado = LerArquivo(saida / "SPED_EFD_2024_03.TXT");
-    const auto esperado = pasta / "SPED_EFD_2024_03.TXT";
+    ArquivoGerado r;
+    r.status = comando.execute(args);
+    r.mensagens = out.str() + err.str();
+    if (std::filesystem::exists(saida / "SPED_EFD_2024_03.TXT"))
+        r.conteudo = LerArquivo(saida / "SPED_EFD_2024_03.TXT");
+    return r;
+}
+
+// The same run, expected to end with exit 0 (no data problem, and the run's
+// own check of the written file found none either), compared line by line
+// with the expected file `arquivo` of `pasta`.
+inline void CompararComArquivoDourado(const std::filesystem::path& pasta, const std::vector<std::string>& valores,
+                                      const std::string& arquivo = "SPED_EFD_2024_03.TXT") {
+    const ArquivoGerado r = GerarArquivoDoBanco(pasta, valores);
+    ASSERT_EQ(r.status, 0) << r.mensagens;
+    const std::string& gerado = r.conteudo;
+    const auto esperado = pasta / arquivo;
     if (std::getenv("SPED_GOLDEN_ATUALIZAR")) std::ofstream(esperado, std::ios::binary) << gerado;
 
     const auto linhasGeradas = LinhasDoTexto(gerado);
