@@ -30,6 +30,17 @@ std::string ChaveLinha(const std::string& codItem, const TEntrada0200& e) {
     return chave;
 }
 
+bool Digito(char c) { return c >= '0' && c <= '9'; }
+bool DoisDigitos(std::string_view s) { return s.size() == 2 && Digito(s[0]) && Digito(s[1]); }
+
+// The genre of the goods is a two-digit code: a one-digit genre ("5") is
+// written with its leading zero ("05"). Blanks around it are not part of it.
+std::string GeneroDoisDigitos(const std::string& genero) {
+    std::string g = Aparar(genero);
+    if (g.size() == 1 && Digito(g[0])) g.insert(0, 1, '0');
+    return g;
+}
+
 std::string CodigoMaterial(const TEntrada0200& e) {
     return e.produto.empty() ? "m.prima \"" + std::to_string(e.mprima) + "\"" : "produto \"" + e.produto + "\"";
 }
@@ -45,7 +56,8 @@ TReg0200& RegistrarItem(TdmPrinc& dm, TExecucao& run, const TItemResolvido& item
     r.TIPO_ITEM = TruncaTexto(item.tipoFiscal, 5);
     r.COD_NCM = TruncaTexto(item.ncm, 8);
     r.EX_IPI = TruncaTexto(item.exIpi, 3);
-    r.COD_GEN = TruncaTexto(item.genero, 2);
+    const std::string genero = GeneroDoisDigitos(item.genero);
+    r.COD_GEN = TruncaTexto(genero, 2);
     r.COD_LST = TruncaTexto(item.codServico, 5);
     r.ALIQ_ICMS = item.aliqIcms;
     r.CEST = TruncaTexto(item.cest, 10);
@@ -53,9 +65,9 @@ TReg0200& RegistrarItem(TdmPrinc& dm, TExecucao& run, const TItemResolvido& item
     TReg0200& novo = estado.cdsReg0200.emplace(r.COD_ITEM, std::move(r)).first->second;
 
     // Reported once per item, on the line where the run first met it.
-    if (!item.genero.empty() && item.genero.size() != 2)
+    if (!genero.empty() && !DoisDigitos(genero))
         dm.AdicionarErro("0200", "Código do genero \"" + item.genero + "\" informado para " + CodigoMaterial(e) +
-                                     " deve ter 2 dígitos.");
+                                     " (item \"" + item.codItem + "\") deve ter 2 dígitos.");
     if (Aparar(item.ncm).empty())
         dm.AdicionarErro("0200", "Item com código \"" + item.codItem + "\" com NCM em branco.");
     ColetarHistorico0205(dm, run, id, item.codItem, e);
