@@ -4,6 +4,7 @@
 // at its end, the item registers.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "framework/Valor.h"
 #include "support/DataHora.h"
@@ -16,6 +17,12 @@ class TExecucao;
 // Layout version of the file (COD_VER of 0000), by the last day of the
 // period: every new layout of the EFD-Contribuições took effect on a fixed date.
 std::string VersaoLeiaute(Dia dataFim);
+
+// The company's name as 0000 takes it: letters lose their accents (Ç, Á, À,
+// Â, Ã, É, Ê, Í, Ó, Ô, Õ, Ú, Ü and their lower case), and every character
+// other than a plain letter, a digit, the blank and / , . - @ : & * + _ < > ( )
+// ! ? ' $ % becomes a blank. Other names keep their accents.
+std::string NomeEmpresa0000(std::string_view nome);
 
 // 0000, 0001, 0100, 0110, 0111 (when due) and the declared establishment's 0140.
 void GerarAbertura0(TdmPrinc& dm, TExecucao& run);
