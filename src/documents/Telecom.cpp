@@ -2,6 +2,7 @@
 // establishment's D010. They give no credit.
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
+#include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockc/DocumentoEntrada.h"
 #include "documents/Comuns.h"
@@ -52,7 +53,10 @@ void GerarDocumentoTelecom(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne)
     AtribuirValor(reg, "VL_COFINS", "");
     dm.GravarRegistro(reg);
 
-    GravarDetalheContribuicao(dm, ne, "D501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE, "");
-    GravarDetalheContribuicao(dm, ne, "D505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE, "");
+    // Both details carry the account of the bill's operation, as the
+    // freight details do.
+    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), OrigemDocumento(ne));
+    GravarDetalheContribuicao(dm, ne, "D501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE, conta);
+    GravarDetalheContribuicao(dm, ne, "D505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE, conta);
 }
 }  // namespace sped

@@ -37,10 +37,10 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     if (dm.cdsParams.DATA_INI >= FazerDia(2020, 1, 1)) AtribuirValor(reg, "CHV_DOCe", "");
     dm.GravarRegistro(reg);
 
-    GravarDetalheContribuicao(dm, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE,
-                              GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE)));
-    GravarDetalheContribuicao(dm, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE,
-                              GerarReg0500(dm, run, ""));
+    // Both details carry the account of the bill's operation.
+    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), OrigemDocumento(ne));
+    GravarDetalheContribuicao(dm, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, ne.VALORPIS_NE, conta);
+    GravarDetalheContribuicao(dm, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, ne.VALORCOFINS_NE, conta);
 
     AcumularCreditoDocumento(run.blocoM, ne);
 }

@@ -204,7 +204,7 @@ TEST_F(DocumentosTeste, ContaDoD100VemDoCentroDeCustoSalvoQuandoORegistroRecusa)
 TEST_F(DocumentosTeste, CfopSemContaDeixaODetalheSemConta) {
     NovaGeracao();
     TNotaEntrada ne = Frete();
-    ne.NATOPER_NE = "1303";
+    ne.NATOPER_NE = "1949";  // not in the CFOP table
     Transporte(ne);
     EXPECT_EQ(Campos(Linha("D101"))[8], "");
     EXPECT_EQ(Campos(Linha("D105"))[8], "");
