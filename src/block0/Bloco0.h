@@ -36,6 +36,10 @@ void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TV
 std::string GerarReg0150(TdmPrinc& dm, TExecucao& run, const std::string& cliForRep, std::int64_t codigo,
                          const std::string& origem);
 
+// The CNPJ, or without one the CPF, of a participant as its 0150 carries
+// it; empty when GerarReg0150 has not been asked for it in this run.
+std::string DocumentoParticipante(TExecucao& run, const std::string& cliForRep, std::int64_t codigo);
+
 // What a document line says of its item.
 struct TEntrada0200 {
     std::string codItemProposto;
