@@ -4,6 +4,7 @@
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
+#include "blockc/ChaveAcesso.h"
 #include "blockc/DocumentoEntrada.h"
 #include "blockm/Acumuladores.h"
 #include "documents/Comuns.h"
@@ -152,6 +153,18 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     AtribuirValor(reg, "COD_INF", codInf);
     AtribuirValor(reg, "COD_CTA", contaD100);
     dm.GravarRegistro(reg);
+    if (modelo == "57") {
+        // The carrier issues the CT-e; NUM_DOC comes from the key itself, so
+        // the key is compared with the number the ERP keeps.
+        const std::string numero =
+            Aparar(ne.DOCTO_FISCAL_NE).empty() ? std::to_string(ne.DOCTO_NE) : ne.DOCTO_FISCAL_NE;
+        const TDocumentoChave doc{modelo, LerValor(reg, "SER"), numero,
+                                  DocumentoParticipante(run, ne.CLIFOR_NE, ne.FORNEC_NE)};
+        ConferirChaveAcesso(dm.cdsErros, "D100",
+                            "CT-e num. " + std::to_string(ne.DOCTO_NE) + ", série " + ne.SERIE_NE + ", fornecedor " +
+                                std::to_string(ne.FORNEC_NE) + ", filial " + std::to_string(ne.FILIAL_NE),
+                            ne.CHAVE_NFE_NE, doc);
+    }
 
     // The nature of the freight is the same for both details: asked once.
     const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE));

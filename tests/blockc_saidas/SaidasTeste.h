@@ -55,7 +55,7 @@ protected:
                      {"CLIFORREP_NS", T("C")},
                      {"CODIGO_NS", I(5)},
                      {"CNPJ_NS", T("12345678000195")},
-                     {"CHAVE_NFE_NS", T("35240311222333000181550010000000011000000010")},
+                     {"CHAVE_NFE_NS", T("35240311222333000181550010000000011000000015")},
                      {"NUM_PROTOC_NFE_NS", T("135240000000001")},
                      {"CODSTATUS_NFE_NS", T("100")},
                      {"FINALIDADE_NFE_NS", T("1")},

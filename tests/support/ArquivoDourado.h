@@ -42,11 +42,16 @@ inline std::vector<std::string> EntradasDoRelatorio(const std::string& texto) {
     return entradas;
 }
 
+struct ArquivoGerado {
+    int status = -1;
+    std::string mensagens;  // standard output and error of the command
+    std::string conteudo;   // the written file's bytes
+    std::string relatorio;  // the error report's text; empty when none was written
+};
+
 // Runs `sped-efd generate` for establishment 1, March 2024, on the fixture of
-// `pasta` with the given `--set` values, expects the exit status and the error
-// entries of golden/ERROS.txt (exit 0 and no report without it) and the
-// expected file.
-inline void CompararComArquivoDourado(const std::filesystem::path& pasta, const std::vector<std::string>& valores) {
+// `pasta` with the given `--set` values.
+inline ArquivoGerado GerarArquivoDoBanco(const std::filesystem::path& pasta, const std::vector<std::string>& valores) {
     BancoTeste banco;
     banco.executarArquivo(pasta / "empresa.sql");
     banco.fechar();
@@ -63,21 +68,39 @@ inline void CompararComArquivoDourado(const std::filesystem::path& pasta, const 
     const auto relatorio = banco.pasta() / "relatorio.txt";
     args.push_back("--relatorio");
     args.push_back(relatorio.string());
-    const auto errosEsperados = pasta / "ERROS.txt";
-    const bool comErros = std::filesystem::exists(errosEsperados);
     std::ostringstream out, err;
     cli::ComandoGerar comando(out, err, false);
-    const int status = comando.execute(args);
-    if (std::getenv("SPED_GOLDEN_ATUALIZAR") && comErros && status == 3) {
-        std::ofstream arquivo(errosEsperados, std::ios::binary);
-        for (const auto& l : EntradasDoRelatorio(LerArquivo(relatorio))) arquivo << l << '\n';
+    ArquivoGerado r;
+    r.status = comando.execute(args);
+    r.mensagens = out.str() + err.str();
+    if (std::filesystem::exists(saida / "SPED_EFD_2024_03.TXT"))
+        r.conteudo = LerArquivo(saida / "SPED_EFD_2024_03.TXT");
+    if (std::filesystem::exists(relatorio)) r.relatorio = LerArquivo(relatorio);
+    return r;
+}
+
+// The same run compared line by line with the expected file `arquivo` of
+// `pasta`. The run must end with exit 0 (no data problem, and the run's own
+// check of the written file found none either) unless the expected file has
+// its expected error entries beside it (ERROS.txt for SPED_EFD_2024_03.TXT,
+// NAME_ERROS.txt for NAME.TXT): then exit 3 and exactly those entries.
+inline void CompararComArquivoDourado(const std::filesystem::path& pasta, const std::vector<std::string>& valores,
+                                      const std::string& arquivo = "SPED_EFD_2024_03.TXT") {
+    const ArquivoGerado r = GerarArquivoDoBanco(pasta, valores);
+    const auto errosEsperados =
+        pasta / (arquivo == "SPED_EFD_2024_03.TXT" ? std::string("ERROS.txt")
+                                                   : std::filesystem::path(arquivo).stem().string() + "_ERROS.txt");
+    const bool comErros = std::filesystem::exists(errosEsperados);
+    if (std::getenv("SPED_GOLDEN_ATUALIZAR") && comErros && r.status == 3) {
+        std::ofstream saida(errosEsperados, std::ios::binary);
+        for (const auto& l : EntradasDoRelatorio(r.relatorio)) saida << l << '\n';
     }
-    ASSERT_EQ(status, comErros ? 3 : 0) << out.str() << err.str();
+    ASSERT_EQ(r.status, comErros ? 3 : 0) << r.mensagens;
     if (comErros) {
-        EXPECT_EQ(EntradasDoRelatorio(LerArquivo(relatorio)), LinhasDoTexto(LerArquivo(errosEsperados)));
+        EXPECT_EQ(EntradasDoRelatorio(r.relatorio), LinhasDoTexto(LerArquivo(errosEsperados)));
     }
-    const std::string gerado = LerArquivo(saida / "SPED_EFD_2024_03.TXT");
-    const auto esperado = pasta / "SPED_EFD_2024_03.TXT";
+    const std::string& gerado = r.conteudo;
+    const auto esperado = pasta / arquivo;
     if (std::getenv("SPED_GOLDEN_ATUALIZAR")) std::ofstream(esperado, std::ios::binary) << gerado;
 
     const auto linhasGeradas = LinhasDoTexto(gerado);
