@@ -38,7 +38,7 @@ TEST_F(DocumentosTeste, ContaDeEnergiaNaJanelaDeExclusaoDoIcms) {
     EXPECT_THAT(
         Linhas({"C500", "C501", "C505"}),
         ElementsAre("|C500|F000502|06|00|U||7001|04032024|05032024|2500,00|450,00||33,83|155,80||",
-                    "|C501|50|2500,00|04|2050,00|1,65|33,83|3102|", "|C505|50|2500,00|04|2050,00|7,60|155,80||"));
+                    "|C501|50|2500,00|04|2050,00|1,65|33,83|3102|", "|C505|50|2500,00|04|2050,00|7,60|155,80|3102|"));
     EXPECT_EQ(Erros("C501"), std::vector<std::string>{"PIS do documento NE=1-7001-1: valor no ERP 41,25, calculado "
                                                       "33,83 (base 2050,00 x 1,65 %)."});
     EXPECT_EQ(Erros("C505"), std::vector<std::string>{"COFINS do documento NE=1-7001-1: valor no ERP 190,00, "
