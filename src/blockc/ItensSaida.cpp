@@ -32,7 +32,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     e.padroniz = i.COD_PADRON_SA;
     TResultado0200 r = GerarReg0200(dm, run, e);
     if (r.codItem.compare(0, 4, "ERRO") == 0)
-        dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item);
+        dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item, "COD_ITEM", r.codItem);
     std::string conta = r.codConta;
     ContaDoCfop(dm.caches, dm.cdsParams, i.CFOP_SA, conta);
 
@@ -83,7 +83,8 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     dm.GravarRegistro(reg);
 
     if (Aparar(i.CST_SA).size() != 3)
-        dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.");
+        dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.",
+                         "CST_ICMS", i.CST_SA);
     return {std::move(r.codItem), std::move(codCta)};
 }
 

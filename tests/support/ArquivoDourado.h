@@ -1,8 +1,11 @@
 #pragma once
 // A company month through the command line, compared line by line with its
 // expected file: golden/SPED_EFD_2024_03.TXT beside the fixture empresa.sql,
-// each figure derived in golden/README.md. SPED_GOLDEN_ATUALIZAR=1 rewrites the
-// expected file from the run, for review.
+// each figure derived in golden/README.md; and the layout problems and
+// warnings the run's check finds in it, as the run prints them, with
+// golden/problemas-leiaute.txt (the run ends with 3 when there is a problem,
+// 0 otherwise). SPED_GOLDEN_ATUALIZAR=1 rewrites both expected files from the
+// run, for review.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,7 +49,18 @@ inline void CompararComArquivoDourado(const std::filesystem::path& pasta, const 
     std::ostringstream out, err;
     cli::ComandoGerar comando(out, err, false);
     const int status = comando.execute(args);
-    ASSERT_EQ(status, 0) << out.str() << err.str();
+    // What the check after the run says of the file: its problems and warnings.
+    std::string problemas;
+    bool algumProblema = false;
+    for (const auto& l : LinhasDoTexto(err.str())) {
+        if (!l.starts_with("leiaute: ") && !l.starts_with("aviso: ")) continue;
+        problemas += l + "\n";
+        algumProblema = algumProblema || l.starts_with("leiaute: ");
+    }
+    const auto problemasEsperados = pasta / "problemas-leiaute.txt";
+    if (std::getenv("SPED_GOLDEN_ATUALIZAR")) std::ofstream(problemasEsperados, std::ios::binary) << problemas;
+    EXPECT_EQ(LinhasDoTexto(problemas), LinhasDoTexto(LerArquivo(problemasEsperados))) << err.str();
+    ASSERT_EQ(status, algumProblema ? 3 : 0) << out.str() << err.str();
     const std::string gerado = LerArquivo(saida / "SPED_EFD_2024_03.TXT");
     const auto esperado = pasta / "SPED_EFD_2024_03.TXT";
     if (std::getenv("SPED_GOLDEN_ATUALIZAR")) std::ofstream(esperado, std::ios::binary) << gerado;
