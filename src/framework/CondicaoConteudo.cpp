@@ -18,6 +18,8 @@ bool TCondicaoResolvida::Resolver(const TCondicao& c, int indiceLinha, const TCo
         r.operador = cl.operador;
         r.mes = cl.mes;
         r.valores = cl.valores;
+        for (const auto& v : r.valores) r.empacotados.push_back(Empacotado(v));
+        if (std::find(r.empacotados.begin(), r.empacotados.end(), 0) != r.empacotados.end()) r.empacotados.clear();
         if (cl.operador != Op::PeriodoDesde && cl.operador != Op::PeriodoAntes) {
             const int indice = cl.registro.empty() ? indiceLinha : ctx.leiaute.Indice(cl.registro);
             r.fonte = cl.registro.empty() ? -1 : indice;
@@ -39,6 +41,10 @@ bool TCondicaoResolvida::Vale(const TClausulaResolvida& c, std::string_view v) c
         if (c.numerica) {
             const auto n = LerNumero(v);
             return n && !v.empty() && std::find(c.numeros.begin(), c.numeros.end(), *n) != c.numeros.end();
+        }
+        if (!c.empacotados.empty()) {
+            const std::uint64_t k = Empacotado(v);
+            return k != 0 && std::find(c.empacotados.begin(), c.empacotados.end(), k) != c.empacotados.end();
         }
         return std::find(c.valores.begin(), c.valores.end(), v) != c.valores.end();
     };

@@ -25,6 +25,7 @@ private:
         int pos = -1;
         bool numerica = false;  // an amount or rate: compared as numbers
         std::vector<std::string> valores;
+        std::vector<std::uint64_t> empacotados;  // the values as Empacotado, when all are short
         std::vector<TValor> numeros;
         Dia mes{};
     };

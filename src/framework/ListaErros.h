@@ -51,8 +51,10 @@ public:
     const std::set<Erro>& erros() const { return erros_; }
     const std::vector<Erro>& problemasLeiaute() const { return leiaute_; }
     const std::vector<Erro>& avisosLeiaute() const { return avisos_; }
-    // Layout problems and warnings by kind, for the report's last lines.
+    // Layout problems and warnings by kind, for the report's last lines: those
+    // listed, or the counts the check gives (those past its limit included).
     const std::map<std::string, int>& tiposLeiaute() const { return tipos_; }
+    void DefinirTiposLeiaute(std::map<std::string, int> tipos) { tipos_ = std::move(tipos); }
 
 private:
     std::set<Erro> erros_;

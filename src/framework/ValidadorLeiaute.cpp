@@ -535,19 +535,26 @@ TResultadoValidacao ValidarArquivo(const std::filesystem::path& arquivo, const T
 
 TResultadoValidacao VerificarArquivoGravado(const std::filesystem::path& arquivo, TListaErros& erros) {
     auto r = ValidarArquivo(arquivo);
+    // The count per kind is the check's, problems past its limit included,
+    // less those the run already reported.
+    std::map<std::string, int> tipos;
+    for (const auto& [tipo, n] : r.porTipo) tipos[tipo] = static_cast<int>(n);
     for (const auto& p : r.problemas) {
         // A value the run reported among its data problems is not said twice.
-        if (!p.valor.empty() && erros.ValorInformado(p.reg, p.nomeCampo, p.valor)) continue;
+        if (!p.valor.empty() && erros.ValorInformado(p.reg, p.nomeCampo, p.valor)) {
+            if (--tipos[p.tipo] <= 0) tipos.erase(p.tipo);
+            continue;
+        }
         if (p.severidade == TSeveridade::Aviso)
             erros.AdicionarAvisoLeiaute(p.reg, TextoProblemaSemRegistro(p), p.tipo);
         else
             erros.AdicionarProblemaLeiaute(p.reg, TextoProblemaSemRegistro(p), p.tipo);
     }
     if (r.omitidos > 0)
-        erros.AdicionarProblemaLeiaute("", fmt::format("mais {} problema(s) de leiaute não listados", r.omitidos),
-                                       "não listados");
+        erros.AdicionarProblemaLeiaute("", fmt::format("mais {} problema(s) de leiaute não listados", r.omitidos));
     if (r.avisosOmitidos > 0)
-        erros.AdicionarAvisoLeiaute("", fmt::format("mais {} aviso(s) não listados", r.avisosOmitidos), "não listados");
+        erros.AdicionarAvisoLeiaute("", fmt::format("mais {} aviso(s) não listados", r.avisosOmitidos));
+    erros.DefinirTiposLeiaute(std::move(tipos));
     return r;
 }
 

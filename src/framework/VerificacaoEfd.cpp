@@ -179,10 +179,11 @@ std::string TContextoVerificacao::Contexto(const TLinhaEfd& l) const {
 void TContextoVerificacao::Problema(const TLinhaEfd& l, int pos, std::string_view tipo, std::string mensagem,
                                     TSeveridade severidade) {
     ++resultado_.porTipo[std::string(tipo)];
-    if (Cheio()) {
+    if (Cheio(severidade)) {
         ++(severidade == TSeveridade::Erro ? resultado_.omitidos : resultado_.avisosOmitidos);
         return;
     }
+    ++guardados_[static_cast<std::size_t>(severidade)];
     TProblemaLeiaute p;
     p.linha = l.numero;
     p.reg = l.reg.size() == 4 ? std::string(l.reg) : std::string();
@@ -199,10 +200,11 @@ void TContextoVerificacao::Problema(const TLinhaEfd& l, int pos, std::string_vie
 
 void TContextoVerificacao::Problema(TProblemaLeiaute p) {
     ++resultado_.porTipo[p.tipo];
-    if (Cheio()) {
+    if (Cheio(p.severidade)) {
         ++(p.severidade == TSeveridade::Erro ? resultado_.omitidos : resultado_.avisosOmitidos);
         return;
     }
+    ++guardados_[static_cast<std::size_t>(p.severidade)];
     if (p.campo > 0 && p.nomeCampo.empty()) {
         const int i = leiaute.Indice(p.reg);
         if (i >= 0 && p.campo <= static_cast<int>(Campos(i).size()))

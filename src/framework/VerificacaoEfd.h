@@ -58,6 +58,16 @@ private:
     std::vector<std::uint32_t> fins_;  // where each field ends in texto_
 };
 
+// A short value (up to 7 bytes) as one number, its length in the top byte, so
+// that codes compare without comparing bytes; 0 for a longer value.
+inline std::uint64_t Empacotado(std::string_view v) {
+    if (v.size() > 7) return 0;
+    std::uint64_t k = static_cast<std::uint64_t>(v.size()) << 56;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        k |= static_cast<std::uint64_t>(static_cast<unsigned char>(v[i])) << (8 * i);
+    return k;
+}
+
 // An amount or count of a field: empty is zero; no value for text that is no
 // number of the layout's shape (a sign, a point, letters).
 std::optional<TValor> LerNumero(std::string_view v);
@@ -110,7 +120,8 @@ public:
                   TSeveridade severidade = TSeveridade::Erro);
     // A problem found apart from its line (later, or of the file: linha 0).
     void Problema(TProblemaLeiaute p);
-    bool Cheio() const { return resultado_.problemas.size() >= limite_; }
+    // Whether no more problems of that severity are kept (each has its own limit).
+    bool Cheio(TSeveridade s) const { return guardados_[static_cast<std::size_t>(s)] >= limite_; }
 
     TResultadoValidacao& Resultado() { return resultado_; }
 
@@ -126,6 +137,7 @@ private:
     std::string Descrever(int indice, const auto& campo) const;
 
     std::size_t limite_;
+    std::array<std::size_t, 2> guardados_{};  // problems kept, by severity
     TResultadoValidacao resultado_;
     std::vector<const std::vector<TCampoLeiaute>*> campos_;
     std::vector<std::vector<std::pair<std::string_view, int>>> posicoes_;  // by name

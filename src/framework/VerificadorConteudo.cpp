@@ -35,6 +35,20 @@ bool SoDigitos(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A register code as a number: four bytes, 0 for anything else.
+std::uint32_t ChaveCodigo(std::string_view codigo) {
+    if (codigo.size() != 4) return 0;
+    std::uint32_t k = 0;
+    for (char ch : codigo) k = (k << 8) | static_cast<unsigned char>(ch);
+    return k;
+}
+
+std::string CodigoDaChave(std::uint32_t k) {
+    std::string c(4, ' ');
+    for (int i = 3; i >= 0; --i, k >>= 8) c[static_cast<std::size_t>(i)] = static_cast<char>(k & 0xFF);
+    return c;
+}
+
 // "001" and "1" are the same series or number.
 std::string SemZerosAEsquerda(std::string_view s) {
     while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
@@ -60,6 +74,7 @@ private:
         int pos;
         bool numerica;
         std::vector<TValor> numeros;
+        std::vector<std::uint64_t> empacotados;  // the values as Empacotado
     };
     struct TFormula {
         const TRegraFormula* regra;
@@ -89,6 +104,10 @@ private:
         std::vector<std::pair<int, bool>> pos;                            // field, compared as number
         std::vector<std::pair<std::size_t, TCondicaoResolvida>> campoSe;  // index into pos, clause
         int indicePai = -1;
+        // Keys seen, with the line each was first seen on; for keys by parent, its line.
+        std::unordered_map<std::string, std::int64_t> vistas;
+        std::vector<std::pair<std::string, std::int64_t>> vistasPai;
+        std::int64_t linhaPai = 0;
     };
     struct TDatas {
         const TRegraDatas* regra;
@@ -103,6 +122,7 @@ private:
         int pos;
         const TDominioCampo* dominio;
         std::string tipo;
+        std::vector<std::uint64_t> simples;  // codes allowed in every period without a warning, as Empacotado; sorted
     };
     struct TRegistro {
         std::vector<TCodigo> codigos;
@@ -135,7 +155,7 @@ private:
         const TFilhos* f;
         std::int64_t linha;
         int nivel;
-        std::vector<std::string> faltam;
+        std::vector<std::uint32_t> faltam;  // register codes as ChaveCodigo
         std::string reg, contexto;
     };
     // A total over the whole file, compared at the end.
@@ -166,24 +186,42 @@ private:
     void Datas(const TLinhaEfd& l, const TRegistro& r, TContextoVerificacao& ctx);
     void ChavesAcesso(const TLinhaEfd& l, const TRegistro& r, TContextoVerificacao& ctx);
     void Fechar(int nivel, TContextoVerificacao& ctx);
+    // A line of register `codigo`: a child some open line waits for, a register some rule requires.
+    void Contar(std::uint32_t codigo) {
+        for (auto& f : filhosAbertos_) std::erase(f.faltam, codigo);
+        for (auto& [k, n] : linhasPorCodigo_)
+            if (k == codigo) ++n;
+    }
     void FecharSoma(const TSomaAberta& s, TContextoVerificacao& ctx);
     void FecharFilhos(const TFilhosAbertos& f, TContextoVerificacao& ctx);
     static std::optional<TValor> Numero(std::string_view v) { return LerNumero(v); }
+    // A field of the line at hand as a number, read once per line.
+    std::optional<TValor> Numero(const TLinhaEfd& l, int pos) {
+        const auto p = static_cast<std::size_t>(pos);
+        if (p >= numeros_.size()) {
+            numeros_.resize(p + 1);
+            linhaDoNumero_.resize(p + 1, 0);
+        }
+        if (linhaDoNumero_[p] != l.numero) {
+            numeros_[p] = LerNumero(l.Campo(pos));
+            linhaDoNumero_[p] = l.numero;
+        }
+        return numeros_[p];
+    }
 
     std::vector<TRegistro> porRegistro_;
+    std::vector<std::optional<TValor>> numeros_;
+    std::vector<std::int64_t> linhaDoNumero_;
     std::vector<TSomaAberta> somasAbertas_;
     std::vector<TFilhosAbertos> filhosAbertos_;
     std::map<const TRegraSoma*, TSomaArquivo> somasArquivo_;
-    std::map<std::string, std::int64_t, std::less<>> linhasPorCodigo_;  // of registers some rule requires
+    std::vector<std::pair<std::uint32_t, std::int64_t>> linhasPorCodigo_;  // of registers some rule requires
     struct TExigido {
         const TRegraFilhos* regra;
         std::int64_t linha;
         std::string reg, contexto;
     };
     std::vector<TExigido> exigidosNoArquivo_;
-    // Keys seen: by rule, the key and the line it was first seen on.
-    std::map<const TRegraChave*, std::unordered_map<std::string, std::int64_t>> chaves_;
-    std::map<const TRegraChave*, std::int64_t> paiDasChaves_;
     // Establishments' states and participants' CNPJ, for the access keys.
     std::map<std::string, std::string, std::less<>> ufDoEstabelecimento_;
     std::map<std::string, std::string, std::less<>> cnpjDoParticipante_;  // estab + "|" + code
@@ -218,7 +256,13 @@ void TVerificadorConteudo::Versao(TContextoVerificacao& ctx) {
     for (const auto& d : ctx.tabelas.Dominios()) {
         const int i = L.Indice(d.registro);
         const int p = i >= 0 ? pos(i, d.campo) : -1;
-        if (p >= 0) porRegistro_[static_cast<std::size_t>(i)].codigos.push_back({p, &d, d.registro + "." + d.campo});
+        if (p < 0) continue;
+        TCodigo c{p, &d, d.registro + "." + d.campo, {}};
+        for (const auto& v : d.valores)
+            if (!v.desde && !v.ate && v.aviso.empty() && Empacotado(v.valor) != 0)
+                c.simples.push_back(Empacotado(v.valor));
+        std::sort(c.simples.begin(), c.simples.end());
+        porRegistro_[static_cast<std::size_t>(i)].codigos.push_back(std::move(c));
     }
     auto campos = [&](const std::vector<TRegraCampos>& regras, auto membro) {
         for (const auto& r : regras) {
@@ -238,7 +282,8 @@ void TVerificadorConteudo::Versao(TContextoVerificacao& ctx) {
     campos(R.diferentes, &TRegistro::diferentes);
     for (const auto& r : R.valores) {
         for (int i : IndicesDe(r, ctx, {r.campo})) {
-            TValores v{&r, {}, pos(i, r.campo), false, {}};
+            TValores v{&r, {}, pos(i, r.campo), false, {}, {}};
+            for (const auto& x : r.valores) v.empacotados.push_back(Empacotado(x));
             if (v.pos < 0 || !v.se.Resolver(r.se, i, ctx)) continue;
             v.numerica = CampoNumerico(ctx, i, v.pos);
             if (v.numerica)
@@ -285,7 +330,10 @@ void TVerificadorConteudo::Versao(TContextoVerificacao& ctx) {
         for (int i : IndicesDe(r, ctx, {})) {
             TFilhos f{&r, {}};
             if (!f.se.Resolver(r.se, i, ctx)) continue;
-            for (const auto& c : r.filhos) linhasPorCodigo_.try_emplace(c, 0);
+            for (const auto& c : r.filhos)
+                if (std::none_of(linhasPorCodigo_.begin(), linhasPorCodigo_.end(),
+                                 [&](const auto& x) { return x.first == ChaveCodigo(c); }))
+                    linhasPorCodigo_.emplace_back(ChaveCodigo(c), 0);
             porRegistro_[static_cast<std::size_t>(i)].filhos.push_back(std::move(f));
         }
     }
@@ -299,7 +347,7 @@ void TVerificadorConteudo::Versao(TContextoVerificacao& ctx) {
     }
     for (const auto& r : R.chaves) {
         for (int i : IndicesDe(r, ctx, r.campos)) {
-            TChave c{&r, {}, {}, -1};
+            TChave c{&r, {}, {}, -1, {}, {}, 0};
             bool todos = true;
             for (const auto& nome : r.campos) {
                 const int p = pos(i, nome);
@@ -351,15 +399,11 @@ void TVerificadorConteudo::Versao(TContextoVerificacao& ctx) {
 void TVerificadorConteudo::Linha(const TLinhaEfd& l, TContextoVerificacao& ctx) {
     if (l.indice < 0) {
         // A register the layout does not know may still be a required child (M110, M215 ...).
-        if (l.reg.size() == 4) {
-            for (auto& f : filhosAbertos_) std::erase(f.faltam, std::string(l.reg));
-            if (auto it = linhasPorCodigo_.find(l.reg); it != linhasPorCodigo_.end()) ++it->second;
-        }
+        if (l.reg.size() == 4) Contar(ChaveCodigo(l.reg));
         return;
     }
     if (l.nivel >= 0) Fechar(l.nivel, ctx);
-    for (auto& f : filhosAbertos_) std::erase(f.faltam, std::string(l.reg));
-    if (auto it = linhasPorCodigo_.find(l.reg); it != linhasPorCodigo_.end()) ++it->second;
+    Contar(ChaveCodigo(l.reg));
     if (!l.Completa()) {
         // A damaged line leaves its totals unknown.
         for (auto& s : somasAbertas_)
@@ -389,7 +433,7 @@ void TVerificadorConteudo::Linha(const TLinhaEfd& l, TContextoVerificacao& ctx) 
     // This line as a part of open totals.
     for (const TSoma* s : r.parcelas) {
         if (!s->deSe.Vale(l, ctx)) continue;
-        const auto v = Numero(l.Campo(s->posFilho));
+        const auto v = Numero(l, s->posFilho);
         if (s->regra->arquivo) {
             auto& t = somasArquivo_[s->regra];
             if (!v)
@@ -419,7 +463,7 @@ void TVerificadorConteudo::Linha(const TLinhaEfd& l, TContextoVerificacao& ctx) 
     for (const auto& s : r.somas) {
         if (!s.se.Vale(l, ctx)) continue;
         const std::string_view texto = l.Campo(s.pos);
-        const auto v = Numero(texto);
+        const auto v = Numero(l, s.pos);
         if (s.regra->arquivo) {
             if (v)
                 somasArquivo_[s.regra].declarados.push_back(
@@ -435,14 +479,16 @@ void TVerificadorConteudo::Linha(const TLinhaEfd& l, TContextoVerificacao& ctx) 
             exigidosNoArquivo_.push_back({f.regra, l.numero, std::string(l.reg), ctx.Contexto(l)});
             continue;
         }
-        filhosAbertos_.push_back({&f, l.numero, l.nivel, f.regra->filhos, std::string(l.reg), ctx.Contexto(l)});
+        std::vector<std::uint32_t> faltam;
+        for (const auto& c : f.regra->filhos) faltam.push_back(ChaveCodigo(c));
+        filhosAbertos_.push_back({&f, l.numero, l.nivel, std::move(faltam), std::string(l.reg), ctx.Contexto(l)});
     }
 }
 
 void TVerificadorConteudo::Codigos(const TLinhaEfd& l, const TRegistro& r, TContextoVerificacao& ctx) {
     for (const auto& c : r.codigos) {
         const std::string_view v = l.Campo(c.pos);
-        if (v.empty()) continue;
+        if (v.empty() || std::binary_search(c.simples.begin(), c.simples.end(), Empacotado(v))) continue;
         // A code of the wrong size is the shape check's: said once.
         const auto& campo = ctx.Campos(l.indice)[static_cast<std::size_t>(c.pos)];
         if (campo.exato ? static_cast<int>(v.size()) != campo.tamanho : static_cast<int>(v.size()) > campo.tamanho)
@@ -499,7 +545,7 @@ void TVerificadorConteudo::Campos(const TLinhaEfd& l, const TRegistro& r, TConte
         conferir(
             c,
             [&](int p) {
-                const auto v = Numero(l.Campo(p));
+                const auto v = Numero(l, p);
                 return v && !v->Zero();
             },
             [&](int p) { return fmt::format("{} {}", nome(p), l.Campo(p)); },
@@ -509,7 +555,7 @@ void TVerificadorConteudo::Campos(const TLinhaEfd& l, const TRegistro& r, TConte
         for (int p : c.pos) {
             const std::string_view texto = l.Campo(p);
             if (texto.empty() && !c.regra->mesmoVazio) continue;
-            const auto v = Numero(texto);
+            const auto v = Numero(l, p);
             if (v && v->Sinal() <= 0)
                 ctx.Problema(l, p, c.regra->regra,
                              fmt::format("{}: o leiaute exige um valor maior que zero{}",
@@ -534,11 +580,13 @@ void TVerificadorConteudo::Valores(const TLinhaEfd& l, const TRegistro& r, TCont
         if (v.empty() || !c.se.Vale(l, ctx)) continue;
         bool esta;
         if (c.numerica) {
-            const auto n = Numero(v);
+            const auto n = Numero(l, c.pos);
             if (!n) continue;
             esta = std::find(c.numeros.begin(), c.numeros.end(), *n) != c.numeros.end();
         } else {
-            esta = std::find(c.regra->valores.begin(), c.regra->valores.end(), v) != c.regra->valores.end();
+            const std::uint64_t k = Empacotado(v);
+            esta = k != 0 ? std::find(c.empacotados.begin(), c.empacotados.end(), k) != c.empacotados.end()
+                          : std::find(c.regra->valores.begin(), c.regra->valores.end(), v) != c.regra->valores.end();
         }
         if (esta != c.regra->proibidos) continue;
         std::string lista;
@@ -554,13 +602,13 @@ void TVerificadorConteudo::Formulas(const TLinhaEfd& l, const TRegistro& r, TCon
     using C = TRegraFormula::TComparacao;
     for (const auto& f : r.formulas) {
         if (!f.se.Vale(l, ctx)) continue;
-        const auto campo = Numero(l.Campo(f.pos));
+        const auto campo = Numero(l, f.pos);
         if (!campo) continue;
         TValor soma;
         bool legivel = true;
         try {
             for (const auto& [sinal, p] : f.termos) {
-                const auto v = Numero(l.Campo(p));
+                const auto v = Numero(l, p);
                 if (!v) {
                     legivel = false;
                     break;
@@ -604,12 +652,12 @@ void TVerificadorConteudo::Produtos(const TLinhaEfd& l, const TRegistro& r, TCon
     static const TValor kCem = TValor::Inteiro(100), kCentavo = TValor::Unidades(1, 2);
     for (const auto& p : r.produtos) {
         const std::string_view texto = l.Campo(p.pos);
-        const auto valor = Numero(texto);
+        const auto valor = Numero(l, p.pos);
         if (!valor) continue;
-        const auto aliqQuant = p.aliquotaQuantidade >= 0 ? Numero(l.Campo(p.aliquotaQuantidade)) : std::nullopt;
+        const auto aliqQuant = p.aliquotaQuantidade >= 0 ? Numero(l, p.aliquotaQuantidade) : std::nullopt;
         const bool porQuantidade = aliqQuant && !aliqQuant->Zero() && p.quantidade >= 0;
-        const auto a = Numero(l.Campo(porQuantidade ? p.quantidade : p.base));
-        const auto b = porQuantidade ? aliqQuant : Numero(l.Campo(p.aliquota));
+        const auto a = Numero(l, porQuantidade ? p.quantidade : p.base);
+        const auto b = porQuantidade ? aliqQuant : Numero(l, p.aliquota);
         if (!a || !b) continue;
         if (texto.empty() && l.Campo(porQuantidade ? p.quantidade : p.base).empty()) continue;
         try {
@@ -637,17 +685,16 @@ void TVerificadorConteudo::Produtos(const TLinhaEfd& l, const TRegistro& r, TCon
 void TVerificadorConteudo::Chaves(const TLinhaEfd& l, TRegistro& r, TContextoVerificacao& ctx) {
     using E = TRegraChave::TEscopo;
     for (auto& c : r.chaves) {
-        auto& vistas = chaves_[c.regra];
+        auto& vistas = c.vistas;
         std::string& chave = chaveTemp_;
         chave.clear();
         if (c.regra->escopo == E::Estabelecimento) chave.append(ctx.Estabelecimento()).push_back('|');
         if (c.regra->escopo == E::Pai) {
             const TLinhaGuardada* pai = ctx.Aberta(c.indicePai);
             const std::int64_t linhaPai = pai ? pai->numero : 0;
-            auto& ultimo = paiDasChaves_[c.regra];
-            if (ultimo != linhaPai) {
-                vistas.clear();
-                ultimo = linhaPai;
+            if (c.linhaPai != linhaPai) {
+                c.vistasPai.clear();
+                c.linhaPai = linhaPai;
             }
         }
         for (std::size_t k = 0; k < c.pos.size(); ++k) {
@@ -661,8 +708,21 @@ void TVerificadorConteudo::Chaves(const TLinhaEfd& l, TRegistro& r, TContextoVer
             chave += numerica ? NumeroNormalizado(l.Campo(p)) : std::string(l.Campo(p));
             chave += '\x1F';
         }
-        const auto [it, nova] = vistas.try_emplace(chave, l.numero);
-        if (nova) continue;
+        // A parent has few children: a list is quicker than a table there.
+        std::int64_t primeira = 0;
+        if (c.regra->escopo == E::Pai) {
+            const auto it =
+                std::find_if(c.vistasPai.begin(), c.vistasPai.end(), [&](const auto& x) { return x.first == chave; });
+            if (it == c.vistasPai.end()) {
+                c.vistasPai.emplace_back(chave, l.numero);
+                continue;
+            }
+            primeira = it->second;
+        } else {
+            const auto [it, nova] = vistas.try_emplace(chave, l.numero);
+            if (nova) continue;
+            primeira = it->second;
+        }
         std::string descricao;
         for (std::size_t k = 0; k < c.pos.size(); ++k) {
             const auto& nome = ctx.Campos(l.indice)[static_cast<std::size_t>(c.pos[k].first)].nome;
@@ -670,7 +730,7 @@ void TVerificadorConteudo::Chaves(const TLinhaEfd& l, TRegistro& r, TContextoVer
             if (v.empty()) continue;
             descricao += fmt::format("{}{} {}", descricao.empty() ? "" : ", ", nome, v);
         }
-        ctx.Problema(l, -1, c.regra->regra, fmt::format("chave repetida ({}): já na linha {}", descricao, it->second),
+        ctx.Problema(l, -1, c.regra->regra, fmt::format("chave repetida ({}): já na linha {}", descricao, primeira),
                      c.regra->severidade);
     }
 }
@@ -800,7 +860,8 @@ void TVerificadorConteudo::FecharSoma(const TSomaAberta& s, TContextoVerificacao
 }
 
 void TVerificadorConteudo::FecharFilhos(const TFilhosAbertos& f, TContextoVerificacao& ctx) {
-    for (const auto& filho : f.faltam) {
+    for (const std::uint32_t k : f.faltam) {
+        const std::string filho = CodigoDaChave(k);
         TProblemaLeiaute p;
         p.linha = f.linha;
         p.reg = f.reg;
@@ -835,7 +896,8 @@ void TVerificadorConteudo::Concluir(TContextoVerificacao& ctx) {
     std::map<std::pair<const TRegraFilhos*, std::string>, bool> ditos;
     for (const auto& e : exigidosNoArquivo_) {
         for (const auto& filho : e.regra->filhos) {
-            const auto it = linhasPorCodigo_.find(filho);
+            const auto it = std::find_if(linhasPorCodigo_.begin(), linhasPorCodigo_.end(),
+                                         [&](const auto& x) { return x.first == ChaveCodigo(filho); });
             if (it != linhasPorCodigo_.end() && it->second > 0) continue;
             if (ditos[{e.regra, filho}]) continue;
             ditos[{e.regra, filho}] = true;

@@ -89,6 +89,7 @@ private:
     bool contEspecifica_ = false;                     // an M210/M610 with COD_CONT 02, 03, 52 or 53
     std::map<std::string, std::int64_t> regRef1011_;  // REG_REF -> first line
     std::set<std::string, std::less<>> registrosNoArquivo_;
+    std::vector<char> noArquivo_;  // by register index: already in registrosNoArquivo_
 };
 
 void TVerificadorCruzamentos::Versao(TContextoVerificacao& ctx) {
@@ -113,13 +114,21 @@ void TVerificadorCruzamentos::Versao(TContextoVerificacao& ctx) {
     pM505_ = Posicoes(ctx, "M505", {"CST_COFINS", "VL_BC_COFINS_NC", "VL_BC_COFINS"});
     pM210_ = Posicoes(ctx, "M210", {"COD_CONT"});
     pM610_ = Posicoes(ctx, "M610", {"COD_CONT"});
+    noArquivo_.resize(ctx.leiaute.Quantidade());
     ufEMunicipio_.assign(ctx.leiaute.Quantidade(), {-1, -1});
     for (std::size_t i = 0; i < ufEMunicipio_.size(); ++i)
         ufEMunicipio_[i] = {ctx.Posicao(static_cast<int>(i), "UF"), ctx.Posicao(static_cast<int>(i), "COD_MUN")};
 }
 
 void TVerificadorCruzamentos::Linha(const TLinhaEfd& l, TContextoVerificacao& ctx) {
-    if (l.reg.size() == 4) registrosNoArquivo_.emplace(l.reg);
+    if (l.indice >= 0) {
+        if (!noArquivo_[static_cast<std::size_t>(l.indice)]) {
+            noArquivo_[static_cast<std::size_t>(l.indice)] = 1;
+            registrosNoArquivo_.emplace(l.reg);
+        }
+    } else if (l.reg.size() == 4 && !registrosNoArquivo_.contains(l.reg)) {
+        registrosNoArquivo_.emplace(l.reg);
+    }
     if (!l.Completa()) return;
     const int i = l.indice;
     if (i == p0000_.indice) Abertura(l, ctx);

@@ -18,6 +18,11 @@ bool SoDigitos(std::string_view s) {
 
 int Cst(std::string_view s) { return s.size() == 2 && SoDigitos(s) ? (s[0] - '0') * 10 + (s[1] - '0') : -1; }
 
+std::string TextoCst(int cst) { return cst < 0 ? std::string("?") : fmt::format("{:02}", cst); }
+
+// A rate as the accountant reads it: "1,65" (whatever places the file gave it).
+std::string TextoAliquota(TValor a) { return NumeroNormalizado(a.Formatar(a.casas())); }
+
 // The contribution codes (table 4.3.5) whose M210/M610 VL_CONT_PER the
 // M200/M600 totals take: non-cumulative, cumulative. The guide lists 32 in both.
 enum class TRegimeCont { NaoCumulativo, Cumulativo, Ambos, Desconhecido };
@@ -91,15 +96,15 @@ private:
         int c170Cst = -1, c170Aliq = -1, c170Base = -1;
         std::vector<std::tuple<int, int, int, int>> documentos;  // index, CST, rate, base
         // Credits in the documents, by rate and situation: base and first line.
-        std::map<std::string, std::map<std::string, TSoma>> creditosDocs;
+        std::map<TValor, std::map<int, TSoma>> creditosDocs;
         // Credits in Block M, by rate: the situations of their M105/M505 and the base in them.
-        std::map<std::string, std::map<std::string, TSoma>> creditosM;
-        std::set<std::string> aliquotasM100;
-        // Outgoing taxed lines by rate: base and revenue; M210/M610 likewise.
-        std::map<std::string, std::pair<TSoma, TSoma>> saidasDocs, contribuicoesM;
+        std::map<TValor, std::map<int, TSoma>> creditosM;
+        std::set<TValor> aliquotasM100;
+        // Taxed revenue lines by rate: base and revenue; M210/M610 likewise.
+        std::map<TValor, std::pair<TSoma, TSoma>> saidasDocs, contribuicoesM;
         bool temContribuicao = false;
-        // Outgoing lines without contribution by situation: revenue; M400/M800 likewise.
-        std::map<std::string, TSoma> semContribDocs, semContribM;
+        // Revenue lines without contribution by situation: revenue; M400/M800 likewise.
+        std::map<int, TSoma> semContribDocs, semContribM;
         // M200/M600 against M210/M610.
         std::int64_t linhaApuracao = 0;
         TValor nc, cum, somaNc, somaCum, soma32;
@@ -196,9 +201,10 @@ void TVerificadorTotais::LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& 
     const int i = l.indice;
     auto credito = [&](std::string_view cst, std::string_view aliq, std::string_view base) {
         const int n = Cst(cst);
+        if (n < 50 || n > 66) return;
         const auto a = LerNumero(aliq);
-        if (n < 50 || n > 66 || !a || a->Sinal() <= 0) return;
-        Somar(e.creditosDocs[NumeroNormalizado(aliq)][std::string(cst)], base, l, ctx, e);
+        if (!a || a->Sinal() <= 0) return;
+        Somar(e.creditosDocs[*a][n], base, l, ctx, e);
     };
     if (i == c170_) {
         const std::string_view cst = l.Campo(e.c170Cst), aliq = l.Campo(e.c170Aliq), base = l.Campo(e.c170Base);
@@ -207,22 +213,21 @@ void TVerificadorTotais::LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& 
         // incoming line with one of them is the warning of C170.CST_SENTIDO.
         const int n = Cst(cst);
         if (n == 1 || n == 2 || n == 3 || n == 5) {
-            auto& s = e.saidasDocs[NumeroNormalizado(aliq)];
+            auto& s = e.saidasDocs[LerNumero(aliq).value_or(TValor())];
             Somar(s.first, base, l, ctx, e);
             Somar(s.second, l.Campo(posVlItem_), l, ctx, e);
         } else if (n == 4 || (n >= 6 && n <= 9)) {
-            Somar(e.semContribDocs[std::string(cst)], l.Campo(posVlItem_), l, ctx, e);
+            Somar(e.semContribDocs[n], l.Campo(posVlItem_), l, ctx, e);
         }
         return;
     }
     for (const auto& [indice, pCst, pAliq, pBase] : e.documentos)
         if (i == indice) credito(l.Campo(pCst), l.Campo(pAliq), l.Campo(pBase));
     if (i == e.credito) {
-        e.aliquotasM100.insert(NumeroNormalizado(l.Campo(e.posAliqCredito)));
+        e.aliquotasM100.insert(LerNumero(l.Campo(e.posAliqCredito)).value_or(TValor()));
     } else if (i == e.detalhe) {
-        const std::string_view aliq = ctx.ValorDe(e.credito, e.posAliqCredito);
-        Somar(e.creditosM[NumeroNormalizado(aliq)][std::string(l.Campo(e.posCstDetalhe))], l.Campo(e.posBaseTotDetalhe),
-              l, ctx, e);
+        const auto aliq = LerNumero(ctx.ValorDe(e.credito, e.posAliqCredito)).value_or(TValor());
+        Somar(e.creditosM[aliq][Cst(l.Campo(e.posCstDetalhe))], l.Campo(e.posBaseTotDetalhe), l, ctx, e);
     } else if (i == e.apuracao) {
         e.linhaApuracao = l.numero;
         const auto nc = LerNumero(l.Campo(e.posNc)), cum = LerNumero(l.Campo(e.posCum));
@@ -231,7 +236,7 @@ void TVerificadorTotais::LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& 
         e.cum = cum.value_or(TValor());
     } else if (i == e.contribuicao) {
         e.temContribuicao = true;
-        auto& s = e.contribuicoesM[NumeroNormalizado(l.Campo(e.posAliqCont))];
+        auto& s = e.contribuicoesM[LerNumero(l.Campo(e.posAliqCont)).value_or(TValor())];
         Somar(s.first, l.Campo(e.posBcCont), l, ctx, e);
         Somar(s.second, l.Campo(e.posRecBrt), l, ctx, e);
         const auto v = LerNumero(l.Campo(e.posContPer));
@@ -258,7 +263,7 @@ void TVerificadorTotais::LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& 
             e.invalido = true;
         }
     } else if (i == e.receitas) {
-        Somar(e.semContribM[std::string(l.Campo(e.posCstReceitas))], l.Campo(e.posTotReceitas), l, ctx, e);
+        Somar(e.semContribM[Cst(l.Campo(e.posCstReceitas))], l.Campo(e.posTotReceitas), l, ctx, e);
     }
 }
 
@@ -299,7 +304,7 @@ void TVerificadorTotais::ConcluirTributo(TContextoVerificacao& ctx, const TTribu
             ctx.Problema(Problema(soma.primeira, t.credito, std::string(t.credito) + ".DOCS",
                                   fmt::format("crédito de {} com alíquota {} (CST {}) nos documentos sem registro {} "
                                               "dessa alíquota",
-                                              t.nome, aliq, cst, t.credito)));
+                                              t.nome, TextoAliquota(aliq), TextoCst(cst), t.credito)));
             continue;
         }
         for (const auto& [cst, soma] : porCst) {
@@ -310,24 +315,25 @@ void TVerificadorTotais::ConcluirTributo(TContextoVerificacao& ctx, const TTribu
                 ctx.Problema(Problema(soma.primeira, t.detalhe, std::string(t.detalhe) + ".DOCS",
                                       fmt::format("CST {} com alíquota {} nos documentos sem registro {} desse CST "
                                                   "sob o {} da alíquota",
-                                                  cst, aliq, t.detalhe, t.credito)));
+                                                  TextoCst(cst), TextoAliquota(aliq), t.detalhe, t.credito)));
                 continue;
             }
             if (noM->valor != soma.valor)
-                ctx.Problema(Problema(noM->primeira, t.detalhe, "M105.TOT_DOCS",
-                                      fmt::format("base total {} do CST {} com alíquota {}; os documentos somam {}",
-                                                  TextoValor(noM->valor), cst, aliq, TextoValor(soma.valor)),
-                                      TSeveridade::Aviso));
+                ctx.Problema(Problema(
+                    noM->primeira, t.detalhe, "M105.TOT_DOCS",
+                    fmt::format("base total {} do CST {} com alíquota {}; os documentos somam {}",
+                                TextoValor(noM->valor), TextoCst(cst), TextoAliquota(aliq), TextoValor(soma.valor)),
+                    TSeveridade::Aviso));
         }
     }
     // Outgoing taxed lines against the contribution lines, by rate.
     if (!e.saidasDocs.empty() && !e.temContribuicao) {
         const auto& [aliq, somas] = *e.saidasDocs.begin();
-        ctx.Problema(Problema(
-            somas.first.primeira, t.contribuicao, "M210.DOCS",
-            fmt::format("itens com CST 01, 02, 03 ou 05 (alíquota {}) sem registro {}", aliq, t.contribuicao)));
+        ctx.Problema(Problema(somas.first.primeira, t.contribuicao, "M210.DOCS",
+                              fmt::format("itens com CST 01, 02, 03 ou 05 (alíquota {}) sem registro {}",
+                                          TextoAliquota(aliq), t.contribuicao)));
     } else {
-        std::set<std::string> aliquotas;
+        std::set<TValor> aliquotas;
         for (const auto& [a, s] : e.saidasDocs) aliquotas.insert(a);
         for (const auto& [a, s] : e.contribuicoesM) aliquotas.insert(a);
         for (const auto& aliq : aliquotas) {
@@ -342,17 +348,17 @@ void TVerificadorTotais::ConcluirTributo(TContextoVerificacao& ctx, const TTribu
                 ctx.Problema(Problema(onde, t.contribuicao, "M210.BC_DOCS",
                                       fmt::format("VL_BC_CONT {} com alíquota {}; os itens com CST 01, 02, 03 e 05 "
                                                   "dessa alíquota somam base {}",
-                                                  TextoValor(baseM), aliq, TextoValor(baseDocs))));
+                                                  TextoValor(baseM), TextoAliquota(aliq), TextoValor(baseDocs))));
             else if (recDocs != recM)
                 ctx.Problema(Problema(onde, t.contribuicao, "M210.REC_DOCS",
                                       fmt::format("VL_REC_BRT {} com alíquota {}; os itens com CST 01, 02, 03 e 05 "
                                                   "dessa alíquota somam VL_ITEM {}",
-                                                  TextoValor(recM), aliq, TextoValor(recDocs)),
+                                                  TextoValor(recM), TextoAliquota(aliq), TextoValor(recDocs)),
                                       TSeveridade::Aviso));
         }
     }
     // Outgoing lines without contribution against M400/M800, by situation.
-    std::set<std::string> csts;
+    std::set<int> csts;
     for (const auto& [c, s] : e.semContribDocs) csts.insert(c);
     for (const auto& [c, s] : e.semContribM) csts.insert(c);
     for (const auto& cst : csts) {
@@ -361,13 +367,13 @@ void TVerificadorTotais::ConcluirTributo(TContextoVerificacao& ctx, const TTribu
         const TValor docs = d == e.semContribDocs.end() ? TValor() : d->second.valor;
         if (m == e.semContribM.end()) {
             ctx.Problema(Problema(d->second.primeira, t.receitas, "M400.DOCS",
-                                  fmt::format("itens com CST {} (receita {}) sem registro {} desse CST", cst,
+                                  fmt::format("itens com CST {} (receita {}) sem registro {} desse CST", TextoCst(cst),
                                               TextoValor(docs), t.receitas),
                                   TSeveridade::Aviso));
         } else if (m->second.valor != docs) {
             ctx.Problema(Problema(m->second.primeira, t.receitas, "M400.DOCS",
                                   fmt::format("VL_TOT_REC {} do CST {}; os itens com esse CST somam VL_ITEM {}",
-                                              TextoValor(m->second.valor), cst, TextoValor(docs)),
+                                              TextoValor(m->second.valor), TextoCst(cst), TextoValor(docs)),
                                   TSeveridade::Aviso));
         }
     }
