@@ -60,6 +60,10 @@ private:
     std::map<std::string, TCodigos, std::less<>> porEstab_;  // by the 0140's CNPJ
     TConjuntoCodigos estabelecimentos_;
     std::vector<TPendente> pendentes_;
+    // The document establishment last looked up, and what was found.
+    std::string estabDoc_;
+    bool emDocumento_ = false, conhecido_ = false;
+    const TCodigos* doEstab_ = nullptr;
     // The code last found for each kind, and the set it was found in.
     std::vector<std::string> ultimoCodigo_;
     std::vector<const TCodigos*> ultimoConjunto_;
@@ -143,8 +147,15 @@ void TVerificadorReferencias::Linha(const TLinhaEfd& l, TContextoVerificacao& ct
                      fmt::format("o estabelecimento {} não tem registro 0140", ctx.estabelecimentoDoc));
     const auto& refs = referencias_[i];
     if (refs.empty()) return;
-    const bool porEstab = ctx.EmDocumento() && estabelecimentos_.contains(ctx.estabelecimentoDoc);
-    const TCodigos* doEstab = porEstab ? CodigosDoEstabelecimento(ctx.estabelecimentoDoc) : nullptr;
+    // The establishment's codes, looked up again only when the establishment changes.
+    if (ctx.EmDocumento() != emDocumento_ || ctx.estabelecimentoDoc != estabDoc_) {
+        emDocumento_ = ctx.EmDocumento();
+        estabDoc_ = ctx.estabelecimentoDoc;
+        conhecido_ = emDocumento_ && estabelecimentos_.contains(estabDoc_);
+        doEstab_ = conhecido_ ? CodigosDoEstabelecimento(estabDoc_) : nullptr;
+    }
+    const bool porEstab = conhecido_;
+    const TCodigos* doEstab = doEstab_;
     for (const auto& r : refs) {
         const std::string_view codigo = l.campos[static_cast<std::size_t>(r.pos)];
         if (codigo.empty()) continue;
