@@ -293,6 +293,29 @@ TRegrasConteudo TRegrasConteudo::Ler(std::string_view texto) {
                 for (const auto& [campo, se] : x.at("campos_se").items())
                     c.camposSe[campo] = LerCondicao(se.get<std::string>());
         });
+        const Json& t = j.at("tributos");
+        r.tributos.cstCredito = ListaValores(t.at("cst_credito"));
+        r.tributos.cstContribuicao = ListaValores(t.at("cst_contribuicao"));
+        r.tributos.cstSemContribuicao = ListaValores(t.at("cst_sem_contribuicao"));
+        r.tributos.contribuicaoNaoCumulativa = ListaValores(t.at("contribuicao_nao_cumulativa"));
+        r.tributos.contribuicaoCumulativa = ListaValores(t.at("contribuicao_cumulativa"));
+        r.tributos.itens = t.at("itens").at("registro").get<std::string>();
+        r.tributos.valorItem = t.at("itens").at("valor").get<std::string>();
+        for (const auto& x : t.at("lista")) {
+            TTributoRegras tr;
+            tr.nome = x.at("nome").get<std::string>();
+            tr.credito = x.at("credito").get<std::string>();
+            tr.detalhe = x.at("detalhe").get<std::string>();
+            tr.apuracao = x.at("apuracao").get<std::string>();
+            tr.contribuicao = x.at("contribuicao").get<std::string>();
+            tr.receitas = x.at("receitas").get<std::string>();
+            tr.cst = x.at("cst").get<std::string>();
+            tr.aliquota = x.at("aliquota").get<std::string>();
+            tr.base = x.at("base").get<std::string>();
+            tr.baseTotalDetalhe = x.at("base_total_detalhe").get<std::string>();
+            tr.documentosCredito = Lista(x, "documentos_credito");
+            r.tributos.lista.push_back(std::move(tr));
+        }
     } catch (const Json::exception& e) {
         Recusar(fmt::format("JSON inválido ({})", e.what()));
     }

@@ -126,6 +126,24 @@ struct TRegraChaveAcesso : TRegraConteudo {
     bool raizEmitente = false;  // the issuer's CNPJ root is checked for third parties too
 };
 
+// One tax's registers and fields in Block M and in the documents.
+struct TTributoRegras {
+    std::string nome;
+    std::string credito, detalhe, apuracao, contribuicao, receitas;
+    std::string cst, aliquota, base, baseTotalDetalhe;
+    std::vector<std::string> documentosCredito;
+};
+
+// What the Block M totals read: the taxes, which situations are credits,
+// taxed revenue and revenue without contribution, and which contribution
+// codes each total of the period takes.
+struct TRegrasTributos {
+    std::vector<std::string> cstCredito, cstContribuicao, cstSemContribuicao;
+    std::vector<std::string> contribuicaoNaoCumulativa, contribuicaoCumulativa;
+    std::string itens, valorItem;
+    std::vector<TTributoRegras> lista;
+};
+
 struct TDefinicaoCodigo {
     std::string campo, registro;
     bool porEstabelecimento = true;
@@ -156,6 +174,7 @@ public:
     std::vector<TRegraFilhos> filhos;
     std::vector<TRegraProibido> proibidos;
     std::vector<TRegraChave> chaves;
+    TRegrasTributos tributos;
 
     // The code a field names, when it names one ("COD_ITEM" -> 0200).
     const TDefinicaoCodigo* Codigo(std::string_view campo) const;

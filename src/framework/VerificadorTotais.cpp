@@ -23,53 +23,10 @@ std::string TextoCst(int cst) { return cst < 0 ? std::string("?") : fmt::format(
 // A rate as the accountant reads it: "1,65" (whatever places the file gave it).
 std::string TextoAliquota(TValor a) { return NumeroNormalizado(a.Formatar(a.casas())); }
 
-// The contribution codes (table 4.3.5) whose M210/M610 VL_CONT_PER the
-// M200/M600 totals take: non-cumulative, cumulative. The guide lists 32 in both.
-enum class TRegimeCont { NaoCumulativo, Cumulativo, Ambos, Desconhecido };
-TRegimeCont RegimeCont(std::string_view cod) {
-    for (auto c : {"01", "02", "03", "04", "71"})
-        if (cod == c) return TRegimeCont::NaoCumulativo;
-    for (auto c : {"31", "51", "52", "53", "54", "72"})
-        if (cod == c) return TRegimeCont::Cumulativo;
-    if (cod == "32") return TRegimeCont::Ambos;
-    return TRegimeCont::Desconhecido;
+// Whether a code is one of a list (of situations, of contribution codes).
+bool Em(const std::vector<std::string>& lista, std::string_view codigo) {
+    return std::find(lista.begin(), lista.end(), codigo) != lista.end();
 }
-
-// Where one tax's figures stand: PIS (M100, M105, M200, M210, M400) or COFINS
-// (M500, M505, M600, M610, M800), and the document lines that carry it.
-struct TTributo {
-    const char* nome;
-    const char *credito, *detalhe, *apuracao, *contribuicao, *receitas;
-    const char *cst, *aliq, *base, *cstDetalhe, *baseTotDetalhe;
-    std::vector<const char*> documentosCredito;  // C501 / C505 ...
-};
-
-const TTributo kTributos[] = {
-    {"PIS",
-     "M100",
-     "M105",
-     "M200",
-     "M210",
-     "M400",
-     "CST_PIS",
-     "ALIQ_PIS",
-     "VL_BC_PIS",
-     "CST_PIS",
-     "VL_BC_PIS_TOT",
-     {"C501", "D101", "D501"}},
-    {"COFINS",
-     "M500",
-     "M505",
-     "M600",
-     "M610",
-     "M800",
-     "CST_COFINS",
-     "ALIQ_COFINS",
-     "VL_BC_COFINS",
-     "CST_COFINS",
-     "VL_BC_COFINS_TOT",
-     {"C505", "D105", "D505"}},
-};
 
 class TVerificadorTotais : public TVerificadorEfd {
 public:
@@ -125,9 +82,9 @@ private:
             e.valido = false;
         }
     }
-    void LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& ctx, const TTributo&, TEstado& e);
-    void ConcluirTributo(TContextoVerificacao& ctx, const TTributo& t, TEstado& e);
-    void ConferirApuracao(TContextoVerificacao& ctx, const TTributo& t, TEstado& e);
+    void LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& ctx, TEstado& e);
+    void ConcluirTributo(TContextoVerificacao& ctx, const TTributoRegras& t, TEstado& e);
+    void ConferirApuracao(TContextoVerificacao& ctx, const TTributoRegras& t, TEstado& e);
     static TProblemaLeiaute Problema(const TPrimeira& onde, std::string reg, std::string tipo, std::string mensagem,
                                      TSeveridade s = TSeveridade::Erro) {
         TProblemaLeiaute p;
@@ -140,48 +97,52 @@ private:
         return p;
     }
 
+    const TRegrasTributos* regras_ = nullptr;
     int c170_ = -1, posVlItem_ = -1;
-    std::array<TEstado, 2> estados_;
+    std::vector<TEstado> estados_;  // by tax
 };
 
 void TVerificadorTotais::Versao(TContextoVerificacao& ctx) {
-    c170_ = ctx.leiaute.Indice("C170");
-    posVlItem_ = ctx.Posicao(c170_, "VL_ITEM");
-    for (std::size_t k = 0; k < 2; ++k) {
-        const TTributo& t = kTributos[k];
+    const TRegrasTributos& tr = ctx.regras.tributos;
+    regras_ = &tr;
+    c170_ = ctx.leiaute.Indice(tr.itens);
+    posVlItem_ = ctx.Posicao(c170_, tr.valorItem);
+    estados_.resize(tr.lista.size());
+    for (std::size_t k = 0; k < tr.lista.size(); ++k) {
+        const TTributoRegras& t = tr.lista[k];
         TEstado& e = estados_[k];
         e.credito = ctx.leiaute.Indice(t.credito);
         e.detalhe = ctx.leiaute.Indice(t.detalhe);
         e.apuracao = ctx.leiaute.Indice(t.apuracao);
         e.contribuicao = ctx.leiaute.Indice(t.contribuicao);
         e.receitas = ctx.leiaute.Indice(t.receitas);
-        e.posAliqCredito = ctx.Posicao(e.credito, t.aliq);
-        e.posCstDetalhe = ctx.Posicao(e.detalhe, t.cstDetalhe);
-        e.posBaseTotDetalhe = ctx.Posicao(e.detalhe, t.baseTotDetalhe);
+        e.posAliqCredito = ctx.Posicao(e.credito, t.aliquota);
+        e.posCstDetalhe = ctx.Posicao(e.detalhe, t.cst);
+        e.posBaseTotDetalhe = ctx.Posicao(e.detalhe, t.baseTotalDetalhe);
         e.posNc = ctx.Posicao(e.apuracao, "VL_TOT_CONT_NC_PER");
         e.posCum = ctx.Posicao(e.apuracao, "VL_TOT_CONT_CUM_PER");
         e.posContPer = ctx.Posicao(e.contribuicao, "VL_CONT_PER");
         e.posCodCont = ctx.Posicao(e.contribuicao, "COD_CONT");
-        e.posAliqCont = ctx.Posicao(e.contribuicao, t.aliq);
+        e.posAliqCont = ctx.Posicao(e.contribuicao, t.aliquota);
         e.posBcCont = ctx.Posicao(e.contribuicao, "VL_BC_CONT");
         e.posRecBrt = ctx.Posicao(e.contribuicao, "VL_REC_BRT");
         e.posCstReceitas = ctx.Posicao(e.receitas, t.cst);
         e.posTotReceitas = ctx.Posicao(e.receitas, "VL_TOT_REC");
         e.c170Cst = ctx.Posicao(c170_, t.cst);
-        e.c170Aliq = ctx.Posicao(c170_, t.aliq);
+        e.c170Aliq = ctx.Posicao(c170_, t.aliquota);
         e.c170Base = ctx.Posicao(c170_, t.base);
         e.documentos.clear();
-        for (const char* d : t.documentosCredito) {
+        for (const auto& d : t.documentosCredito) {
             const int i = ctx.leiaute.Indice(d);
             if (i >= 0)
-                e.documentos.emplace_back(i, ctx.Posicao(i, t.cst), ctx.Posicao(i, t.aliq), ctx.Posicao(i, t.base));
+                e.documentos.emplace_back(i, ctx.Posicao(i, t.cst), ctx.Posicao(i, t.aliquota), ctx.Posicao(i, t.base));
         }
     }
 }
 
 void TVerificadorTotais::Linha(const TLinhaEfd& l, TContextoVerificacao& ctx) {
     if (l.indice < 0) return;
-    for (std::size_t k = 0; k < 2; ++k) {
+    for (std::size_t k = 0; k < estados_.size(); ++k) {
         TEstado& e = estados_[k];
         if (!l.Completa()) {
             // A damaged line leaves the totals it takes part in unknown.
@@ -193,15 +154,15 @@ void TVerificadorTotais::Linha(const TLinhaEfd& l, TContextoVerificacao& ctx) {
                 e.valido = false;
             continue;
         }
-        LinhaTributo(l, ctx, kTributos[k], e);
+        LinhaTributo(l, ctx, e);
     }
 }
 
-void TVerificadorTotais::LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& ctx, const TTributo&, TEstado& e) {
+void TVerificadorTotais::LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& ctx, TEstado& e) {
     const int i = l.indice;
     auto credito = [&](std::string_view cst, std::string_view aliq, std::string_view base) {
+        if (!Em(regras_->cstCredito, cst)) return;
         const int n = Cst(cst);
-        if (n < 50 || n > 66) return;
         const auto a = LerNumero(aliq);
         if (!a || a->Sinal() <= 0) return;
         Somar(e.creditosDocs[*a][n], base, l, ctx, e);
@@ -212,11 +173,11 @@ void TVerificadorTotais::LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& 
         // Revenue lines by their situation (01-09 are revenue situations): an
         // incoming line with one of them is the warning of C170.CST_SENTIDO.
         const int n = Cst(cst);
-        if (n == 1 || n == 2 || n == 3 || n == 5) {
+        if (Em(regras_->cstContribuicao, cst)) {
             auto& s = e.saidasDocs[LerNumero(aliq).value_or(TValor())];
             Somar(s.first, base, l, ctx, e);
             Somar(s.second, l.Campo(posVlItem_), l, ctx, e);
-        } else if (n == 4 || (n >= 6 && n <= 9)) {
+        } else if (Em(regras_->cstSemContribuicao, cst)) {
             Somar(e.semContribDocs[n], l.Campo(posVlItem_), l, ctx, e);
         }
         return;
@@ -245,20 +206,17 @@ void TVerificadorTotais::LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& 
             return;
         }
         try {
-            switch (RegimeCont(l.Campo(e.posCodCont))) {
-                case TRegimeCont::NaoCumulativo:
-                    e.somaNc += *v;
-                    break;
-                case TRegimeCont::Cumulativo:
-                    e.somaCum += *v;
-                    break;
-                case TRegimeCont::Ambos:
-                    e.soma32 += *v;
-                    break;
-                case TRegimeCont::Desconhecido:
-                    e.desconhecido = true;
-                    break;
-            }
+            // A code in both lists (32) may be taken by either total.
+            const std::string_view cod = l.Campo(e.posCodCont);
+            const bool nc = Em(regras_->contribuicaoNaoCumulativa, cod), cum = Em(regras_->contribuicaoCumulativa, cod);
+            if (nc && cum)
+                e.soma32 += *v;
+            else if (nc)
+                e.somaNc += *v;
+            else if (cum)
+                e.somaCum += *v;
+            else
+                e.desconhecido = true;
         } catch (const std::overflow_error&) {
             e.invalido = true;
         }
@@ -268,7 +226,7 @@ void TVerificadorTotais::LinhaTributo(const TLinhaEfd& l, TContextoVerificacao& 
 }
 
 // M200/M600 against their M210/M610 lines.
-void TVerificadorTotais::ConferirApuracao(TContextoVerificacao& ctx, const TTributo& t, TEstado& e) {
+void TVerificadorTotais::ConferirApuracao(TContextoVerificacao& ctx, const TTributoRegras& t, TEstado& e) {
     if (e.linhaApuracao == 0 || e.invalido || e.desconhecido) return;
     // Code 32 is in both of the guide's lists: either total may take it.
     auto confere = [&](TValor declarado, TValor soma) {
@@ -293,7 +251,7 @@ void TVerificadorTotais::ConferirApuracao(TContextoVerificacao& ctx, const TTrib
                              t.contribuicao, TextoValor(e.somaCum)));
 }
 
-void TVerificadorTotais::ConcluirTributo(TContextoVerificacao& ctx, const TTributo& t, TEstado& e) {
+void TVerificadorTotais::ConcluirTributo(TContextoVerificacao& ctx, const TTributoRegras& t, TEstado& e) {
     ConferirApuracao(ctx, t, e);
     if (!e.valido) return;
     // Every credit situation and rate of the documents has its M100 and M105.
@@ -380,7 +338,7 @@ void TVerificadorTotais::ConcluirTributo(TContextoVerificacao& ctx, const TTribu
 }
 
 void TVerificadorTotais::Concluir(TContextoVerificacao& ctx) {
-    for (std::size_t k = 0; k < 2; ++k) ConcluirTributo(ctx, kTributos[k], estados_[k]);
+    for (std::size_t k = 0; k < estados_.size(); ++k) ConcluirTributo(ctx, regras_->lista[k], estados_[k]);
 }
 
 }  // namespace

@@ -91,6 +91,25 @@ TEST(RegrasConteudo, CadaNomeEDoLeiaute) {
         for (const auto& c : {x.campo, x.modelo, x.serie, x.numero}) n.Campo(x.regra, x.registro, c);
         n.Condicao(x.regra, x.registro, x.propria);
     }
+    const auto& t = r.tributos;
+    ASSERT_EQ(t.lista.size(), 2u);
+    n.Campo("tributos", t.itens, t.valorItem);
+    for (const auto& x : t.lista) {
+        for (const auto& reg : {t.itens, x.receitas}) n.Campo(x.nome, reg, x.cst);
+        for (const auto& reg : {t.itens, x.credito, x.contribuicao}) n.Campo(x.nome, reg, x.aliquota);
+        n.Campo(x.nome, t.itens, x.base);
+        n.Campo(x.nome, x.detalhe, x.cst);
+        n.Campo(x.nome, x.detalhe, x.baseTotalDetalhe);
+        n.Campo(x.nome, x.apuracao, "VL_TOT_CONT_NC_PER");
+        for (const auto& d : x.documentosCredito)
+            for (const auto& c : {x.cst, x.aliquota, x.base}) n.Campo(x.nome, d, c);
+    }
+    // 32 is in both lists of contribution codes, as the guide has it.
+    EXPECT_NE(std::find(t.contribuicaoNaoCumulativa.begin(), t.contribuicaoNaoCumulativa.end(), "32"),
+              t.contribuicaoNaoCumulativa.end());
+    EXPECT_NE(std::find(t.contribuicaoCumulativa.begin(), t.contribuicaoCumulativa.end(), "32"),
+              t.contribuicaoCumulativa.end());
+    EXPECT_EQ(t.cstCredito.size(), 17u);  // 50 to 66
     for (const auto& [reg, modelo] : r.descritores) {
         for (auto a = modelo.find('{'); a != std::string::npos; a = modelo.find('{', a + 1))
             n.Campo("descritor", reg, modelo.substr(a + 1, modelo.find('}', a) - a - 1));
