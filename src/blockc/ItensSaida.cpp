@@ -34,7 +34,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     e.padroniz = i.COD_PADRON_SA;
     TResultado0200 r = GerarReg0200(dm, run, e);
     if (r.codItem.compare(0, 4, "ERRO") == 0)
-        dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item);
+        dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item, "COD_ITEM", r.codItem);
     std::string conta = r.codConta;
     ContaDoCfop(dm.caches, dm.cdsParams, i.CFOP_SA, conta);
 
@@ -84,7 +84,8 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     dm.GravarRegistro(reg);
 
     if (Aparar(i.CST_SA).size() != 3)
-        dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.");
+        dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.",
+                         "CST_ICMS", i.CST_SA);
     const std::string onde = "do item " + item + " da NF saída num. " + numero;
     ConferirContribuicao(dm, "C170", "PIS", onde, i.VALOR_PIS_SA, pc.VL_PIS, pc.VL_BC_PIS, i.ALIQ_PIS_SA);
     ConferirContribuicao(dm, "C170", "COFINS", onde, i.VALOR_COFINS_SA, pc.VL_COFINS, pc.VL_BC_COFINS,

@@ -306,7 +306,8 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     const std::string modelo = ModeloDocumento(dm.caches, nota.TPDOC_NE);
 
     std::string serie = nota.SERFISC_NE;
-    if (SerieComTresDigitos(modelo, p, dm.instalacao.codContabilidade) && serie.size() < 3)
+    if (SerieComTresDigitos(modelo, IndicadorEmitente(nota) == "0", p, dm.instalacao.codContabilidade) &&
+        serie.size() < 3)
         serie.insert(0, 3 - serie.size(), '0');
     std::string chave = nota.CHAVE_NFE_NE;
     const bool antesDe2011 = nota.ENTRADA_NE && *nota.ENTRADA_NE < DataHora{FazerDia(2011, 1, 1)};

@@ -248,7 +248,7 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
                                           "NS=" + std::to_string(n.FILIAL_NS) + "-" + numero + "-" + n.SERIE_NS);
 
     std::string serie = n.SERFISC_NS;
-    if (SerieComTresDigitos(n.MODELO_DOC_NS, p, dm.instalacao.codContabilidade) && serie.size() < 3)
+    if (SerieComTresDigitos(n.MODELO_DOC_NS, n.TPNOTA_NS != "A", p, dm.instalacao.codContabilidade) && serie.size() < 3)
         serie.insert(0, 3 - serie.size(), '0');
     std::string chave = n.CHAVE_NFE_NS;
     if ((n.codSit == "02" || n.codSit == "03") && n.EMISSAO_NS < FazerDia(2011, 1, 1)) chave.clear();

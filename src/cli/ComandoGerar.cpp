@@ -152,7 +152,8 @@ const char* ComandoGerar::Ajuda() {
            "O arquivo gravado é conferido contra o leiaute oficial; os problemas saem na\n"
            "saída de erros e no relatório, sob título próprio.\n"
            "\n"
-           "Códigos de saída: 0 arquivo gravado sem problemas nos dados nem de leiaute;\n"
+           "Códigos de saída: 0 arquivo gravado sem problemas nos dados nem de leiaute\n"
+           "(avisos do leiaute podem haver);\n"
            "3 arquivo gravado com problemas (relatório gravado); 2 parâmetros recusados;\n"
            "1 outra falha.\n";
 }
@@ -235,9 +236,13 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         if (terminal_) err_ << "\r\x1b[K" << std::flush;
         int saida = SAIDA_OK;
         const auto& leiaute = dm->cdsErros.problemasLeiaute();
+        const auto& avisos = dm->cdsErros.avisosLeiaute();
         for (const auto& e : leiaute) erro(fmt::format("leiaute: {} {}", e.reg, e.mens));
-        erro(leiaute.empty() ? std::string("Arquivo verificado contra o leiaute: nenhum problema.")
-                             : fmt::format("Arquivo verificado contra o leiaute: {} problema(s).", leiaute.size()));
+        for (const auto& e : avisos) erro(fmt::format("aviso: {} {}", e.reg, e.mens));
+        erro(fmt::format(
+            "Arquivo verificado contra o leiaute: {}{}.",
+            leiaute.empty() ? std::string("nenhum problema") : fmt::format("{} problema(s)", leiaute.size()),
+            avisos.empty() ? std::string() : fmt::format(" e {} aviso(s)", avisos.size())));
         if (dm->cdsErros.empty()) {
             if (auto aviso = AfastarRelatorioAntigo(relatorio, pastaBackup)) erro(*aviso);
         } else {
@@ -245,9 +250,12 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
             auto paginas = MontarRelatorioErros(dm->cdsErros, f ? f->NOME_FI : std::string(), p.DATA_INI, p.DATA_FIM,
                                                 AgoraLocal());
             GravarRelatorioTexto(relatorio, paginas);
-            erro(fmt::format("{} problema(s) nos dados e {} de leiaute; relatório em {}", dm->cdsErros.erros().size(),
-                             leiaute.size(), relatorio.string()));
-            saida = SAIDA_COM_ERROS;
+            erro(fmt::format("{} problema(s) nos dados e {} de leiaute{}; relatório em {}", dm->cdsErros.erros().size(),
+                             leiaute.size(),
+                             avisos.empty() ? std::string() : fmt::format(", {} aviso(s)", avisos.size()),
+                             relatorio.string()));
+            // Warnings alone do not make a run one with problems.
+            if (dm->cdsErros.TemProblemas()) saida = SAIDA_COM_ERROS;
         }
         if (o.salvar) dm->GravarParametros(*inicio.registroSalvo);
         out_ << arquivo.string() << '\n';

@@ -62,7 +62,8 @@ std::string InformacaoComplementar(TdmPrinc& dm, const TNotaEntrada& ne) {
 }
 
 std::string Serie(const TdmPrinc& dm, const std::string& serie, const std::string& modelo) {
-    if (serie.size() >= 3 || !SerieComTresDigitos(modelo, dm.cdsParams, dm.instalacao.codContabilidade)) return serie;
+    if (serie.size() >= 3 || !SerieComTresDigitos(modelo, false, dm.cdsParams, dm.instalacao.codContabilidade))
+        return serie;
     return std::string(3 - serie.size(), '0') + serie;
 }
 
