@@ -285,7 +285,8 @@ TEST_P(SituacaoEntrada, CodSit) {
         // Only the identification: no participant, no values, no lines, no credit.
         EXPECT_EQ(Campo(c100[0], 4), "");
         const std::string chave = sit == "05" ? "" : "35240311222333000181550010000001001000001007";
-        EXPECT_EQ(c100[0], "|C100|0|" + Campo(c100[0], 3) + "||55|" + sit + "|1|000000100|" + chave + "|" +
+        EXPECT_EQ(c100[0], "|C100|0|" + Campo(c100[0], 3) + "||55|" + sit + "|" +
+                               (std::string(c.emitente) == "S" ? "001" : "1") + "|000000100|" + chave + "|" +
                                std::string(20, '|'));
         EXPECT_TRUE(Linhas("0150").empty());
         EXPECT_TRUE(Linhas("C170").empty());

@@ -76,7 +76,7 @@ TEST_F(NotasSaida, NotaNormalEscreveOC100Inteiro) {
         if (l.starts_with("|C100|")) c100.push_back(l);
     ASSERT_EQ(c100.size(), 1u);
     EXPECT_EQ(c100[0],
-              "|C100|1|0|C000005|55|00|1|77|35240311222333000181550010000000011000000015|10032024|11032024|1000,00|1|"
+              "|C100|1|0|C000005|55|00|001|77|35240311222333000181550010000000011000000015|10032024|11032024|1000,00|1|"
               "10,00|6,00|1000,00|1|5,00|0,00|0,00|1000,00|180,00|0,00|0,00|7,50|16,50|76,00|0,00|0,00|");
     // The establishment's 0140, the participant's 0150, then C010, C100, C170.
     EXPECT_EQ(Linhas("0140").size(), 1u);
@@ -123,7 +123,7 @@ TEST_F(NotasSaida, CadaTipoDeNotaComSeusIndicadoresESituacao) {
             EXPECT_EQ(Campo(l, 11), c.docto == 2 ? "10032024" : "11032024");
         } else {
             // Every field kept, none filled after the access key, no participant.
-            EXPECT_EQ(l, "|C100|1|0||55|" + std::string(c.codSit) + "|1|" + std::to_string(c.docto) +
+            EXPECT_EQ(l, "|C100|1|0||55|" + std::string(c.codSit) + "|001|" + std::to_string(c.docto) +
                              "|35240311222333000181550010000000011000000015|" + std::string(20, '|'));
         }
     }
@@ -163,7 +163,7 @@ TEST_F(NotasSaida, ChaveQueContradizANotaERelatada) {
          "CNPJ do emitente 11222333000181 na chave, 12345678000195 no documento"},
         {"cancelada_tambem",
          {{"CHAVE_NFE_NS", T(propria)}, {"TPNOTA_NS", T("C")}, {"SERFISC_NS", T("2")}},
-         "série 001 na chave, 2 no documento"},
+         "série 001 na chave, 002 no documento"},
         {"curta", {{"CHAVE_NFE_NS", T("3524031122233300018155001000000001")}}, "a chave não tem 44 dígitos"},
         {"sem_chave", {{"CHAVE_NFE_NS", T("")}}, ""},
         // Only models 55 and 65 carry an access key.
