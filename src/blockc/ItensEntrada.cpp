@@ -320,7 +320,8 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
 
     TItemResolvido resolvido = ResolverItemEntrada(dm, run, doc, item);
     if (resolvido.codItem.starts_with("ERRO"))
-        dm.AdicionarErro("C170", resolvido.codItem + " - NF entrada num. " + docto + ", Item " + numItem);
+        dm.AdicionarErro("C170", resolvido.codItem + " - NF entrada num. " + docto + ", Item " + numItem, "COD_ITEM",
+                         resolvido.codItem);
 
     const TContribuicoesItem pc = ContribuicoesItemEntrada(dm.cdsParams, item);
     const TValor zero;
@@ -368,13 +369,15 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota) + ", item " + numItem);
     dm.GravarRegistro(reg);
 
-    const auto erro = [&](const char* oque) {
-        dm.AdicionarErro("C170", fmt::format("{} do item {} da NF entrada num. {} inválido.", oque, numItem, docto));
+    // The value as written is named, so that the layout check does not report it again.
+    const auto erro = [&](const char* oque, const char* campo, const std::string& valor) {
+        dm.AdicionarErro("C170", fmt::format("{} do item {} da NF entrada num. {} inválido.", oque, numItem, docto),
+                         campo, valor);
     };
-    if (item.VRICMS.Sinal() < 0) erro("Valor de ICMS");
-    if (Aparar(item.CST).size() != 3) erro("CST de ICMS");
-    if (Aparar(item.CST_COFINS).size() != 2) erro("CST de COFINS");
-    if (Aparar(item.CST_PIS).size() != 2) erro("CST de PIS");
+    if (item.VRICMS.Sinal() < 0) erro("Valor de ICMS", "VL_ICMS", item.VRICMS.Formatar(2));
+    if (Aparar(item.CST).size() != 3) erro("CST de ICMS", "CST_ICMS", item.CST);
+    if (Aparar(item.CST_COFINS).size() != 2) erro("CST de COFINS", "CST_COFINS", CstDoisDigitos(item.CST_COFINS));
+    if (Aparar(item.CST_PIS).size() != 2) erro("CST de PIS", "CST_PIS", CstDoisDigitos(item.CST_PIS));
     const std::string onde = "do item " + numItem + " da NF entrada num. " + docto;
     ConferirContribuicao(dm, "C170", "PIS", onde, item.VALOR_PIS, pc.VL_PIS, pc.VL_BC_PIS, item.ALIQ_PIS);
     ConferirContribuicao(dm, "C170", "COFINS", onde, item.VALOR_COFINS, pc.VL_COFINS, pc.VL_BC_COFINS,

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "app/LeituraValores.h"
@@ -34,7 +36,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     e.padroniz = i.COD_PADRON_SA;
     TResultado0200 r = GerarReg0200(dm, run, e);
     if (r.codItem.compare(0, 4, "ERRO") == 0)
-        dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item);
+        dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item, "COD_ITEM", r.codItem);
     std::string conta = r.codConta;
     ContaDoCfop(dm.caches, dm.cdsParams, i.CFOP_SA, conta);
 
@@ -85,7 +87,8 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     dm.GravarRegistro(reg);
 
     if (Aparar(i.CST_SA).size() != 3)
-        dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.");
+        dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.",
+                         "CST_ICMS", i.CST_SA);
     const std::string onde = "do item " + item + " da NF saída num. " + numero;
     ConferirContribuicao(dm, "C170", "PIS", onde, i.VALOR_PIS_SA, pc.VL_PIS, pc.VL_BC_PIS, i.ALIQ_PIS_SA);
     ConferirContribuicao(dm, "C170", "COFINS", onde, i.VALOR_COFINS_SA, pc.VL_COFINS, pc.VL_BC_COFINS,
@@ -187,22 +190,35 @@ std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNot
 void GerarItensSaida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TItemSaida& i) {
     const TParametros& p = dm.cdsParams;
     TAcumuladoresM& acum = run.blocoM;
+    std::optional<TC170Escrito> c170;
     if (QuantidadeItem(i).Sinal() > 0 || p.GERAR_C170_SAI_QTDE_ZERO == "S") {
-        const TC170Escrito c170 = GerarRegC170Saida(dm, run, n, i);
-        if (p.REG_1011_SEM_ICMS_BC_PISCOFINS == "S") AcumularReg1011Saida(dm, run, n, i, c170);
+        c170 = GerarRegC170Saida(dm, run, n, i);
+        if (p.REG_1011_SEM_ICMS_BC_PISCOFINS == "S") AcumularReg1011Saida(dm, run, n, i, *c170);
         AvisarValorSemRegistroNoBlocoM(dm, n, i);
     }
     // The revenue of every line of an accepted invoice, with or without C170.
-    const bool precisaReceita = i.ALIQ_PIS_SA.Zero() || i.ALIQ_COFINS_SA.Zero() || p.GERAR_REG_P == "S";
-    if (!precisaReceita) return;
+    const bool semPis = i.ALIQ_PIS_SA.Zero(), semCofins = i.ALIQ_COFINS_SA.Zero();
+    if (!semPis && !semCofins && p.GERAR_REG_P != "S") return;
     const TValor receita = ValorReceitaItem(i, n.FINALIDADE_NFE_NS == "2" && n.quantidadeItens == 1, n.VRMERC_NS);
     const std::string numero = std::to_string(n.DOCTO_NS);
-    if (i.ALIQ_PIS_SA.Zero())
-        acum.AcumularReceitaSemContribuicao(dm.cdsErros, numero, 'P', i.CST_PIS_SA, i.COD_NAT_RECEITA_PIS,
-                                            i.DESC_NAT_RECEITA_PIS, receita);
-    if (i.ALIQ_COFINS_SA.Zero())
-        acum.AcumularReceitaSemContribuicao(dm.cdsErros, numero, 'C', i.CST_COFINS_SA, i.COD_NAT_RECEITA_COFINS,
-                                            i.DESC_NAT_RECEITA_COFINS, receita);
+    if (semPis || semCofins) {
+        // The account of the line's C170; a line without C170 (no quantity)
+        // takes its operation's account, as the item is not described.
+        std::string codCta;
+        if (c170) {
+            codCta = c170->codCta;
+        } else {
+            std::string conta;
+            ContaDoCfop(dm.caches, p, i.CFOP_SA, conta);
+            codCta = GerarReg0500(dm, run, conta, "NFS " + numero);
+        }
+        if (semPis)
+            acum.AcumularReceitaSemContribuicao(dm.cdsErros, numero, 'P', i.CST_PIS_SA, i.COD_NAT_RECEITA_PIS,
+                                                i.DESC_NAT_RECEITA_PIS, receita, codCta);
+        if (semCofins)
+            acum.AcumularReceitaSemContribuicao(dm.cdsErros, numero, 'C', i.CST_COFINS_SA, i.COD_NAT_RECEITA_COFINS,
+                                                i.DESC_NAT_RECEITA_COFINS, receita, codCta);
+    }
     if (p.GERAR_REG_P == "S") {
         TItemBlocoP b;
         b.cfopGeraReceita = CfopGeraReceita(dm.caches, i.CFOP_SA);

@@ -7,6 +7,7 @@
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
+#include "blockc/ChaveAcesso.h"
 #include "blockc/DocumentoEntrada.h"
 #include "blockc/LeitorColunas.h"
 #include "blockc/RegrasDocumento.h"
@@ -356,7 +357,8 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     const std::string modelo = ModeloDocumento(dm.caches, nota.TPDOC_NE);
 
     std::string serie = nota.SERFISC_NE;
-    if (SerieComTresDigitos(modelo, p, dm.instalacao.codContabilidade) && serie.size() < 3)
+    if (SerieComTresDigitos(modelo, IndicadorEmitente(nota) == "0", p, dm.instalacao.codContabilidade) &&
+        serie.size() < 3)
         serie.insert(0, 3 - serie.size(), '0');
     std::string chave = nota.CHAVE_NFE_NE;
     const bool antesDe2011 = nota.ENTRADA_NE && *nota.ENTRADA_NE < DataHora{FazerDia(2011, 1, 1)};
@@ -400,6 +402,22 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
         for (int i = 9; i < static_cast<int>(reg.size()); ++i) AtribuirValorPosicao(reg, i, "");
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota));
     dm.GravarRegistro(reg);
+
+    if (modelo == "55" || modelo == "65") {
+        // NUM_DOC is read from the key itself, so the key is compared with
+        // the number the ERP keeps for the document.
+        const std::string numero =
+            Aparar(nota.DOCTO_FISCAL_NE).empty() ? std::to_string(nota.DOCTO_NE) : nota.DOCTO_FISCAL_NE;
+        const TDocumentoChave doc{modelo, serie, numero,
+                                  IndicadorEmitente(nota) == "0"
+                                      ? nota.CNPJ_FILIAL
+                                      : DocumentoParticipante(run, nota.CLIFOR_NE, nota.FORNEC_NE)};
+        ConferirChaveAcesso(dm.cdsErros, "C100",
+                            "NF entrada num. " + std::to_string(nota.DOCTO_NE) + ", série " + nota.SERIE_NE +
+                                ", fornecedor " + std::to_string(nota.FORNEC_NE) + ", filial " +
+                                std::to_string(nota.FILIAL_NE),
+                            chave, doc);
+    }
     return codPart;
 }
 

@@ -8,6 +8,7 @@
 #include "block0/Bloco0.h"
 #include "block0/Historico0205.h"
 #include "blockc/BlocoC.h"
+#include "blockc/ChaveAcesso.h"
 #include "blockc/LeitorColunas.h"
 #include "blockm/Acumuladores.h"
 #include "framework/Formatacao.h"
@@ -247,7 +248,7 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
                                           "NS=" + std::to_string(n.FILIAL_NS) + "-" + numero + "-" + n.SERIE_NS);
 
     std::string serie = n.SERFISC_NS;
-    if (SerieComTresDigitos(n.MODELO_DOC_NS, p, dm.instalacao.codContabilidade) && serie.size() < 3)
+    if (SerieComTresDigitos(n.MODELO_DOC_NS, n.TPNOTA_NS != "A", p, dm.instalacao.codContabilidade) && serie.size() < 3)
         serie.insert(0, 3 - serie.size(), '0');
     std::string chave = n.CHAVE_NFE_NS;
     if ((n.codSit == "02" || n.codSit == "03") && n.EMISSAO_NS < FazerDia(2011, 1, 1)) chave.clear();
@@ -305,6 +306,18 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
         for (int pos = 9; pos < static_cast<int>(reg.size()); ++pos) AtribuirValorPosicao(reg, pos, "");
     ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n));
     dm.GravarRegistro(reg);
+
+    if (n.MODELO_DOC_NS == "55" || n.MODELO_DOC_NS == "65") {
+        // The company issues its own invoices; a third party's is issued by
+        // the participant.
+        const bool propria = n.TPNOTA_NS != "A";
+        const TDocumentoChave doc{n.MODELO_DOC_NS, serie, LerValor(reg, "NUM_DOC"),
+                                  propria ? n.CNPJ_FILIAL : DocumentoParticipante(run, n.CLIFORREP_NS, n.CODIGO_NS)};
+        ConferirChaveAcesso(
+            dm.cdsErros, "C100",
+            "NF saída num. " + numero + ", série " + n.SERIE_NS + ", filial " + std::to_string(n.FILIAL_NS), chave,
+            doc);
+    }
 }
 
 void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {

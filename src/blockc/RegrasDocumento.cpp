@@ -47,8 +47,9 @@ bool SituacaoSemValores(std::string_view codSit) {
     return codSit == "02" || codSit == "03" || codSit == "04" || codSit == "05";
 }
 
-bool SerieComTresDigitos(std::string_view modelo, const TParametros& p, std::string_view codInstalacao) {
+bool SerieComTresDigitos(std::string_view modelo, bool propria, const TParametros& p, std::string_view codInstalacao) {
     if (modelo.empty() || std::string_view("-55-65-57-67-").find(modelo) == std::string_view::npos) return false;
+    if (propria && (modelo == "55" || modelo == "65")) return true;
     if (p.SERIE_DOCTO_3_DIGITOS) return true;
     if (codInstalacao == "OLMEDRA" || codInstalacao == "VIRSO") return p.DATA_INI >= FazerDia(2017, 9, 1);
     if (codInstalacao == "MERAN_TOSKO") return p.DATA_INI >= FazerDia(2018, 6, 1);

@@ -45,8 +45,11 @@ std::string SituacaoDocumento(const TDadosSituacao& nota, std::string_view cnpjF
 // "02", "03", "04" or "05": a document that carries no values or items.
 bool SituacaoSemValores(std::string_view codSit);
 
-// Whether the series of a document of that model is written with three digits.
-bool SerieComTresDigitos(std::string_view modelo, const TParametros& p, std::string_view codInstalacao);
+// Whether the series of a document of that model is written with three digits:
+// always for the NF-e and NFC-e the company issues itself (`propria`), which
+// the layout asks for; for the other electronic models as the parameter or the
+// installation says.
+bool SerieComTresDigitos(std::string_view modelo, bool propria, const TParametros& p, std::string_view codInstalacao);
 // IND_PAGTO from the term text, the electronic invoice's indicator and the
 // number of instalments; `dataIni` is the start of the period.
 std::string IndicadorPagamento(std::string_view prazo, std::string_view indPagXml, std::int64_t parcelas, Dia dataIni);

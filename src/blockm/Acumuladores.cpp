@@ -181,7 +181,7 @@ void TAcumuladoresM::AcumularCredito(char pisCofins, std::string_view natBcCred,
 
 void TAcumuladoresM::AcumularReceitaSemContribuicao(TListaErros& erros, std::string_view documento, char pisCofins,
                                                     std::string_view cst, std::string_view natRec,
-                                                    std::string_view descCompl, TValor valor) {
+                                                    std::string_view descCompl, TValor valor, std::string_view codCta) {
     if (natRec.empty()) {
         std::string mens = "Cód. Nat. Receita não informado para NF \"";
         mens += documento;
@@ -206,7 +206,7 @@ void TAcumuladoresM::AcumularReceitaSemContribuicao(TListaErros& erros, std::str
             reg, MensagemColisao(reg, pisCofins == 'P' ? "CST_PIS" : "CST_COFINS", cstEscrito, total.CST_ORIGEM, cst));
     total.VL_TOT_REC += valor;
     total.DESC_COMPL = desc;  // the last item's description wins
-    auto& detalhe = cdsRegM410_M810[{pisCofins, cstEscrito, natCortado}];
+    auto& detalhe = cdsRegM410_M810[{pisCofins, cstEscrito, natCortado, Cortar(codCta, 255)}];
     detalhe.VL_REC += valor;
     detalhe.DESC_COMPL = desc;
 }

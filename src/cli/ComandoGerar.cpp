@@ -160,11 +160,12 @@ const char* ComandoGerar::Ajuda() {
            "O arquivo gravado é conferido contra o leiaute oficial; os problemas saem na\n"
            "saída de erros e no relatório, sob título próprio.\n"
            "\n"
-           "Códigos de saída: 0 arquivo gravado sem problemas nos dados nem de leiaute;\n"
-           "3 arquivo gravado com problemas (relatório gravado) ou com uma falha depois\n"
-           "de gravado; 2 parâmetros ou destinos recusados antes da geração; 1 outra\n"
-           "falha (o arquivo anterior fica como estava); 130 ou 143 interrompida por\n"
-           "SIGINT (Ctrl-C) ou SIGTERM, sem arquivo novo.\n";
+           "Códigos de saída: 0 arquivo gravado sem problemas nos dados nem de leiaute\n"
+           "(avisos do leiaute podem haver); 3 arquivo gravado com problemas (relatório\n"
+           "gravado) ou com uma falha depois de gravado; 2 parâmetros ou destinos\n"
+           "recusados antes da geração; 1 outra falha (o arquivo anterior fica como\n"
+           "estava); 130 ou 143 interrompida por SIGINT (Ctrl-C) ou SIGTERM, sem arquivo\n"
+           "novo.\n";
 }
 
 int ComandoGerar::execute(const std::vector<std::string>& args) {
@@ -267,13 +268,18 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         int saida = SAIDA_OK;
         try {
             const auto& leiaute = dm->cdsErros.problemasLeiaute();
+            const auto& avisos = dm->cdsErros.avisosLeiaute();
             for (const auto& e : leiaute) erro(fmt::format("leiaute: {} {}", e.reg, e.mens));
-            erro(leiaute.empty() ? std::string("Arquivo verificado contra o leiaute: nenhum problema.")
-                                 : fmt::format("Arquivo verificado contra o leiaute: {} problema(s).", leiaute.size()));
+            for (const auto& e : avisos) erro(fmt::format("aviso: {} {}", e.reg, e.mens));
+            erro(fmt::format(
+                "Arquivo verificado contra o leiaute: {}{}.",
+                leiaute.empty() ? std::string("nenhum problema") : fmt::format("{} problema(s)", leiaute.size()),
+                avisos.empty() ? std::string() : fmt::format(" e {} aviso(s)", avisos.size())));
             if (dm->cdsErros.empty()) {
                 if (auto aviso = AfastarRelatorioAntigo(relatorio, pastaBackup)) erro(*aviso);
             } else {
-                saida = SAIDA_COM_ERROS;
+                // Warnings alone do not make a run one with problems.
+                if (dm->cdsErros.TemProblemas()) saida = SAIDA_COM_ERROS;
                 const TFilial* f = dm->FilialDeclarada();
                 auto paginas = MontarRelatorioErros(dm->cdsErros, f ? f->NOME_FI : std::string(), p.DATA_INI,
                                                     p.DATA_FIM, AgoraLocal());
@@ -284,8 +290,10 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
                     for (const auto& e : dm->cdsErros.erros()) erro(fmt::format("Reg.: {}-{}", e.reg, e.mens));
                     throw;
                 }
-                erro(fmt::format("{} problema(s) nos dados e {} de leiaute; relatório em {}",
-                                 dm->cdsErros.erros().size(), leiaute.size(), relatorio.string()));
+                erro(fmt::format("{} problema(s) nos dados e {} de leiaute{}; relatório em {}",
+                                 dm->cdsErros.erros().size(), leiaute.size(),
+                                 avisos.empty() ? std::string() : fmt::format(", {} aviso(s)", avisos.size()),
+                                 relatorio.string()));
             }
             if (o.salvar) dm->GravarParametros(*inicio.registroSalvo);
         } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
+#include "blockc/ChaveAcesso.h"
 #include "blockc/DocumentoEntrada.h"
 #include "blockm/Acumuladores.h"
 #include "documents/Comuns.h"
@@ -61,7 +62,8 @@ std::string InformacaoComplementar(TdmPrinc& dm, const TNotaEntrada& ne) {
 }
 
 std::string Serie(const TdmPrinc& dm, const std::string& serie, const std::string& modelo) {
-    if (serie.size() >= 3 || !SerieComTresDigitos(modelo, dm.cdsParams, dm.instalacao.codContabilidade)) return serie;
+    if (serie.size() >= 3 || !SerieComTresDigitos(modelo, false, dm.cdsParams, dm.instalacao.codContabilidade))
+        return serie;
     return std::string(3 - serie.size(), '0') + serie;
 }
 
@@ -154,6 +156,18 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     AtribuirValor(reg, "COD_CTA", contaD100);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
+    if (modelo == "57") {
+        // The carrier issues the CT-e; NUM_DOC comes from the key itself, so
+        // the key is compared with the number the ERP keeps.
+        const std::string numero =
+            Aparar(ne.DOCTO_FISCAL_NE).empty() ? std::to_string(ne.DOCTO_NE) : ne.DOCTO_FISCAL_NE;
+        const TDocumentoChave doc{modelo, LerValor(reg, "SER"), numero,
+                                  DocumentoParticipante(run, ne.CLIFOR_NE, ne.FORNEC_NE)};
+        ConferirChaveAcesso(dm.cdsErros, "D100",
+                            "CT-e num. " + std::to_string(ne.DOCTO_NE) + ", série " + ne.SERIE_NE + ", fornecedor " +
+                                std::to_string(ne.FORNEC_NE) + ", filial " + std::to_string(ne.FILIAL_NE),
+                            ne.CHAVE_NFE_NE, doc);
+    }
 
     // The nature of the freight is the same for both details: asked once.
     const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne));

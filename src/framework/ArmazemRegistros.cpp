@@ -62,8 +62,11 @@ std::uint16_t GrupoBloco0(std::string_view cod) {
 // which they were added.
 std::uint16_t GrupoDocumentos(std::string_view cod) { return cod.substr(1, 1) == "5" ? 1 : 0; }
 
+// The tables a document refers to under its establishment's 0140: each code
+// is described once per establishment that uses it. Accounts (0500) are
+// described once for the whole file.
 bool CodigoAgrupadoPorFilial(std::string_view cod) {
-    return cod == "0150" || cod == "0190" || cod == "0200" || cod == "0450";
+    return cod == "0150" || cod == "0190" || cod == "0200" || cod == "0400" || cod == "0450";
 }
 
 std::string_view CampoAgrupamento(std::string_view cod) {

@@ -97,8 +97,9 @@ public:
     void GravarRegistro(const TRegistroEFD& reg);
 
     // Grouping key: the code's key field as the line writes it (ValorEscrito),
-    // suffixed "_F" + the current establishment for 0150, 0190, 0200 and
-    // 0450; empty for other codes.
+    // suffixed "_F" + the current establishment for 0150, 0190, 0200, 0400
+    // and 0450 (kept once per establishment); 0500 unsuffixed (once per file);
+    // empty for other codes.
     std::string ChaveAgrupamento(std::string_view codReg, const TRegistroEFD& reg) const;
     // Whether a line of that code and full grouping key was added in this run.
     bool RegistroExiste(std::string_view codReg, std::string_view chaveAgrup) const;

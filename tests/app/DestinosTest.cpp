@@ -94,6 +94,7 @@ protected:
                                          "--saida",      saida_.string(),
                                          "--parametros", registro_.string(),
                                          "--set",        "INCID_TRIB=1",
+                                         "--set",        "APROP_CRED=1",
                                          "--set",        "IND_REG_CUM=9",
                                          "--set",        "TIPO_ESCRITURACAO=0"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -289,6 +290,7 @@ TEST_F(Interrupcao, DuranteAGravacaoNadaMudaEAsLinhasSaoApagadas) {
     p.DATA_INI = FazerDia(2024, 3, 1);
     p.DATA_FIM = FazerDia(2024, 3, 31);
     p.INCID_TRIB = "1";
+    p.APROP_CRED = "1";
     p.IND_REG_CUM = "9";
     p.TIPO_ESCRITURACAO = "0";
     p.DIR_GERACAO = saida_.string();

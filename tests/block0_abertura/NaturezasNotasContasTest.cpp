@@ -31,14 +31,21 @@ TEST_F(NaturezasNotasContas, NaturezaGanhaCodigoNaOrdemDoPrimeiroUso) {
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 1"), "000001");
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 2"), "000001");
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Remessa para industrialização", "NF 3"), "000002");
-    // Another establishment keeps the code and writes nothing more.
+    // Another establishment keeps the code and gets the same 0400 under its
+    // own 0140, once.
     GerarReg0140(*dm_, Run(), 2);
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 4"), "000001");
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 6"), "000001");
     // Exact text: another spelling is another nature.
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "VENDA DE PRODUÇÃO", "NF 5"), "000003");
-    EXPECT_EQ(Linhas("0400"), (std::vector<std::string>{"|0400|000001|Venda de produção|",
-                                                        "|0400|000002|Remessa para industrialização|",
-                                                        "|0400|000003|VENDA DE PRODUÇÃO|"}));
+    // A nature first met in establishment 2 and then used by 1 keeps its code.
+    Run().DefinirFilialAtual(1);
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "VENDA DE PRODUÇÃO", "NF 7"), "000003");
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"0140", "0400", "0400", "0400", "0140", "0400", "0400"}));
+    EXPECT_EQ(Linhas("0400"), (std::vector<std::string>{
+                                  "|0400|000001|Venda de produção|", "|0400|000002|Remessa para industrialização|",
+                                  "|0400|000003|VENDA DE PRODUÇÃO|", "|0400|000001|Venda de produção|",
+                                  "|0400|000003|VENDA DE PRODUÇÃO|"}));
     EXPECT_TRUE(dm_->cdsErros.empty());
 
     // Codes start again in a new run.

@@ -29,9 +29,9 @@ protected:
 TEST_F(SaidasHostis, ValorForaDoLimiteDeixaANotaDeForaComUmErroQueANomeia) {
     Nota(1);
     Item(1, 1);
-    Nota(2);
+    Nota(2, {{"CHAVE_NFE_NS", T(ChaveNota(2).c_str())}});
     Item(2, 1, {{"QTDE_SA", N("100000000")}, {"QTDE_REAL_SA", N("100000000")}, {"PRECO_SA", N("1000")}});
-    Nota(3);
+    Nota(3, {{"CHAVE_NFE_NS", T(ChaveNota(3).c_str())}});
     Item(3, 1);
     const auto c100 = GerarSaidas("C100");
     ASSERT_EQ(c100.size(), 2u);
@@ -69,11 +69,11 @@ TEST_F(SaidasHostis, TextoDeMaisDe64KBELidoInteiro) {
 // two internal numbers: the first is written, the second reported with both
 // numbers, and its revenue and contribution count once.
 TEST_F(SaidasHostis, MesmaNotaComDoisNumerosInternosEscritaUmaVez) {
-    Nota(1, {{"DOCTO_FISCAL_NS", T("501")}});
+    Nota(1, {{"DOCTO_FISCAL_NS", T("501")}, {"CHAVE_NFE_NS", T(ChaveNota(501).c_str())}});
     Item(1, 1);
-    Nota(2, {{"DOCTO_FISCAL_NS", T("501")}});
+    Nota(2, {{"DOCTO_FISCAL_NS", T("501")}, {"CHAVE_NFE_NS", T(ChaveNota(501).c_str())}});
     Item(2, 1);
-    Nota(3, {{"DOCTO_FISCAL_NS", T("502")}, {"CHAVE_NFE_NS", T("35240311222333000181550010000005021000005021")}});
+    Nota(3, {{"DOCTO_FISCAL_NS", T("502")}, {"CHAVE_NFE_NS", T(ChaveNota(502).c_str())}});
     Item(3, 1);
     const auto c100 = GerarSaidas("C100");
     ASSERT_EQ(c100.size(), 2u);

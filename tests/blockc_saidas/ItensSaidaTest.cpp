@@ -122,7 +122,10 @@ TEST_F(ItensSaida, QuantidadeZeroSoEscreveC170QuandoPedidoMasAlimentaAsReceitas)
         EXPECT_EQ(c170.size(), std::string(param) == "S" ? 1u : 0u);
         ASSERT_EQ(Acum().cdsRegM400_M800.size(), 2u);
         EXPECT_EQ((Acum().cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC), TValor::Inteiro(250));
-        EXPECT_EQ((Acum().cdsRegM410_M810.at({'C', "06", "130"}).VL_REC), TValor::Inteiro(250));
+        // With its C170 the line carries the C170's account (the product's);
+        // without, its operation's, which the CFOP table does not give here.
+        const std::string conta = std::string(param) == "S" ? "3.1.01" : "";
+        EXPECT_EQ((Acum().cdsRegM410_M810.at({'C', "06", "130", conta}).VL_REC), TValor::Inteiro(250));
         EXPECT_EQ(Linhas("C100").size(), 1u);
     }
 }
@@ -147,7 +150,7 @@ TEST_F(ItensSaida, DuasNaturezasDaMesmaCstSomamNoM400ESeparamNoM410) {
     ASSERT_EQ(Acum().cdsRegM400_M800.size(), 1u);
     EXPECT_EQ((Acum().cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC), *TValor::Ler("130.5"));
     ASSERT_EQ(Acum().cdsRegM410_M810.size(), 2u);
-    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "201"}).VL_REC), *TValor::Ler("30.5"));
+    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "201", "3.1.01"}).VL_REC), *TValor::Ler("30.5"));
     const auto erros = Erros("M410");
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_NE(erros[0].find("\"3\""), std::string::npos) << erros[0];
@@ -291,8 +294,8 @@ TEST_F(ItensSaida, NotaComplementarDeUmaLinhaUsaAMercadoriaDaNota) {
                  {"DESC_NAT_RECEITA_PC", T("Complementar")}});
     }
     GerarSaidas();
-    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "101"}).VL_REC), TValor::Inteiro(305));
-    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "102"}).VL_REC), TValor::Inteiro(10));
+    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "101", ""}).VL_REC), TValor::Inteiro(305));
+    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "102", ""}).VL_REC), TValor::Inteiro(10));
 }
 
 }  // namespace

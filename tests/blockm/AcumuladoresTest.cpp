@@ -223,8 +223,8 @@ TEST(AcumularReceitaSemContribuicao, TotaisPorCstEDetalhePorNatureza) {
     const auto& m400 = acc.cdsRegM400_M800.at({'P', "06"});
     EXPECT_EQ(m400.VL_TOT_REC, V("30,75"));
     EXPECT_EQ(m400.DESC_COMPL, "Segundo");
-    EXPECT_EQ(acc.cdsRegM410_M810.at({'P', "06", "101"}).VL_REC, V("10,5"));
-    EXPECT_EQ(acc.cdsRegM410_M810.at({'C', "06", "101"}).DESC_COMPL, "Cofins");
+    EXPECT_EQ(acc.cdsRegM410_M810.at({'P', "06", "101", ""}).VL_REC, V("10,5"));
+    EXPECT_EQ(acc.cdsRegM410_M810.at({'C', "06", "101", ""}).DESC_COMPL, "Cofins");
     EXPECT_TRUE(acc.BlocoMComMovimento());
 }
 
@@ -243,7 +243,7 @@ TEST(AcumularReceitaSemContribuicao, CstsQueOArquivoEscreveIguaisSaoUmaLinhaERel
     EXPECT_EQ(acc.cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC, V("16"));
     EXPECT_EQ(acc.cdsRegM400_M800.at({'C', "06"}).VL_TOT_REC, V("2"));
     ASSERT_EQ(acc.cdsRegM410_M810.size(), 2u);
-    EXPECT_EQ(acc.cdsRegM410_M810.at({'P', "06", "101"}).VL_REC, V("16"));
+    EXPECT_EQ(acc.cdsRegM410_M810.at({'P', "06", "101", ""}).VL_REC, V("16"));
     std::vector<std::pair<std::string, std::string>> vistos;
     for (const auto& e : erros.erros()) vistos.emplace_back(e.reg, e.mens);
     EXPECT_EQ(vistos, (std::vector<std::pair<std::string, std::string>>{
