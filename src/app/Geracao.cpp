@@ -73,40 +73,54 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
         }
     } fimLinhas{dm};
 
+    dm.progresso.Etapa("preparacao");
     const std::unique_ptr<TExecucao> execucao = PrepararGeracao(dm);
     TExecucao& run = *execucao;
     const TParametros& p = dm.cdsParams;
 
+    dm.progresso.Etapa("unidades comerciais");
     CarregarUnidadesComerciais(run.cdsUnComercNF, dm.sqlCon(), dm.Leitura(), dm.FiltroFiliais("FILIAL_EMP"),
                                dm.FiltroFiliais("FILIAL_SA"), run.periodo.Inicio(), run.periodo.Fim());
+    dm.progresso.Etapa("abertura do bloco 0");
     GerarAbertura0(dm, run);
 
     // Block C pass: outgoing invoices, then incoming ones, before C001.
     VerificarJanelaExclusaoIcms(dm);
+    dm.progresso.Etapa("notas de saida");
     if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, run);
+    dm.progresso.Etapa("notas de entrada e documentos");
     // The entry walk hands the freight, utility and telecom documents to their builders.
     if (p.GERAR_ENTRADAS == "S")
         GerarNotasEntrada(dm, run, BuildersDocumentos(dm, run));
     else
         GerarAjustesDevolucao(dm, run);
+    dm.progresso.Etapa("quadros dos blocos A, C, D, F e I");
     AbrirBlocoC(dm.armazem);
     EnquadrarBlocoA(dm.armazem);
     EnquadrarBlocoD(dm.armazem);
     EnquadrarBlocoF(dm.armazem);
     EnquadrarBlocoI(dm.armazem, run.periodo.inicio);
+    dm.progresso.Etapa("bloco M");
     GerarBlocoM(dm, run);
+    dm.progresso.Etapa("blocos P e 1");
     if (p.GERAR_REG_P == "S") GerarBlocoP(dm, run);
     GerarBloco1(dm, run);
+    dm.progresso.Etapa("0200 e 0205");
     GravarCdsReg0200_E_Filhos(dm, run);
+    dm.progresso.Etapa("bloco 9");
     GerarBloco9(dm.armazem);
+    dm.progresso.Etapa("gravacao em SPED_EFD");
     dm.armazem.AplicarRegistros();
 
+    dm.progresso.Etapa("arquivo TXT");
     dm.progresso.SetTexto("Gravando registros no arquivo TXT ...");
     const TParametrosArquivo arquivo = ParametrosArquivo(dm);
     GerarArquivoTxt(dm.sqlCon(), dm.armazem.chaveGeracao(), dm.armazem.QuantidadeLinhas(), arquivo, dm.progresso);
     // The written file against the official layout, before anyone takes it as done.
+    dm.progresso.Etapa("verificacao do leiaute");
     dm.progresso.SetTexto("Verificando o arquivo contra o leiaute ...");
     VerificarArquivoGravado(NomeArquivoTxt(arquivo), dm.cdsErros);
+    dm.progresso.Etapa("fim");
     if (!dm.cdsErros.empty() && imprimirErros) imprimirErros(dm);
     return NomeArquivoTxt(arquivo);
 }

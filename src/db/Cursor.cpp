@@ -36,6 +36,8 @@ bool isText(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
 Cursor::Impl::Impl(std::shared_ptr<Statement::Impl> statement, ITransaction* tx)
     : stmt(std::move(statement)), tra(tx), chain(kFnvBasis) {
     Statement::Impl& s = *stmt;
+    const stats::Timer timer(s.statsEntry);
+    if (s.statsEntry) stats::count(s.statsEntry->executions);
     auto* st = s.session->st();
     if (s.input) s.input->bind(s.values, tra, s.labels, s.sql);
     IMessageMetadata* inMeta = s.input ? s.input->metadata() : nullptr;
@@ -79,6 +81,7 @@ bool Cursor::Impl::next() {
         return true;
     }
     fb::Session& s = *stmt->session;
+    const stats::Timer timer(stmt->statsEntry);
     for (;;) {
         const int r = rs->fetchNext(s.st(), buf.data());
         if (s.status().failed()) {
@@ -94,6 +97,7 @@ bool Cursor::Impl::next() {
             return false;
         }
         ++delivered;
+        if (stmt->statsEntry) stats::count(stmt->statsEntry->rows);
         if (layout->blobsAsText) chain = rowHash(chain);
         onRow = true;
         return true;

@@ -221,6 +221,23 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Counts and times of each prepared statement's executions, for
+// measurements. Off by default: while off, nothing is counted or timed.
+// Figures are kept per statement text, summed over every statement prepared
+// with that text while they were on.
+struct StatementStats {
+    std::string sql;
+    std::int64_t prepares = 0;
+    std::int64_t executions = 0;  // execute() and open()
+    std::int64_t rows = 0;        // rows fetched
+    double seconds = 0;           // executing, opening and fetching
+};
+void enableStatementStats(bool on);
+bool statementStatsEnabled();
+// The figures since the last reset, the statement that took most time first.
+std::vector<StatementStats> statementStats();
+void resetStatementStats();
+
 // Convenience for a single value ("select gen_id(G, 1) from RDB$DATABASE").
 std::int64_t scalarInt(Connection& con, Transaction& tx, std::string_view sql);
 

@@ -11,6 +11,7 @@
 #include "db/NamedParameters.h"
 #include "db/OutputLayout.h"
 #include "db/Session.h"
+#include "db/Stats.h"
 
 namespace sped::db {
 
@@ -50,6 +51,7 @@ struct Statement::Impl {
     // again closes the one a caller left unfinished.
     Cursor::Impl* activeCursor = nullptr;
     void closeActiveCursor();
+    stats::Entry* statsEntry = nullptr;  // null while the statistics are off
 };
 
 struct Cursor::Impl {

@@ -6,7 +6,9 @@ namespace sped::db {
 
 using namespace Firebird;
 
-Statement::Impl::Impl(fb::Session& s, std::string_view text, bool namedParameters) : session(&s), sql(text) {
+Statement::Impl::Impl(fb::Session& s, std::string_view text, bool namedParameters)
+    : session(&s), sql(text), statsEntry(stats::entryFor(sql)) {
+    if (statsEntry) stats::count(statsEntry->prepares);
     if (namedParameters) {
         params = parseNamedParameters(sql);
     } else {
@@ -54,6 +56,8 @@ const OutputLayout& Statement::Impl::layout(bool blobsAsText) {
 }
 
 void Statement::Impl::run(Transaction& tx) {
+    const stats::Timer timer(statsEntry);
+    if (statsEntry) stats::count(statsEntry->executions);
     ITransaction* tra = tx.impl_->get();
     closeActiveCursor();
     if (input) input->bind(values, tra, labels, sql);

@@ -4,6 +4,7 @@
 // was asked to stop (framework/Interrupcao.h) stops.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "framework/Interrupcao.h"
 
@@ -31,12 +32,21 @@ public:
     }
     void SetHandler(Handler h) { handler_ = std::move(h); }
 
+    // The run marks where each of its steps starts, for measurements (a
+    // breakdown of the run's time); nothing is shown.
+    using HandlerEtapa = std::function<void(std::string_view etapa)>;
+    void Etapa(std::string_view nome) const {
+        if (handlerEtapa_) handlerEtapa_(nome);
+    }
+    void SetHandlerEtapa(HandlerEtapa h) { handlerEtapa_ = std::move(h); }
+
 private:
     void Notificar() const {
         if (handler_) handler_(*this);
     }
     std::string texto_;
     Handler handler_;
+    HandlerEtapa handlerEtapa_;
 };
 
 }  // namespace sped

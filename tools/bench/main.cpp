@@ -7,6 +7,7 @@
 #include "BenchAcumuladores.h"
 #include "BenchArmazem.h"
 #include "BenchEntradas.h"
+#include "BenchGeracao.h"
 #include "BenchLeiaute.h"
 #include "BenchSaidas.h"
 
@@ -29,6 +30,14 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
         return sped::bench::TBenchSaidas().execute(args);
     }
+    if (!args.empty() && args.front() == "geracao") {
+        args.erase(args.begin());
+        return sped::bench::TBenchGeracao().execute(args);
+    }
+    if (!args.empty() && args.front() == "geracao-detalhe") {
+        args.erase(args.begin());
+        return sped::bench::TGeracaoDetalhada().execute(args);
+    }
     if (!args.empty() && args.front() == "leiaute") {
         args.erase(args.begin());
         return sped::bench::TBenchLeiaute().execute(args);
@@ -38,6 +47,7 @@ int main(int argc, char** argv) {
                  "     sped-efd-bench acumuladores [--linhas N]\n"
                  "     sped-efd-bench saidas [--notas N] [--banco PATH]\n"
                  "     sped-efd-bench entradas [--notas N] [--banco PATH]\n"
+                 "     sped-efd-bench geracao [--notas N] [--banco PATH] [--sem-filiais] [--sem-detalhe]\n"
                  "     sped-efd-bench leiaute [--linhas N] [--arquivo PATH] [--manter PATH]\n");
     return 2;
 }
