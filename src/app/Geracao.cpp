@@ -115,7 +115,7 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     dm.progresso.Etapa("arquivo TXT");
     dm.progresso.SetTexto("Gravando registros no arquivo TXT ...");
     const TParametrosArquivo arquivo = ParametrosArquivo(dm);
-    GerarArquivoTxt(dm.sqlCon(), dm.armazem.chaveGeracao(), dm.armazem.QuantidadeLinhas(), arquivo, dm.progresso);
+    GerarArquivoTxt(dm.sqlCon(), dm.armazem, arquivo, dm.progresso);
     // The written file against the official layout, before anyone takes it as done.
     dm.progresso.Etapa("verificacao do leiaute");
     dm.progresso.SetTexto("Verificando o arquivo contra o leiaute ...");

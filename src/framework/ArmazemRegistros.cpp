@@ -122,54 +122,40 @@ std::int64_t Monotonico() {
 
 }  // namespace
 
-// Line texts live in large blocks that never move, so a line costs its bytes
-// and a pointer rather than a std::string and a heap block of its own.
-class TArmazemRegistros::Arena {
-public:
-    const char* Copiar(std::string_view s) {
-        if (s.empty()) return "";
-        if (s.size() > livre_) NovoBloco(s.size());
-        char* p = atual_;
-        std::memcpy(p, s.data(), s.size());
-        atual_ += s.size();
-        livre_ -= s.size();
-        return p;
-    }
-    void Limpar() {
-        blocos_.clear();
-        atual_ = nullptr;
-        livre_ = 0;
-        reservados_ = 0;
-    }
-    std::size_t reservados() const { return reservados_; }
+TLeitorLinhas::TLeitorLinhas(db::Connection& con, db::Transaction& tx, std::int64_t chaveGeracao,
+                             std::vector<TFaixaOrdem> faixas)
+    : tx_(tx),
+      chave_(chaveGeracao),
+      faixas_(std::move(faixas)),
+      sql_(con, "select * from SPED_EFD where CHAVE_SE=:CHAVE and ORDEM_SE between :DE and :ATE order by ORDEM_SE") {}
 
-private:
-    static constexpr std::size_t kTamanhoBloco = std::size_t{1} << 20;
-    void NovoBloco(std::size_t minimo) {
-        std::size_t n = std::max(kTamanhoBloco, minimo);
-        blocos_.push_back(std::make_unique_for_overwrite<char[]>(n));
-        atual_ = blocos_.back().get();
-        livre_ = n;
-        reservados_ += n;
+bool TLeitorLinhas::Proxima() {
+    for (;;) {
+        if (cursor_ && cursor_->next()) return true;
+        if (faixa_ == faixas_.size()) {
+            cursor_.reset();
+            return false;
+        }
+        const TFaixaOrdem& f = faixas_[faixa_++];
+        cursor_.reset();
+        cursor_.emplace(sql_.set("CHAVE", chave_).set("DE", f.de).set("ATE", f.ate).open(tx_));
     }
-    std::vector<std::unique_ptr<char[]>> blocos_;
-    char* atual_ = nullptr;
-    std::size_t livre_ = 0;
-    std::size_t reservados_ = 0;
-};
+}
 
 TArmazemRegistros::TArmazemRegistros(db::Connection& con, CnpjFilial cnpjFilial)
-    : con_(con), cnpjFilial_(std::move(cnpjFilial)), arena_(std::make_unique<Arena>()) {
+    : con_(con), cnpjFilial_(std::move(cnpjFilial)) {
     ReiniciarLinhas();
 }
 
 TArmazemRegistros::~TArmazemRegistros() = default;
 
 void TArmazemRegistros::ReiniciarLinhas() {
-    arena_->Limpar();
-    linhas_.clear();
-    linhas_.shrink_to_fit();
-    aplicadas_ = 0;
+    DesfazerPendentes();
+    quantidadeLinhas_ = 0;
+    partes_.clear();
+    ultimaParte_ = nullptr;
+    fatias_ = 0;
+    ultimoCodigo_ = -1;
     codigos_.clear();
     indiceCodigos_.clear();
     indiceChaves_.clear();
@@ -188,7 +174,18 @@ void TArmazemRegistros::LimparRegistros() {
     ReiniciarLinhas();
 }
 
+void TArmazemRegistros::DesfazerPendentes() {
+    pendentes_.clear();
+    pendentes_.shrink_to_fit();
+    textos_.clear();
+    textos_.shrink_to_fit();
+    insercao_.reset();
+    if (transacao_ && transacao_->active()) transacao_->rollback();
+    transacao_.reset();
+}
+
 void TArmazemRegistros::DescartarLinhasGeracao() {
+    DesfazerPendentes();
     if (chaveGeracao_ == 0) return;
     auto tx = con_.begin();
     db::Statement del(con_, "delete from SPED_EFD where CHAVE_SE=:CHAVE");
@@ -241,7 +238,7 @@ void TArmazemRegistros::GravarRegistro(const TRegistroEFD& reg) {
         return;
     }
     AnexarRegistro(cod, linha, chave);
-    if (fonte != escrito) origens_.emplace(linhas_.back().chave, std::move(fonte));
+    if (fonte != escrito) origens_.emplace(IndiceChave(cod, chave), std::move(fonte));
 }
 
 std::string TArmazemRegistros::ChaveAgrupamento(std::string_view codReg, const TRegistroEFD& reg) const {
@@ -260,20 +257,52 @@ void TArmazemRegistros::AnexarRegistro(std::string_view codReg, std::string_view
     if (linha.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("Registro " + std::string(codReg) + " longo demais");
     Linha l{};
-    l.ordem = OrdemRegistro(codReg).Compacta();
+    l.ordemSe = OrdemSe(OrdemRegistro(codReg));
     l.codigo = IndiceCodigo(codReg);
     l.chave = chaveAgrup.empty() ? 0 : IndiceChave(codReg, chaveAgrup);
     l.msDesdeInicio = static_cast<std::uint32_t>(Monotonico() - inicioMonotonico_);
-    l.texto = arena_->Copiar(linha);
+    l.inicioTexto = textos_.size();
     l.tamanho = static_cast<std::uint32_t>(linha.size());
-    linhas_.push_back(l);
+    textos_.append(linha);
+    pendentes_.push_back(l);
     ++codigos_[l.codigo].quantidade;
+    ++quantidadeLinhas_;
+    ultimoCodigo_ = l.codigo;
+    if (pendentes_.size() >= kLinhasPorLote) EnviarLinhas();
+}
+
+std::int64_t TArmazemRegistros::OrdemSe(const TOrdemRegistro& o) {
+    const ChaveParte chave{o.bloco, o.estabelecimento, o.grupo};
+    if (ultimaParte_ == nullptr || chave != chaveUltimaParte_) {
+        ultimaParte_ = &partes_[chave];
+        chaveUltimaParte_ = chave;
+    }
+    Parte& p = *ultimaParte_;
+    if (p.proxima == p.fimFatia) {
+        // A new slice; it continues the part's last range when no other part
+        // took a slice in between.
+        const std::int64_t inicio = fatias_ * kOrdensPorFatia + 1;
+        if (inicio + kOrdensPorFatia - 1 > std::numeric_limits<std::int32_t>::max())
+            throw std::length_error("Número de registros da geração excede o limite");
+        ++fatias_;
+        if (p.faixas.empty() || p.faixas.back().ate + 1 != inicio) p.faixas.push_back({inicio, inicio - 1});
+        p.proxima = inicio;
+        p.fimFatia = inicio + kOrdensPorFatia;
+    }
+    p.faixas.back().ate = p.proxima;
+    return p.proxima++;
+}
+
+std::vector<TFaixaOrdem> TArmazemRegistros::FaixasArquivo() const {
+    std::vector<TFaixaOrdem> faixas;
+    for (const auto& [chave, parte] : partes_) faixas.insert(faixas.end(), parte.faixas.begin(), parte.faixas.end());
+    return faixas;
 }
 
 std::uint16_t TArmazemRegistros::IndiceCodigo(std::string_view codReg) {
     // Most lines repeat the code of the line before (C170 after C170).
-    if (!codigos_.empty() && !linhas_.empty() && codigos_[linhas_.back().codigo].cod == codReg)
-        return linhas_.back().codigo;
+    if (ultimoCodigo_ >= 0 && codigos_[static_cast<std::size_t>(ultimoCodigo_)].cod == codReg)
+        return static_cast<std::uint16_t>(ultimoCodigo_);
     std::string cod(codReg);
     auto it = indiceCodigos_.find(cod);
     if (it != indiceCodigos_.end()) return it->second;
@@ -372,7 +401,9 @@ int TArmazemRegistros::NumeroEstabelecimento(int codFilial) {
 std::size_t TArmazemRegistros::MemoriaLinhas() const {
     std::size_t chaves = 0;
     for (const auto& [id, indice] : indiceChaves_) chaves += id.capacity() + chaves_[indice].capacity() + 64;
-    return arena_->reservados() + linhas_.capacity() * sizeof(Linha) + chaves;
+    std::size_t faixas = 0;
+    for (const auto& [chave, parte] : partes_) faixas += parte.faixas.capacity() * sizeof(TFaixaOrdem) + 64;
+    return textos_.capacity() + pendentes_.capacity() * sizeof(Linha) + chaves + faixas;
 }
 
 std::int64_t TArmazemRegistros::QuantidadeRegistros(std::string_view padraoLike) const {
@@ -391,71 +422,72 @@ std::vector<std::pair<std::string, std::int64_t>> TArmazemRegistros::ResumoRegis
 }
 
 void TArmazemRegistros::AplicarRegistros() {
-    if (aplicadas_ == linhas_.size()) return;
-    std::sort(linhas_.begin(), linhas_.end(), [](const Linha& a, const Linha& b) { return a.ordem < b.ordem; });
-    GravarLinhas();
-    aplicadas_ = linhas_.size();
+    EnviarLinhas();
+    if (!transacao_) return;
+    try {
+        transacao_->commit();
+    } catch (const db::DbError& e) {
+        VerificarInterrupcao();
+        DesfazerPendentes();
+        throw ErroGravacaoRegistro(fmt::format("Erro ao gravar o Registro:\nChave: {}\n{}", chaveGeracao_, e.what()));
+    }
+    insercao_.reset();
+    transacao_.reset();
 }
 
-void TArmazemRegistros::GravarLinhas() {
+void TArmazemRegistros::EnviarLinhas() {
+    if (pendentes_.empty()) return;
     static const std::vector<std::string> kColunas = {"CHAVE_SE",    "ORDEM_SE",       "COD_REG_SE",
                                                       "CONTEUDO_SE", "CHAVE_AGRUP_SE", "DATA_GERACAO_SE"};
-    auto linhaDb = [&](std::size_t i) {
-        const Linha& l = linhas_[i];
-        return std::vector<db::Value>{chaveGeracao_,          static_cast<std::int64_t>(i + 1),
-                                      codigos_[l.codigo].cod, std::string(l.texto, l.tamanho),
+    auto linhaDb = [&](const Linha& l, const std::string& textos) {
+        return std::vector<db::Value>{chaveGeracao_,          l.ordemSe,
+                                      codigos_[l.codigo].cod, textos.substr(l.inicioTexto, l.tamanho),
                                       chaves_[l.chave],       inicio_ + std::chrono::milliseconds(l.msDesdeInicio)};
     };
-
-    auto tx = con_.begin();
-    // A run applied before and grown since is written again whole: the new
-    // lines may belong between lines already numbered.
-    if (aplicadas_ > 0) {
-        db::Statement del(con_, "delete from SPED_EFD where CHAVE_SE=:CHAVE");
-        del.set("CHAVE", chaveGeracao_).execute(tx);
-    }
-    db::BatchInsert insercao(con_, "SPED_EFD", kColunas);
-    std::size_t enviadas = 0;  // lines before this one reached the database
-    std::size_t i = 0;
     try {
-        for (; i < linhas_.size(); ++i) {
+        if (!transacao_) transacao_.emplace(con_.begin());
+        if (!insercao_) insercao_.emplace(con_, "SPED_EFD", kColunas);
+        for (const Linha& l : pendentes_) {
             VerificarInterrupcao();
-            insercao.add(tx, linhaDb(i));
-            enviadas = i + 1 - insercao.pending();
+            insercao_->add(*transacao_, linhaDb(l, textos_));
         }
-        insercao.flush(tx);
-        tx.commit();
+        insercao_->flush(*transacao_);
     } catch (const db::DbError& e) {
-        std::string mensagem = e.what();
-        std::size_t fim = std::min(i + 1, linhas_.size());
-        tx.rollback();
+        // A stop asked for cancels the insert: that is the reason, not the line.
+        VerificarInterrupcao();
+        const std::string mensagem = e.what();
+        const std::vector<Linha> lote = std::move(pendentes_);
+        const std::string textos = std::move(textos_);
+        // Nothing of the run that was not committed stays.
+        DesfazerPendentes();
         // Several rows may have gone in one call: find the one the database
         // refuses by sending them one at a time, then undo.
         auto teste = con_.begin();
         db::Statement ins(con_,
                           "insert into SPED_EFD (CHAVE_SE, ORDEM_SE, COD_REG_SE, CONTEUDO_SE, CHAVE_AGRUP_SE, "
                           "DATA_GERACAO_SE) values (?, ?, ?, ?, ?, ?)");
-        for (std::size_t j = enviadas; j < fim; ++j) {
-            auto valores = linhaDb(j);
+        for (const Linha& l : lote) {
+            auto valores = linhaDb(l, textos);
             try {
                 for (std::size_t c = 0; c < valores.size(); ++c) ins.set(c, valores[c]);
                 ins.execute(teste);
             } catch (const db::DbError& erroLinha) {
                 teste.rollback();
-                FalhaGravacao(linhas_[j], static_cast<std::int64_t>(j + 1), erroLinha.what());
+                FalhaGravacao(l, textos, erroLinha.what());
             }
         }
         teste.rollback();
-        std::size_t culpada = std::min(enviadas, linhas_.size() - 1);
-        FalhaGravacao(linhas_[culpada], static_cast<std::int64_t>(culpada + 1), mensagem);
+        FalhaGravacao(lote.front(), textos, mensagem);
     }
+    pendentes_.clear();
+    textos_.clear();
 }
 
-void TArmazemRegistros::FalhaGravacao(const Linha& l, std::int64_t ordemSe, const std::string& mensagem) const {
+void TArmazemRegistros::FalhaGravacao(const Linha& l, const std::string& textos, const std::string& mensagem) const {
     throw ErroGravacaoRegistro(
         fmt::format("Erro ao gravar o Registro:\nChave: {}\nChave Agrup: {}\nOrdem: {}\nCód. Reg: {}\nConteúdo: {}\n{}",
-                    chaveGeracao_, chaves_[l.chave], ordemSe, codigos_[l.codigo].cod,
-                    std::string_view(l.texto, l.tamanho), mensagem));
+                    chaveGeracao_, chaves_[l.chave], l.ordemSe, codigos_[l.codigo].cod,
+                    std::string_view(textos).substr(l.inicioTexto, l.tamanho), mensagem));
 }
 
 }  // namespace sped

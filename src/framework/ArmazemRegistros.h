@@ -1,22 +1,31 @@
 #pragma once
 // The register lines of one run and their place in the file.
 //
-// Lines are kept in memory while the run produces them: the duplicate test of
-// the Block 0 tables and the counts of the closing registers are answered from
-// there. AplicarRegistros sorts them into file order and hands them to the
-// table SPED_EFD (ORDEM_SE = 1..N), which the file writer reads back.
+// Lines go to the table SPED_EFD in batches while the run produces them, in
+// one transaction that AplicarRegistros commits; what stays in memory is what
+// the whole run needs: the grouping keys (the duplicate test of the Block 0
+// tables), the counts per register code (the closing registers) and, per part
+// of the file, the ORDEM_SE ranges its lines took. Memory does not grow with
+// the number of lines beyond those.
 //
 // The place of a line is a composite key (block, establishment, group,
 // sequence) instead of one integer: an integer with fixed gaps between groups
 // mixes neighbouring groups once a run has more lines than a gap holds or a
-// company more than eight branches, and ORDEM_SE is only 32 bits wide.
+// company more than eight branches, and ORDEM_SE is only 32 bits wide. Each
+// part of the file (block, establishment, group) takes ORDEM_SE values in
+// slices of kOrdensPorFatia as it needs them, so inside a part ORDEM_SE follows
+// the order in which the lines were added; the file is the parts in file order
+// (FaixasArquivo), each read by ascending ORDEM_SE (TLeitorLinhas).
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -49,6 +58,32 @@ struct TOrdemRegistro {
         return (std::uint64_t{bloco} << 56) | (std::uint64_t{estabelecimento} << 42) | (std::uint64_t{grupo} << 32) |
                sequencia;
     }
+};
+
+// Consecutive ORDEM_SE values of a run, both ends included.
+struct TFaixaOrdem {
+    std::int64_t de = 0;
+    std::int64_t ate = 0;
+    bool operator==(const TFaixaOrdem&) const = default;
+};
+
+// Reads lines of SPED_EFD of one key in the order of the ranges given, each
+// range by ascending ORDEM_SE, with one prepared statement.
+class TLeitorLinhas {
+public:
+    TLeitorLinhas(db::Connection& con, db::Transaction& tx, std::int64_t chaveGeracao, std::vector<TFaixaOrdem> faixas);
+    // Moves to the next line; false after the last.
+    bool Proxima();
+    // The current line's row (every column of SPED_EFD).
+    const db::Cursor& linha() const { return *cursor_; }
+
+private:
+    db::Transaction& tx_;
+    std::int64_t chave_;
+    std::vector<TFaixaOrdem> faixas_;
+    std::size_t faixa_ = 0;
+    db::Statement sql_;
+    std::optional<db::Cursor> cursor_;
 };
 
 class TArmazemRegistros {
@@ -107,9 +142,20 @@ public:
     void AnexarRegistro(std::string_view codReg, std::string_view linha, std::string_view chaveAgrup);
     // The place of the next line of that code; advances the sequence.
     TOrdemRegistro OrdemRegistro(std::string_view codReg);
-    // Writes the lines not yet in SPED_EFD, in file order, in one transaction.
-    // Raises ErroGravacaoRegistro naming the line the database refused.
+    // Sends the lines not yet sent and commits the run's transaction: every
+    // line added so far is in SPED_EFD. Raises ErroGravacaoRegistro naming the
+    // line the database refused (the lines not yet committed are undone).
     void AplicarRegistros();
+    // The ORDEM_SE ranges of the run's lines in file order.
+    std::vector<TFaixaOrdem> FaixasArquivo() const;
+    // Reads the run's lines back in file order (applied lines only).
+    TLeitorLinhas LerLinhas(db::Transaction& tx) const {
+        return TLeitorLinhas(con_, tx, chaveGeracao_, FaixasArquivo());
+    }
+    // Lines are sent to the database in batches of this many.
+    static constexpr std::size_t kLinhasPorLote = 2048;
+    // ORDEM_SE values a part of the file takes at a time.
+    static constexpr std::int64_t kOrdensPorFatia = 4096;
     // Branch number of the establishment's CNPJ (characters 9 to 12); 1 when
     // the establishment is unknown or those characters are not digits.
     int NumeroEstabelecimento(int codFilial);
@@ -119,8 +165,8 @@ public:
     std::int64_t QuantidadeRegistros(std::string_view padraoLike) const;
     // Lines per register code, codes in byte order.
     std::vector<std::pair<std::string, std::int64_t>> ResumoRegistros() const;
-    std::int64_t QuantidadeLinhas() const { return static_cast<std::int64_t>(linhas_.size()); }
-    // Bytes held for the lines (texts, places, keys), for measurements.
+    std::int64_t QuantidadeLinhas() const { return quantidadeLinhas_; }
+    // Bytes held for the lines (pending texts, ranges, keys), for measurements.
     std::size_t MemoriaLinhas() const;
 
     std::int64_t chaveGeracao() const { return chaveGeracao_; }
@@ -132,9 +178,10 @@ public:
     db::Connection& conexao() { return con_; }
 
 private:
+    // A line added and not yet sent; its text is in textos_.
     struct Linha {
-        std::uint64_t ordem;
-        const char* texto;
+        std::int64_t ordemSe;
+        std::size_t inicioTexto;
         std::uint32_t tamanho;
         std::uint32_t msDesdeInicio;  // DATA_GERACAO_SE relative to inicio_
         std::uint32_t chave;          // index in chaves_; 0 = no grouping key
@@ -144,13 +191,22 @@ private:
         std::string cod;
         std::int64_t quantidade = 0;
     };
-    class Arena;
+    // A part of the file: the ORDEM_SE ranges it took, and what is left of
+    // its current slice.
+    struct Parte {
+        std::vector<TFaixaOrdem> faixas;
+        std::int64_t proxima = 0;
+        std::int64_t fimFatia = 0;
+    };
+    using ChaveParte = std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>;  // block, establishment, group
 
     void ReiniciarLinhas();
     std::uint16_t IndiceCodigo(std::string_view codReg);
     std::uint32_t IndiceChave(std::string_view codReg, std::string_view chaveAgrup);
-    void GravarLinhas();
-    [[noreturn]] void FalhaGravacao(const Linha& l, std::int64_t ordemSe, const std::string& mensagem) const;
+    std::int64_t OrdemSe(const TOrdemRegistro& ordem);
+    void EnviarLinhas();
+    void DesfazerPendentes();
+    [[noreturn]] void FalhaGravacao(const Linha& l, const std::string& textos, const std::string& mensagem) const;
 
     db::Connection& con_;
     CnpjFilial cnpjFilial_;
@@ -163,9 +219,18 @@ private:
     int contador0450_ = 0;
     std::unordered_map<int, int> estabelecimentos_;  // code -> branch number
 
-    std::unique_ptr<Arena> arena_;
-    std::vector<Linha> linhas_;
-    std::size_t aplicadas_ = 0;  // lines already in SPED_EFD (a prefix of linhas_ once sorted)
+    std::int64_t quantidadeLinhas_ = 0;
+    std::vector<Linha> pendentes_;        // added, not yet sent
+    std::string textos_;                  // their texts, back to back
+    std::map<ChaveParte, Parte> partes_;  // in file order
+    Parte* ultimaParte_ = nullptr;
+    ChaveParte chaveUltimaParte_{};
+    std::int64_t fatias_ = 0;  // slices of ORDEM_SE handed out
+    // The run's transaction while lines were sent and not committed, and the
+    // insert it uses (prepared once per transaction).
+    std::optional<db::Transaction> transacao_;
+    std::optional<db::BatchInsert> insercao_;
+    int ultimoCodigo_ = -1;
     std::vector<Codigo> codigos_;
     std::unordered_map<std::string, std::uint16_t> indiceCodigos_;
     // Code + '\0' + full grouping key -> index in chaves_ (which holds the

@@ -184,6 +184,19 @@ void GravarArquivoTxt(const fs::path& arquivo, const FonteLinhas& fonte, TProgre
 
 void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_t linhasGravadas,
                      const TParametrosArquivo& params, TProgresso& progresso) {
+    GerarArquivoTxt(con, chaveGeracao, linhasGravadas,
+                    {{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}}, params,
+                    progresso);
+}
+
+void GerarArquivoTxt(db::Connection& con, const TArmazemRegistros& armazem, const TParametrosArquivo& params,
+                     TProgresso& progresso) {
+    GerarArquivoTxt(con, armazem.chaveGeracao(), armazem.QuantidadeLinhas(), armazem.FaixasArquivo(), params,
+                    progresso);
+}
+
+void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_t linhasGravadas,
+                     const std::vector<TFaixaOrdem>& faixas, const TParametrosArquivo& params, TProgresso& progresso) {
     // One snapshot for the count and the lines: what another run commits or
     // deletes meanwhile cannot make the file differ from the count.
     auto tx = con.beginSnapshot();
@@ -212,9 +225,8 @@ void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_
         throw ErroArquivoTxt(
             fmt::format("Erro ao criar a pasta \"{}\": {}", arquivo.parent_path().string(), ec.message()));
 
-    db::Statement sqlSped(con, "select * from SPED_EFD where CHAVE_SE=:CHAVE order by ORDEM_SE");
-    auto cursor = sqlSped.set("CHAVE", chaveGeracao).open(tx);
-    std::size_t conteudo = cursor.columnIndex("CONTEUDO_SE");
+    TLeitorLinhas leitor(con, tx, chaveGeracao, faixas);
+    std::optional<std::size_t> conteudo;
     std::int64_t lidas = 0;
     // The earlier file is kept only once the new one is complete and about to
     // take its name: a run that fails before adds no backup.
@@ -223,11 +235,12 @@ void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_
         GravarArquivoTxt(
             arquivo,
             [&](std::string& linha) {
-                if (!cursor.next()) {
+                if (!leitor.Proxima()) {
                     conferir(lidas);
                     return false;
                 }
-                linha = cursor.getString(conteudo);
+                if (!conteudo) conteudo = leitor.linha().columnIndex("CONTEUDO_SE");
+                linha = leitor.linha().getString(*conteudo);
                 ++lidas;
                 return true;
             },
@@ -237,7 +250,6 @@ void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_
         if (backup) fs::remove(*backup, ec);
         throw;
     }
-    cursor.close();
     tx.commit();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/Database.h"
+#include "framework/ArmazemRegistros.h"
 #include "framework/ArquivoTemporario.h"
 #include "framework/Progresso.h"
 #include "support/DataHora.h"
@@ -60,7 +61,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes the run's lines (SPED_EFD, ordered by ORDEM_SE) to the period's
+// Writes the lines of a key (SPED_EFD, ordered by ORDEM_SE) to the period's
 // file. The lines are read in one snapshot transaction and must number
 // `linhasGravadas` (what the run stored), else ErroLinhasGeracao. They go to
 // a temporary file in the same folder; once it is complete the earlier file
@@ -70,6 +71,13 @@ public:
 // Progress: 0 to the line count, "Gravando registros no arquivo TXT ...".
 void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_t linhasGravadas,
                      const TParametrosArquivo& params, TProgresso& progresso);
+// The same for lines read range by range: each range of ORDEM_SE in turn,
+// by ascending ORDEM_SE inside it.
+void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_t linhasGravadas,
+                     const std::vector<TFaixaOrdem>& faixas, const TParametrosArquivo& params, TProgresso& progresso);
+// The run's lines as the store placed them (its key, count and ranges).
+void GerarArquivoTxt(db::Connection& con, const TArmazemRegistros& armazem, const TParametrosArquivo& params,
+                     TProgresso& progresso);
 
 // The writing itself, from any source of lines (false: no more lines).
 // `antesDeColocar` runs once the content is complete and durable, just before

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <ctime>
 #include <random>
+#include <set>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -97,8 +99,12 @@ TEST_F(ArmazemTeste, MixedGenerationOrderLandsInFileOrder) {
                                        "|C010|f5|", "|C100|f5|", "|C170|f5|", "|C990|",                 //
                                        "|D001|0|", "|D010|f5|", "|D100|f5|", "|D990|4|",                //
                                        "|F001|", "|M001|", "|1001|", "|9001|", "|9999|"));
+    // ORDEM_SE is the line's key in the table, one per line.
     auto linhas = LinhasGravadas();
-    for (std::size_t i = 0; i < linhas.size(); ++i) EXPECT_EQ(linhas[i].ordem, static_cast<std::int64_t>(i + 1));
+    std::set<std::int64_t> ordens;
+    for (const auto& l : linhas) ordens.insert(l.ordem);
+    EXPECT_EQ(ordens.size(), linhas.size());
+    EXPECT_EQ(LinhasNaTabela(), static_cast<std::int64_t>(linhas.size()));
 }
 
 // Below the gaps (fewer than 1000 lines, branches 1 to 8) the order is the
@@ -319,7 +325,7 @@ TEST_F(ArmazemTeste, FailedWriteNamesTheLineAndWritesNothing) {
         FAIL() << "no error";
     } catch (const ErroGravacaoRegistro& e) {
         std::string esperado = fmt::format(
-            "Erro ao gravar o Registro:\nChave: {}\nChave Agrup: \nOrdem: 63\nCód. Reg: C170XXXXXXX\n"
+            "Erro ao gravar o Registro:\nChave: {}\nChave Agrup: \nOrdem: 62\nCód. Reg: C170XXXXXXX\n"
             "Conteúdo: |C170XXXXXXX|ruim|\n",
             armazem_.chaveGeracao());
         std::string texto = e.what();
@@ -361,7 +367,7 @@ TEST_F(ArmazemTeste, CountsAgreeWithTheTableQueries) {
     EXPECT_EQ(armazem_.QuantidadeLinhas(), 13);
 }
 
-TEST_F(ArmazemTeste, ApplyingAgainAfterMoreLinesRewritesTheRunInOrder) {
+TEST_F(ArmazemTeste, ApplyingAgainAfterMoreLinesKeepsTheRunInOrder) {
     Gravar(1, "0000");
     Gravar(1, "C100", {{"N", "1"}});
     armazem_.AplicarRegistros();
@@ -372,7 +378,7 @@ TEST_F(ArmazemTeste, ApplyingAgainAfterMoreLinesRewritesTheRunInOrder) {
     auto linhas = LinhasGravadas();
     ASSERT_EQ(linhas.size(), 4u);
     EXPECT_THAT(Conteudos(), ElementsAre("|0000|", "|0150|P|", "|C100|1|", "|C170|2|"));
-    EXPECT_EQ(linhas.back().ordem, 4);
+    EXPECT_EQ(LinhasNaTabela(), 4);
 }
 
 TEST_F(ArmazemTeste, BranchNumberComesFromTheCnpj) {
@@ -473,4 +479,68 @@ TEST_F(ArmazemTeste, RunDeletesOnlyItsOwnAndAbandonedLines) {
 }
 
 }  // namespace
+}  // namespace sped::teste
+
+namespace sped::teste {
+
+// Many lines of parts that take turns (the Block C of three establishments and
+// their participants, met while the documents are written): each part takes
+// several slices of ORDEM_SE, the slices of the parts interleave, and the file
+// still has each part whole, in file order, its lines in the order added.
+TEST_F(ArmazemTeste, PartsThatTakeTurnsOverManySlicesKeepFileOrder) {
+    const int n = static_cast<int>(TArmazemRegistros::kOrdensPorFatia) * 2 + 100;
+    std::vector<std::tuple<int, int, int, std::string>> esperado;  // block, branch, sequence, line
+    Gravar(1, "0000");
+    esperado.emplace_back(0, 0, 0, "|0000|");
+    for (int i = 0; i < n; ++i) {
+        const int filial = (i % 3 == 0) ? 5 : (i % 3 == 1 ? 1 : 2);  // branch 5 first: file order is not added order
+        const std::string id = std::to_string(i);
+        Gravar(filial, "C170", {{"N", id}});
+        esperado.emplace_back(2, filial, i, "|C170|" + id + "|");
+        if (i % 7 == 0) {
+            Gravar(filial, "0150", {{"COD_PART", "P" + id}});
+            esperado.emplace_back(1, filial, i, "|0150|P" + id + "|");
+        }
+    }
+    Gravar(1, "9999");
+    esperado.emplace_back(3, 0, 0, "|9999|");
+    std::stable_sort(esperado.begin(), esperado.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
+               std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+    });
+    std::vector<std::string> linhasEsperadas;
+    for (const auto& e : esperado) linhasEsperadas.push_back(std::get<3>(e));
+    EXPECT_EQ(Aplicar(), linhasEsperadas);
+    EXPECT_GT(armazem_.FaixasArquivo().size(), 6u);  // the parts took turns
+}
+
+// The memory the store holds stops growing with the lines: only a batch of
+// pending lines, the keys and the ranges stay.
+TEST_F(ArmazemTeste, MemoryDoesNotGrowWithTheLines) {
+    auto gravar = [&](int de, int ate) {
+        for (int i = de; i < ate; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}, {"TEXTO", std::string(200, 'x')}});
+    };
+    gravar(0, 5000);
+    const std::size_t depoisDe5000 = armazem_.MemoriaLinhas();
+    gravar(5000, 30000);
+    EXPECT_LE(armazem_.MemoriaLinhas(), depoisDe5000 + 4096);
+    EXPECT_LT(armazem_.MemoriaLinhas(), std::size_t{2} * TArmazemRegistros::kLinhasPorLote * 300);
+    armazem_.AplicarRegistros();
+    EXPECT_EQ(LinhasNaTabela(), 30000);
+}
+
+// A line refused while a batch goes out in the middle of the run ends the run
+// with the line named, and nothing of the run stays in the table.
+TEST_F(ArmazemTeste, LineRefusedBeforeTheEndUndoesTheRun) {
+    const int n = static_cast<int>(TArmazemRegistros::kLinhasPorLote) * 2;
+    for (int i = 0; i < n; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+    EXPECT_THROW(
+        {
+            Gravar(1, "C170XXXXXXX", {{"N", "ruim"}});
+            for (int i = 0; i < n; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+        },
+        ErroGravacaoRegistro);
+    EXPECT_EQ(LinhasNaTabela(), 0);
+}
+
 }  // namespace sped::teste

@@ -58,17 +58,26 @@ protected:
         armazem_.GravarRegistro(Registro(reg, campos));
     }
 
-    // Rows of the run's key in ORDEM_SE order.
+    // Rows of the run's key in file order, as the file writer reads them.
     std::vector<LinhaSped> LinhasGravadas() {
         auto& con = banco_.conexao();
         auto tx = con.begin(true);
-        db::Statement sql(con,
-                          "select ORDEM_SE, COD_REG_SE, CONTEUDO_SE, CHAVE_AGRUP_SE from SPED_EFD "
-                          "where CHAVE_SE=:CHAVE order by ORDEM_SE");
-        auto c = sql.set("CHAVE", armazem_.chaveGeracao()).open(tx);
+        auto leitor = armazem_.LerLinhas(tx);
         std::vector<LinhaSped> linhas;
-        while (c.next()) linhas.push_back({c.getInt(0), c.getString(1), c.getString(2), c.getString(3)});
+        while (leitor.Proxima()) {
+            const db::Cursor& c = leitor.linha();
+            linhas.push_back({c.getInt("ORDEM_SE"), c.getString("COD_REG_SE"), c.getString("CONTEUDO_SE"),
+                              c.getString("CHAVE_AGRUP_SE")});
+        }
         return linhas;
+    }
+    // Every row of the run's key, whatever the ranges say.
+    std::int64_t LinhasNaTabela() {
+        auto& con = banco_.conexao();
+        auto tx = con.begin(true);
+        db::Statement sql(con, "select count(*) from SPED_EFD where CHAVE_SE=:CHAVE");
+        auto c = sql.set("CHAVE", armazem_.chaveGeracao()).open(tx);
+        return c.next() ? c.getInt(0) : 0;
     }
 
     std::vector<std::string> Conteudos() {

@@ -117,7 +117,7 @@ protected:
         armazem_.NovaChaveGeracao();
         for (const auto& v : valores) Gravar(1, "0000", {{"V", v}});
         armazem_.AplicarRegistros();
-        GerarArquivoTxt(banco_.conexao(), armazem_.chaveGeracao(), armazem_.QuantidadeLinhas(), params_, progresso_);
+        GerarArquivoTxt(banco_.conexao(), armazem_, params_, progresso_);
     }
 };
 

@@ -167,7 +167,7 @@ TEST_F(ArmazemTeste, FramedRunCountsAgreeWithTheWrittenFile) {
 
     TParametrosArquivo params{banco_.pasta() / "saida", false, 1, FazerDia(2021, 3, 1)};
     TProgresso progresso;
-    GerarArquivoTxt(banco_.conexao(), armazem_.chaveGeracao(), armazem_.QuantidadeLinhas(), params, progresso);
+    GerarArquivoTxt(banco_.conexao(), armazem_, params, progresso);
     auto linhas = LerLinhasArquivo(NomeArquivoTxt(params));
     ASSERT_FALSE(linhas.empty());
 

@@ -51,11 +51,10 @@ inline std::vector<LinhaGravada> LinhasGravadas(TdmPrinc& dm) {
     dm.armazem.AplicarRegistros();
     db::Connection& con = dm.sqlCon();
     auto tx = con.begin(true);
-    db::Statement st(con, "select COD_REG_SE, CONTEUDO_SE from SPED_EFD where CHAVE_SE=:CHAVE order by ORDEM_SE");
-    st.set("CHAVE", dm.armazem.chaveGeracao());
-    auto c = st.open(tx);
+    auto leitor = dm.armazem.LerLinhas(tx);
     std::vector<LinhaGravada> linhas;
-    while (c.next()) linhas.push_back({Texto(c, "COD_REG_SE"), Texto(c, "CONTEUDO_SE")});
+    while (leitor.Proxima())
+        linhas.push_back({Texto(leitor.linha(), "COD_REG_SE"), Texto(leitor.linha(), "CONTEUDO_SE")});
     return linhas;
 }
 

@@ -217,8 +217,7 @@ void TBenchArmazem::Executar(const Opcoes& opcoes, const fs::path& banco, const 
     Tempo aplicar = Medir([&] { armazem.AplicarRegistros(); });
     TProgresso progresso;
     TParametrosArquivo params{pasta, false, 1, kDataIni};
-    Tempo arquivo =
-        Medir([&] { GerarArquivoTxt(con, armazem.chaveGeracao(), armazem.QuantidadeLinhas(), params, progresso); });
+    Tempo arquivo = Medir([&] { GerarArquivoTxt(con, armazem, params, progresso); });
 
     const auto linhas = static_cast<double>(armazem.QuantidadeLinhas());
     const Tempo nosso = gravar + fechar + aplicar;
