@@ -1,5 +1,7 @@
 #include "BenchGeracao.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,12 @@ namespace sped::bench {
 namespace {
 
 namespace fs = std::filesystem;
+
+long PicoMemoriaKb() {
+    rusage uso{};
+    ::getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss;
+}
 
 // The declared establishment with its two branches, as scripts/demo runs it.
 const std::vector<std::string> kAjustesFiliais = {"FILIAL_2=2", "FILIAL_3=3", "COD_RECEITA_M205=691201",
@@ -248,10 +256,11 @@ int TGeracaoDetalhada::execute(const std::vector<std::string>& args) {
             std::string etapa;
             Relogio::time_point parede;
             double cpu;
+            long picoKb;  // peak memory of the process so far
         };
         std::vector<Marca> marcas;
         dm->progresso.SetHandlerEtapa([&](std::string_view etapa) {
-            marcas.push_back({std::string(etapa), Relogio::now(), CpuProcesso()});
+            marcas.push_back({std::string(etapa), Relogio::now(), CpuProcesso(), PicoMemoriaKb()});
         });
         db::resetStatementStats();
         const auto t0 = Relogio::now();
@@ -259,11 +268,13 @@ int TGeracaoDetalhada::execute(const std::vector<std::string>& args) {
         GerarArquivoSped(*dm);
         const double total = Segundos(Relogio::now() - t0).count(), cpuTotal = CpuProcesso() - c0;
 
-        std::printf("etapas da geracao (parede, CPU do processo, que inclui o motor embutido):\n");
+        std::printf(
+            "etapas da geracao (parede, CPU do processo, que inclui o motor embutido, memoria maxima ao fim da "
+            "etapa):\n");
         for (std::size_t i = 0; i + 1 < marcas.size(); ++i) {
             const double s = Segundos(marcas[i + 1].parede - marcas[i].parede).count();
-            std::printf("  %-36s %7.2f s %5.1f %%  CPU %7.2f s\n", marcas[i].etapa.c_str(), s, 100.0 * s / total,
-                        marcas[i + 1].cpu - marcas[i].cpu);
+            std::printf("  %-36s %7.2f s %5.1f %%  CPU %7.2f s  %5ld MB\n", marcas[i].etapa.c_str(), s,
+                        100.0 * s / total, marcas[i + 1].cpu - marcas[i].cpu, marcas[i + 1].picoKb / 1024);
         }
         std::printf("  %-36s %7.2f s          CPU %7.2f s\n", "total", total, cpuTotal);
 
