@@ -84,6 +84,17 @@ struct TFaturamentoMemorizado {
     std::string descricao;
 };
 
+// One row of MPRIMA_PRODUTO_ALTERACOES: an earlier code or description of a
+// raw material (PROD_MA "0") or of a product variant, and when it was valid.
+struct TAlteracaoMPrimaProduto {
+    std::optional<std::string> cor;      // COR_MP_PROD_MA; null, empty or "*" fits any colour
+    std::optional<std::string> tamanho;  // TAM_MP_PROD_MA; the same for sizes
+    std::string descAnterior;            // DESC_ANTERIOR_MA
+    std::string codAnterior;             // COD_ANT_ITEM_MA
+    std::optional<DataHora> dataInicial;
+    std::optional<DataHora> dataFinal;
+};
+
 struct TEstadoBloco0 {
     std::map<std::string, TReg0200> cdsReg0200;           // by COD_ITEM
     std::multimap<int, TReg0205> cdsReg0205;              // by ID_0200, in order of addition
@@ -101,6 +112,11 @@ struct TEstadoBloco0 {
     std::unordered_map<std::string, std::optional<std::string>> consultasItem;
     std::unordered_map<std::int64_t, std::optional<TItemEstoqueLido>> itensEstoque;  // by ID_PI
     std::unordered_set<std::string> sqlSalvos;
+    // The whole MPRIMA_PRODUTO_ALTERACOES, read once when a run first needs
+    // it: (MPRIMA_MA, PROD_MA without trailing blanks) -> its rows by
+    // ascending DATA_FINAL_MA (rows without one are left out).
+    std::optional<std::map<std::pair<std::int64_t, std::string>, std::vector<TAlteracaoMPrimaProduto>>>
+        alteracoesMPrimaProduto;
     // Item codes as the file holds them (cut to 60 characters) -> the full
     // code that took it first; full codes already reported for sharing one.
     std::unordered_map<std::string, std::string> codigosItemNoArquivo;

@@ -1,5 +1,7 @@
 #include "block0/Historico0205.h"
 
+#include "block0/AlteracoesMPrimaProduto.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -48,32 +50,18 @@ void HistoricoItemEstoque(TdmPrinc& dm, TExecucao& run, int id0200, std::int64_t
 void HistoricoMPrimaProduto(TdmPrinc& dm, TExecucao& run, int id0200, const std::string& codItem,
                             const TEntrada0200& e) {
     const bool doProduto = !e.produto.empty() && codItem.compare(0, e.produto.size(), e.produto) == 0;
-    db::Statement& st = dm.Consulta(
-        "select * from MPRIMA_PRODUTO_ALTERACOES\n"
-        "where MPRIMA_MA = :MPRIMA and PROD_MA = :PROD\n"
-        "AND ((COR_MP_PROD_MA = :COR) or (COR_MP_PROD_MA IS NULL) or (COR_MP_PROD_MA = '') or (COR_MP_PROD_MA = "
-        "'*'))\n"
-        "AND ((TAM_MP_PROD_MA = :TAM) or (TAM_MP_PROD_MA IS NULL) or (TAM_MP_PROD_MA = '') or (TAM_MP_PROD_MA = "
-        "'*'))\n"
-        "and DATA_FINAL_MA <= :DATA_FIM\n"
-        "order by DATA_FINAL_MA");
-    st.set("MPRIMA", e.mprima)
-        .set("PROD", doProduto ? e.produto : std::string("0"))
-        .set("COR", e.mprima <= 0 ? e.padroniz : e.cor)
-        .set("TAM", e.tamanho)
-        .set("DATA_FIM", run.periodo.Fim());
     std::vector<TReg0205> linhas;
-    {
-        auto cur = st.open(dm.Leitura());
-        while (cur.next()) {
-            TReg0205 r;
-            r.ID_0200 = id0200;
-            r.COD_ANT_ITEM = Texto(cur, "COD_ANT_ITEM_MA");
-            r.DESCR_ANT_ITEM = Texto(cur, "DESC_ANTERIOR_MA");
-            r.DT_INI = DataHoraOpcional(cur, "DATA_INICIAL_MA");
-            r.DT_FIM = DataHoraOpcional(cur, "DATA_FINAL_MA");
-            linhas.push_back(std::move(r));
-        }
+    for (const TAlteracaoMPrimaProduto* a :
+         AlteracoesMPrimaProduto(dm, run, e.mprima, doProduto ? e.produto : std::string("0"),
+                                 e.mprima <= 0 ? e.padroniz : e.cor, e.tamanho)) {
+        if (!a->dataFinal || *a->dataFinal > run.periodo.Fim()) continue;
+        TReg0205 r;
+        r.ID_0200 = id0200;
+        r.COD_ANT_ITEM = a->codAnterior;
+        r.DESCR_ANT_ITEM = a->descAnterior;
+        r.DT_INI = a->dataInicial;
+        r.DT_FIM = a->dataFinal;
+        linhas.push_back(std::move(r));
     }
     for (TReg0205& r : linhas) {
         // The statement only returns rows whose end date is set.

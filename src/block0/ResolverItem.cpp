@@ -2,6 +2,7 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
+#include "block0/AlteracoesMPrimaProduto.h"
 #include "block0/UProdutoFat.h"
 #include "db/LeituraValores.h"
 
@@ -181,26 +182,14 @@ std::optional<std::string> DescricaoAnteriorNoFim(TdmPrinc& dm, TExecucao& run, 
     const std::string chave = Juntar({"MA", std::to_string(mprima), produto, cor, tamanho});
     auto& memo = run.bloco0.consultasItem;
     if (auto it = memo.find(chave); it != memo.end()) return it->second;
-    db::Statement& st = dm.Consulta(
-        "select first 1 DESC_ANTERIOR_MA\n"
-        "from MPRIMA_PRODUTO_ALTERACOES\n"
-        "where MPRIMA_MA = :MPRIMA and PROD_MA = :PROD\n"
-        "AND ((COR_MP_PROD_MA = :COR) or (COR_MP_PROD_MA IS NULL) or (COR_MP_PROD_MA = '') or (COR_MP_PROD_MA = "
-        "'*'))\n"
-        "AND ((TAM_MP_PROD_MA = :TAM) or (TAM_MP_PROD_MA IS NULL) or (TAM_MP_PROD_MA = '') or (TAM_MP_PROD_MA = "
-        "'*'))\n"
-        "and DATA_FINAL_MA >= :DATA_FIM\n"
-        "and DATA_INICIAL_MA <= :DATA_FIM\n"
-        "order by DATA_FINAL_MA");
-    st.set("MPRIMA", mprima)
-        .set("PROD", produto)
-        .set("COR", cor)
-        .set("TAM", tamanho)
-        .set("DATA_FIM", run.periodo.Fim());
-    auto cur = st.open(dm.Leitura());
+    // The valid change that ends first; its description, when it has one.
     std::optional<std::string> valor;
-    if (cur.next())
-        if (std::string v = Texto(cur, "DESC_ANTERIOR_MA"); !Vazio(v)) valor = std::move(v);
+    for (const TAlteracaoMPrimaProduto* a : AlteracoesMPrimaProduto(dm, run, mprima, produto, cor, tamanho)) {
+        if (!a->dataFinal || *a->dataFinal < run.periodo.Fim()) continue;
+        if (!a->dataInicial || *a->dataInicial > run.periodo.Fim()) continue;
+        if (!Vazio(a->descAnterior)) valor = a->descAnterior;
+        break;
+    }
     return memo.emplace(chave, std::move(valor)).first->second;
 }
 

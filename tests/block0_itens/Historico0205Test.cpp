@@ -8,6 +8,7 @@
 
 #include "ItensTeste.h"
 #include "block0/Historico0205.h"
+#include "block0/ResolverItem.h"
 #include "support/URotinas.h"
 
 namespace sped::test {
@@ -282,6 +283,34 @@ const CasoJanela kJanelas[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Casos, JanelaValidar0205, ::testing::ValuesIn(kJanelas),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// The changes are read once for the whole run, however many items look them
+// up; texts compare as the database compares them (trailing blanks do not
+// count), and the description valid at the period's end is the first valid
+// change's even when that one has none.
+TEST_F(Historico, AlteracoesLidasUmaVezPorGeracao) {
+    MPrima({});
+    Alteracao(312, "0", T("007"), NULO, "AZUL ANTES", NULO, D(2023, 1, 1), D(2023, 5, 31));
+    Alteracao(312, "0", T("010  "), NULO, "PRETO ANTES", NULO, D(2021, 1, 1), D(2021, 5, 31));
+    Alteracao(313, "0", T("007"), NULO, "", NULO, D(2024, 1, 1), D(2024, 4, 30));
+    Alteracao(313, "0", T("007"), NULO, "NAO E A PRIMEIRA", NULO, D(2024, 1, 1), D(2024, 5, 31));
+    Alteracao(314, "0", T("9"), NULO, "NOVE", NULO, D(2024, 1, 1), D(2024, 6, 30));
+    TdmPrinc& dm = NovaGeracao();
+    db::enableStatementStats(true);
+    db::resetStatementStats();
+    GerarReg0200(dm, Run(), LinhaMPrima(312, "007"));
+    GerarReg0200(dm, Run(), LinhaMPrima(312, "010"));
+    GerarReg0200(dm, Run(), LinhaMPrima(312, "007", "M"));
+    EXPECT_FALSE(DescricaoAnteriorNoFim(dm, Run(), 313, "0", "007", "").has_value());
+    EXPECT_EQ(DescricaoAnteriorNoFim(dm, Run(), 314, "0 ", "9  ", "").value_or("nenhuma"), "NOVE");
+    std::int64_t leituras = 0;
+    for (const auto& s : db::statementStats())
+        if (s.sql.find("MPRIMA_PRODUTO_ALTERACOES") != std::string::npos) leituras += s.executions;
+    db::enableStatementStats(false);
+    EXPECT_EQ(leituras, 1);
+    EXPECT_EQ(LinhasDoItem("312.007"), std::vector<std::string>{"|0205|AZUL ANTES|01012023|31052023||"});
+    EXPECT_EQ(LinhasDoItem("312.010"), std::vector<std::string>{"|0205|PRETO ANTES|01012021|31052021||"});
+}
 
 TEST_F(Historico, SemCorACorDoDocumentoPodeSerVaziaOuNula) {
     MPrima({});
