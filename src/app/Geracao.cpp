@@ -30,7 +30,9 @@ TValor AliquotaInternaIcms(TdmPrinc& dm, const std::string& uf) {
     st.set("UF", uf);
     auto c = st.open(dm.Leitura());
     if (!c.next()) return {};
-    return ValorExatoOpcionalDeValor(db::Value{Aparar(Texto(c, "DESC_TA"))}).value_or(TValor{});
+    TLeitorColunas l(c, "TABELA");
+    l.Contexto("NUM_TA 25, COD_TA " + uf);
+    return l.Exato("DESC_TA");
 }
 
 }  // namespace

@@ -4,14 +4,13 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockc/ChaveAcesso.h"
 #include "blockc/DocumentoEntrada.h"
-#include "blockc/LeitorColunas.h"
 #include "blockc/RegrasDocumento.h"
 #include "blockm/Acumuladores.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
 
 namespace sped {
@@ -165,7 +164,7 @@ std::int64_t SelecionarNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo,
     db::Statement& st = dm.Consulta(kListaSelecaoNotaEnt + condicoes + "order by FILIAL_NE, ENTRADA_NE, DOCTO_NE");
     st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
     auto c = st.open(dm.Leitura());
-    TLeitorColunas l(c);
+    TLeitorColunas l(c, "NOTAENT", {"FILIAL_NE", "DOCTO_NE", "SERIE_NE", "FORNEC_NE"});
     while (c.next()) visitar(LerNotaEntrada(l));
     return quantidade;
 }

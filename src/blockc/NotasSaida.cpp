@@ -9,8 +9,9 @@
 #include "block0/Historico0205.h"
 #include "blockc/BlocoC.h"
 #include "blockc/ChaveAcesso.h"
-#include "blockc/LeitorColunas.h"
+#include "blockc/RegrasDocumento.h"
 #include "blockm/Acumuladores.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
 #include "support/URotinas.h"
 
@@ -346,7 +347,8 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
 
     auto cNotas = sqlNotaSai.open(dm.Leitura());
     auto cItens = sqlItensNs.open(dm.Leitura());
-    TLeitorColunas lNotas(cNotas), lItens(cItens);
+    TLeitorColunas lNotas(cNotas, "NOTASAI", {"FILIAL_NS", "DOCTO_NS", "SERIE_NS"});
+    TLeitorColunas lItens(cItens, "ITENSNS", {"FILIAL_SA", "DOCTO_SA", "SERIE_SA", "ITEM_SA"});
     bool haItem = cItens.next();
 
     std::vector<TItemSaida> itens;
