@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/Formatacao.h"
+#include "framework/LeiauteEfd.h"
 #include "framework/RegistroEFD.h"
 
 namespace sped {
@@ -64,7 +65,7 @@ void EnquadrarBlocoF(TArmazemRegistros& armazem) {
 }
 
 void EnquadrarBlocoI(TArmazemRegistros& armazem, Dia dataIni) {
-    if (dataIni < FazerDia(2013, 7, 1)) return;
+    if (const auto inicio = TLeiauteEfd::Padrao().InicioBloco('I'); inicio && dataIni < *inicio) return;
     AbrirBloco(armazem, 'I', "1");
     FecharBloco(armazem, 'I', "QTD_LIN_I");
 }

@@ -5,6 +5,7 @@
 // shared and never change after that.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +79,15 @@ public:
     // Blocks in file order ("0ACDFIMP19").
     const std::string& OrdemBlocos() const { return ordemBlocos_; }
     const std::vector<TVersaoLeiaute>& Versoes() const { return versoes_; }
+    // The version a file takes for a period that ends on `fimPeriodo`: the
+    // last version that starts on or before it (before the first version,
+    // the last of those that start first).
+    int VersaoDoPeriodo(Dia fimPeriodo) const;
+    // The first period of a block that did not always exist (Block I from
+    // 07/2013); none for the blocks every file has.
+    std::optional<Dia> InicioBloco(char bloco) const;
+    // Whether register `codigo` has the field `campo` in layout `codVer`.
+    bool TemCampo(std::string_view codigo, int codVer, std::string_view campo) const;
 
 private:
     static std::uint32_t Chave(std::string_view codigo);
@@ -86,6 +96,7 @@ private:
     std::vector<std::pair<std::uint32_t, int>> indice_;  // by key, sorted
     std::string ordemBlocos_;
     std::vector<TVersaoLeiaute> versoes_;
+    std::vector<std::pair<char, Dia>> iniciosBlocos_;
 };
 
 }  // namespace sped
