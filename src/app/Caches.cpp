@@ -186,7 +186,6 @@ void CarregarContasContabeis(TCaches& k, db::Connection& con, db::Transaction& t
 }  // namespace
 
 void CarregarCaches(TCaches& k, db::Connection& con, db::Transaction& tx) {
-    if (k.carregado) return;
     CarregarMPrima(k, con, tx);
     CarregarPadronizacoes(k, con, tx);
     CarregarProdutos(k, con, tx);
@@ -197,7 +196,6 @@ void CarregarCaches(TCaches& k, db::Connection& con, db::Transaction& tx) {
     CarregarPaises(k, con, tx);
     CarregarTiposDocFiscal(k, con, tx);
     CarregarContasContabeis(k, con, tx);
-    k.carregado = true;
 }
 
 const TUnidadesComerciais::Linha* TUnidadesComerciais::Localizar(std::int64_t mprima, const std::string& prod) const {

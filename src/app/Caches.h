@@ -70,8 +70,6 @@ struct TContaContabil {
 };
 
 struct TCaches {
-    bool carregado = false;
-
     std::map<std::int64_t, TMPrima> cdsMPrima;
     std::map<std::pair<std::string, std::string>, TPadronizProduto> cdsPadronizProduto;
     std::map<std::string, TProduto> cdsProduto;
@@ -98,7 +96,8 @@ struct TCaches {
     const TTabelaGeral* Cor(const std::string& cod) const;
 };
 
-// Loads every master-data cache once; a later call leaves them as they are.
+// Loads every master-data cache into `caches`, which the caller gives empty
+// (each run takes its own snapshot).
 void CarregarCaches(TCaches& caches, db::Connection& con, db::Transaction& tx);
 
 // cdsUnComercNF: each distinct (raw material, product, commercial unit) of the

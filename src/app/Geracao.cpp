@@ -41,7 +41,11 @@ std::unique_ptr<TExecucao> PrepararGeracao(TdmPrinc& dm) {
     dm.cdsErros.Limpar();
     dm.armazem.LimparRegistros();
     dm.armazem.NovaChaveGeracao();
-    CarregarCaches(dm.caches, dm.sqlCon(), dm.Leitura());
+    // Every run reads the master data afresh: a window left open between two
+    // runs must not generate from what the tables held at the first.
+    TCaches caches;
+    CarregarCaches(caches, dm.sqlCon(), dm.Leitura());
+    dm.caches = std::move(caches);
     auto run = std::make_unique<TExecucao>(dm);
     const TFilial* f = dm.FilialDeclarada();
     run->aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : TValor{};

@@ -12,6 +12,7 @@
 #include "blockm/Acumuladores.h"
 #include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
+#include "framework/RegrasConteudo.h"
 
 namespace sped {
 namespace {
@@ -209,18 +210,15 @@ void Despachar(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs, co
     if (ModeloNaLista(modelo, kModelosTransporte)) {
         if (!docs.transporte || DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
-        run.DefinirFilialAtual(filial);
         docs.transporte(nota);
     } else if (ModeloNaLista(modelo, kModelosUtilidade)) {
         if (!docs.utilidade || DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
-        run.DefinirFilialAtual(filial);
         docs.utilidade(nota);
     } else if (ModeloNaLista(modelo, kModelosTelecom)) {
         if (!docs.telecomComCredito || !docs.telecom || !docs.telecomComCredito(nota)) return;
         if (DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
-        run.DefinirFilialAtual(filial);
         docs.telecom(nota);
     } else if (ModeloNaLista(modelo, kModelosMercadoria)) {
         GerarNotaEntradaMercadoria(dm, run, nota);
@@ -397,8 +395,7 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     AtribuirValor(reg, "VL_PIS_ST", zero.Formatar(2));
     AtribuirValor(reg, "VL_COFINS_ST", zero.Formatar(2));
     // A document without content keeps only its identification.
-    if (semConteudo)
-        for (int i = 9; i < static_cast<int>(reg.size()); ++i) AtribuirValorPosicao(reg, i, "");
+    if (semConteudo) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota));
     dm.GravarRegistro(reg);
 

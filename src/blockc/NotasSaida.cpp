@@ -13,6 +13,7 @@
 #include "blockm/Acumuladores.h"
 #include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
+#include "framework/RegrasConteudo.h"
 #include "support/URotinas.h"
 
 namespace sped {
@@ -303,8 +304,7 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
     AtribuirValor(reg, "VL_COFINS_ST", Valor2(kZero));
     // A cancelled, denied or skipped number keeps every field, filled only up
     // to the access key.
-    if (semValores)
-        for (int pos = 9; pos < static_cast<int>(reg.size()); ++pos) AtribuirValorPosicao(reg, pos, "");
+    if (semValores) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n));
     dm.GravarRegistro(reg);
 

@@ -57,6 +57,8 @@ struct TRegistroLeiaute {
     const std::vector<TCampoLeiaute>& CamposDaVersao(int codVer) const;
 };
 
+class TNovoRegistro;
+
 struct TVersaoLeiaute {
     int codVer;
     Dia inicio;  // first period of the version
@@ -86,6 +88,8 @@ public:
     // The first period of a block that did not always exist (Block I from
     // 07/2013); none for the blocks every file has.
     std::optional<Dia> InicioBloco(char bloco) const;
+    // A new register `codigo` of layout `codVer` (framework/NovoRegistro.h).
+    TNovoRegistro Novo(std::string_view codigo, int codVer) const;
     // Whether register `codigo` has the field `campo` in layout `codVer`.
     bool TemCampo(std::string_view codigo, int codVer, std::string_view campo) const;
 

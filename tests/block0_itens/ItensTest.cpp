@@ -130,6 +130,22 @@ TEST_F(Itens, CodigoQueComecaComErroEUmItemComum) {
     EXPECT_TRUE(Run().bloco0.cdsReg0200.contains("ERRO1.05"));
 }
 
+// A window stays open between runs: each run reads the master data afresh,
+// so a product registered after the first run is known to the second.
+TEST_F(Itens, CadaGeracaoLeOsCadastrosDeNovo) {
+    Produto({});
+    TdmPrinc& dm = NovaGeracao();
+    EXPECT_TRUE(Item(dm, LinhaProduto("4321.05", "4321", "05")).erro);
+    TProdutoTeste novo;
+    novo.cod = "4321";
+    Produto(novo);
+    dm.FinalizarLeitura();
+    NovaGeracao();
+    const TResultado0200 r = Item(dm, LinhaProduto("4321.05", "4321", "05"));
+    EXPECT_FALSE(r.erro);
+    EXPECT_EQ(r.codItem, "4321.05");
+}
+
 struct CasoMPrima {
     const char* nome;
     const char* instalacao;
