@@ -34,10 +34,6 @@ std::int64_t TLinhaGenerica::Inteiro(std::string_view coluna) const {
     auto it = colunas.find(coluna);
     return it == colunas.end() ? 0 : InteiroDeValor(it->second);
 }
-double TLinhaGenerica::Real(std::string_view coluna) const {
-    auto it = colunas.find(coluna);
-    return it == colunas.end() ? 0 : RealDeValor(it->second);
-}
 bool TLinhaGenerica::Tem(std::string_view coluna) const { return colunas.find(coluna) != colunas.end(); }
 
 const TProduto* TCaches::Produto(const std::string& cod) const { return Achar(cdsProduto, cod); }
@@ -58,11 +54,6 @@ const TTipoDocFiscal* TCaches::TipoDocFiscal(const std::string& cod) const { ret
 const TContaContabil* TCaches::ContaContabil(const std::string& cod) const { return Achar(cdsCodContab, cod); }
 const TTabelaGeral* TCaches::Unidade(const std::string& cod) const { return Achar(cdsTabUN, cod); }
 const TTabelaGeral* TCaches::Cor(const std::string& cod) const { return Achar(cdsTabCor, cod); }
-const TLinhaGenerica* TCaches::ObsFiscal(const std::string& codOb) const {
-    for (const auto& l : cdsObsFiscal)
-        if (l.Texto("COD_OB") == codOb) return &l;
-    return nullptr;
-}
 
 namespace {
 
@@ -70,7 +61,7 @@ namespace {
 void CarregarMPrima(TCaches& k, db::Connection& con, db::Transaction& tx) {
     Percorrer(con, tx,
               "select COD_MP, DESC_MP, UN_MP, TIPO_FISCAL_MP, COD_SERVICO_MP, CNBM_MP, CODEX_TIPI_MP, GENERO_MP, "
-              "CODCONTABIL_MP, ICM_MP, QUEBRA_MP, CEST_MP from MPRIMA ",
+              "CODCONTABIL_MP, ICM_MP, CEST_MP from MPRIMA ",
               [&](const db::Cursor& c) {
                   TMPrima m;
                   m.COD_MP = Inteiro(c, "COD_MP");
@@ -82,8 +73,7 @@ void CarregarMPrima(TCaches& k, db::Connection& con, db::Transaction& tx) {
                   m.CODEX_TIPI_MP = Texto(c, "CODEX_TIPI_MP");
                   m.GENERO_MP = Texto(c, "GENERO_MP");
                   m.CODCONTABIL_MP = Texto(c, "CODCONTABIL_MP");
-                  m.ICM_MP = ValorExatoOpcional(c, "ICM_MP");
-                  m.QUEBRA_MP = RealOpcional(c, "QUEBRA_MP");
+                  m.ICM_MP = TLeitorColunas(c, "MPRIMA", {"COD_MP"}).ExatoOpcional("ICM_MP");
                   m.CEST_MP = Texto(c, "CEST_MP");
                   k.cdsMPrima.emplace(m.COD_MP, std::move(m));
               });
@@ -118,17 +108,10 @@ void CarregarProdutos(TCaches& k, db::Connection& con, db::Transaction& tx) {
                   p.CODCONTABIL_PR = Texto(c, "CODCONTABIL_PR");
                   p.COD_MPRIMA_PR = Texto(c, "COD_MPRIMA_PR");
                   p.CEST_PR = Texto(c, "CEST_PR");
-                  p.ALIQ_ICMS_INTERNA_PR = ValorExatoOpcional(c, "ALIQ_ICMS_INTERNA_PR");
+                  p.ALIQ_ICMS_INTERNA_PR =
+                      TLeitorColunas(c, "PRODUTO", {"COD_PR"}).ExatoOpcional("ALIQ_ICMS_INTERNA_PR");
                   k.cdsProduto.emplace(p.COD_PR, std::move(p));
               });
-}
-
-// The unit conversions (CONVERSAO_UN).
-void CarregarConversoesUN(TCaches& k, db::Connection& con, db::Transaction& tx) {
-    Percorrer(con, tx, "select UN_CV, UN_RESULT_CV, MPRIMA_CV, FATOR_CV from CONVERSAO_UN ", [&](const db::Cursor& c) {
-        TConversaoUN u{Texto(c, "UN_CV"), Texto(c, "UN_RESULT_CV"), Inteiro(c, "MPRIMA_CV"), Real(c, "FATOR_CV")};
-        k.cdsConversaoUN.emplace(std::tuple{u.UN_CV, u.UN_RESULT_CV, u.MPRIMA_CV}, std::move(u));
-    });
 }
 
 // The PIS/COFINS situation codes (CST_PIS_COFINS).
@@ -152,12 +135,6 @@ void CarregarCfops(TCaches& k, db::Connection& con, db::Transaction& tx) {
         k.cdsCFOP.emplace(std::pair{f.FILIAL_CF, f.CFOP_CF}, std::move(f));
     });
     for (const auto& [chave, f] : k.cdsCFOP) k.cfopPorCodigo.emplace(f.CFOP_CF, &f);
-}
-
-// The fiscal remarks (OBS_FISCAL).
-void CarregarObsFiscais(TCaches& k, db::Connection& con, db::Transaction& tx) {
-    Percorrer(con, tx, "select * from OBS_FISCAL ",
-              [&](const db::Cursor& c) { k.cdsObsFiscal.push_back(LinhaGenerica(c)); });
 }
 
 // The units (TABELA 07).
@@ -209,20 +186,16 @@ void CarregarContasContabeis(TCaches& k, db::Connection& con, db::Transaction& t
 }  // namespace
 
 void CarregarCaches(TCaches& k, db::Connection& con, db::Transaction& tx) {
-    if (k.carregado) return;
     CarregarMPrima(k, con, tx);
     CarregarPadronizacoes(k, con, tx);
     CarregarProdutos(k, con, tx);
-    CarregarConversoesUN(k, con, tx);
     CarregarCstPisCofins(k, con, tx);
     CarregarCfops(k, con, tx);
-    CarregarObsFiscais(k, con, tx);
     CarregarUnidades(k, con, tx);
     CarregarCores(k, con, tx);
     CarregarPaises(k, con, tx);
     CarregarTiposDocFiscal(k, con, tx);
     CarregarContasContabeis(k, con, tx);
-    k.carregado = true;
 }
 
 const TUnidadesComerciais::Linha* TUnidadesComerciais::Localizar(std::int64_t mprima, const std::string& prod) const {

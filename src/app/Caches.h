@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/Database.h"
-#include "framework/Valor.h"
+#include "support/Valor.h"
 
 namespace sped {
 
@@ -18,7 +18,6 @@ struct TMPrima {
     std::int64_t COD_MP = 0;
     std::string DESC_MP, UN_MP, TIPO_FISCAL_MP, COD_SERVICO_MP, CNBM_MP, CODEX_TIPI_MP, GENERO_MP, CODCONTABIL_MP;
     std::optional<TValor> ICM_MP;
-    std::optional<double> QUEBRA_MP;
     std::string CEST_MP;
 };
 
@@ -32,12 +31,6 @@ struct TProduto {
     std::optional<TValor> ALIQ_ICMS_INTERNA_PR;
 };
 
-struct TConversaoUN {
-    std::string UN_CV, UN_RESULT_CV;
-    std::int64_t MPRIMA_CV = 0;
-    double FATOR_CV = 0;
-};
-
 struct TCstPisCofins {
     std::string CST_PF, DIREITO_CRED_PF;
 };
@@ -47,7 +40,6 @@ class TLinhaGenerica {
 public:
     std::string Texto(std::string_view coluna) const;
     std::int64_t Inteiro(std::string_view coluna) const;
-    double Real(std::string_view coluna) const;
     bool Tem(std::string_view coluna) const;
     std::map<std::string, db::Value, std::less<>> colunas;
 };
@@ -78,16 +70,12 @@ struct TContaContabil {
 };
 
 struct TCaches {
-    bool carregado = false;
-
     std::map<std::int64_t, TMPrima> cdsMPrima;
     std::map<std::pair<std::string, std::string>, TPadronizProduto> cdsPadronizProduto;
     std::map<std::string, TProduto> cdsProduto;
-    std::map<std::tuple<std::string, std::string, std::int64_t>, TConversaoUN> cdsConversaoUN;
     std::map<std::string, TCstPisCofins> cdsCstPisCofins;
     std::map<std::pair<std::int64_t, std::string>, TCFOP> cdsCFOP;
     std::map<std::string, const TCFOP*> cfopPorCodigo;  // first of each CFOP_CF in index order
-    std::vector<TLinhaGenerica> cdsObsFiscal;
     std::map<std::string, TTabelaGeral> cdsTabUN;
     std::map<std::string, TTabelaGeral> cdsTabCor;
     std::map<std::string, TPais> cdsPais;
@@ -106,10 +94,10 @@ struct TCaches {
     const TContaContabil* ContaContabil(const std::string& cod) const;
     const TTabelaGeral* Unidade(const std::string& cod) const;
     const TTabelaGeral* Cor(const std::string& cod) const;
-    const TLinhaGenerica* ObsFiscal(const std::string& codOb) const;
 };
 
-// Loads every master-data cache once; a later call leaves them as they are.
+// Loads every master-data cache into `caches`, which the caller gives empty
+// (each run takes its own snapshot).
 void CarregarCaches(TCaches& caches, db::Connection& con, db::Transaction& tx);
 
 // cdsUnComercNF: each distinct (raw material, product, commercial unit) of the

@@ -68,6 +68,22 @@ public:
     int filialAtual() const;
     void DefinirFilialAtual(int codFilial);
 
+    // Puts the lines written while it lives under `codFilial`; the
+    // establishment before it is back when it ends, whatever happened.
+    class TEscopoFilial {
+    public:
+        TEscopoFilial(TExecucao& run, int codFilial) : run_(run), anterior_(run.filialAtual()) {
+            run_.DefinirFilialAtual(codFilial);
+        }
+        ~TEscopoFilial() { run_.DefinirFilialAtual(anterior_); }
+        TEscopoFilial(const TEscopoFilial&) = delete;
+        TEscopoFilial& operator=(const TEscopoFilial&) = delete;
+
+    private:
+        TExecucao& run_;
+        int anterior_;
+    };
+
 private:
     TArmazemRegistros& armazem_;
 };

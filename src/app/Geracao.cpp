@@ -30,7 +30,9 @@ TValor AliquotaInternaIcms(TdmPrinc& dm, const std::string& uf) {
     st.set("UF", uf);
     auto c = st.open(dm.Leitura());
     if (!c.next()) return {};
-    return ValorExatoOpcionalDeValor(db::Value{Aparar(Texto(c, "DESC_TA"))}).value_or(TValor{});
+    TLeitorColunas l(c, "TABELA");
+    l.Contexto("NUM_TA 25, COD_TA " + uf);
+    return l.Exato("DESC_TA");
 }
 
 }  // namespace
@@ -39,7 +41,11 @@ std::unique_ptr<TExecucao> PrepararGeracao(TdmPrinc& dm) {
     dm.cdsErros.Limpar();
     dm.armazem.LimparRegistros();
     dm.armazem.NovaChaveGeracao();
-    CarregarCaches(dm.caches, dm.sqlCon(), dm.Leitura());
+    // Every run reads the master data afresh: a window left open between two
+    // runs must not generate from what the tables held at the first.
+    TCaches caches;
+    CarregarCaches(caches, dm.sqlCon(), dm.Leitura());
+    dm.caches = std::move(caches);
     auto run = std::make_unique<TExecucao>(dm);
     const TFilial* f = dm.FilialDeclarada();
     run->aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : TValor{};

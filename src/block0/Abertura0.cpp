@@ -6,17 +6,12 @@
 #include "block0/ConferenciaEstabelecimento.h"
 #include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
+#include "framework/LeiauteEfd.h"
 #include "support/URotinas.h"
 
 namespace sped {
 
-std::string VersaoLeiaute(Dia dataFim) {
-    if (dataFim < FazerDia(2012, 7, 1)) return "002";
-    if (dataFim < FazerDia(2018, 6, 1)) return "003";
-    if (dataFim < FazerDia(2019, 1, 1)) return "004";
-    if (dataFim < FazerDia(2020, 1, 1)) return "005";
-    return "006";
-}
+std::string VersaoLeiaute(Dia dataFim) { return fmt::format("{:03}", TLeiauteEfd::Padrao().VersaoDoPeriodo(dataFim)); }
 
 std::string NomeEmpresa0000(std::string_view nome) {
     static constexpr std::string_view kSinais = "/,.-@:&*+_<>()!?'$% ";

@@ -3,11 +3,12 @@
 // call them for the codes they write, and the run calls the opening step and,
 // at its end, the item registers.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "framework/Valor.h"
 #include "support/DataHora.h"
+#include "support/Valor.h"
 
 namespace sped {
 
@@ -54,8 +55,16 @@ struct TEntrada0200 {
     std::string padroniz;
 };
 struct TResultado0200 {
-    std::string codItem;   // or a text starting with "ERRO"
+    std::string codItem;   // empty when the item could not be resolved
     std::string codConta;  // the item's account, empty when unresolved
+    // Why the item could not be resolved (product or raw material not
+    // registered); nothing of Block 0 was written for it.
+    std::optional<std::string> erro;
+
+    // What the document line writes as COD_ITEM: the item's code, or for an
+    // item that could not be resolved the problem's text, which the caller
+    // also puts in the error list.
+    const std::string& CodItemDaLinha() const { return erro ? *erro : codItem; }
 };
 // Resolves the item, writes the 0190 of its units at once and records the
 // item (0200) and its history (0205) for the end of the run.

@@ -13,8 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "framework/Valor.h"
 #include "support/DataHora.h"
+#include "support/Valor.h"
 
 namespace sped {
 
@@ -60,10 +60,11 @@ struct TReg0205 {
 // What a document line resolved to, kept so that the same line met again
 // needs no resolution: the code it returns, its account and the item's unit.
 struct TItemMemorizado {
-    std::string codItem;  // or the "ERRO" text
+    std::string codItem;
     std::string codConta;
     std::string unidade;
-    TReg0200* item = nullptr;  // its entry in cdsReg0200; none for an "ERRO" text
+    TReg0200* item = nullptr;         // its entry in cdsReg0200; none for an item not resolved
+    std::optional<std::string> erro;  // why it could not be resolved
 };
 
 // A stock item (PROD_ITEM_ESTOQUE) as read by its identifier.

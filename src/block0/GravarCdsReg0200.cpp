@@ -49,15 +49,13 @@ void GravarCdsReg0200_E_Filhos(TdmPrinc& dm, TExecucao& run) {
     // Each item, with its history, is described under every establishment
     // whose documents use it; inside an establishment the store keeps the
     // items in the order written here, by code.
-    const int filialAnterior = run.filialAtual();
     for (const auto& [codItem, item] : itens) {
         for (const int filial : item.FILIAIS) {
-            run.DefinirFilialAtual(filial);
+            const TExecucao::TEscopoFilial escopo(run, filial);
             GravarItem(dm, item, run.bloco0.cdsReg0205);
         }
         dm.progresso.Avancar();
     }
-    run.DefinirFilialAtual(filialAnterior);
 }
 
 }  // namespace sped

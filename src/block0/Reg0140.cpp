@@ -3,6 +3,8 @@
 #include "block0/Bloco0.h"
 #include "block0/ConferenciaEstabelecimento.h"
 #include "framework/Formatacao.h"
+#include "framework/LeiauteEfd.h"
+#include "framework/NovoRegistro.h"
 #include "support/URotinas.h"
 
 namespace sped {
@@ -17,8 +19,6 @@ bool ListaContem(const std::string& lista, const std::string& entrada) {
     }
     return false;
 }
-
-std::string Valor2Casas(TValor v) { return FormatarValor(2, v, Arredondamento::MeioAfastandoDoZero); }
 
 }  // namespace
 
@@ -49,13 +49,13 @@ void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial) {
 
 void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
                   TValor vlRecDemaisAtiv) {
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "0145");
-    AtribuirValor(reg, "COD_INC_TRIB", dm.cdsParams.INCID_TRIB_PREV);
-    AtribuirValor(reg, "VL_REC_TOT", Valor2Casas(vlRecTot));
-    AtribuirValor(reg, "VL_REC_ATIV", Valor2Casas(vlRecAtiv));
-    AtribuirValor(reg, "VL_REC_DEMAIS_ATIV", Valor2Casas(vlRecDemaisAtiv));
-    AtribuirValor(reg, "INF_COMPL", infCompl);
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    TNovoRegistro reg = leiaute.Novo("0145", leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
+    reg.Texto("COD_INC_TRIB", dm.cdsParams.INCID_TRIB_PREV)
+        .Valor("VL_REC_TOT", vlRecTot)
+        .Valor("VL_REC_ATIV", vlRecAtiv)
+        .Valor("VL_REC_DEMAIS_ATIV", vlRecDemaisAtiv)
+        .Texto("INFO_COMPL", infCompl);
     dm.GravarRegistro(reg);
 }
 

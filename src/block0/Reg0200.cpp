@@ -119,13 +119,13 @@ TResultado0200 GerarReg0200(TdmPrinc& dm, TExecucao& run, const TEntrada0200& en
             GerarReg0190(dm, run, entrada.unidadeLinha);
             m.item->UsadoEm(filial);
         }
-        return {m.codItem, m.codConta};
+        return {m.codItem, m.codConta, m.erro};
     }
 
     const TItemResolvido item = ResolverItem(dm, run, codItem, entrada);
-    if (item.Erro()) {
-        estado.itensResolvidos.emplace(chave, TItemMemorizado{item.codItem, item.conta, item.unidade, nullptr});
-        return {item.codItem, {}};
+    if (item.erro) {
+        estado.itensResolvidos.emplace(chave, TItemMemorizado{{}, item.conta, item.unidade, nullptr, item.erro});
+        return {{}, {}, item.erro};
     }
     const std::string codArquivo = CodigoNoArquivo(dm, run, item.codItem);
     GerarReg0190(dm, run, item.unidade);
@@ -137,8 +137,8 @@ TResultado0200 GerarReg0200(TdmPrinc& dm, TExecucao& run, const TEntrada0200& en
     // An item without a description may still find one on a later line (the
     // billing object's), so only settled answers are remembered.
     if (item.resolvido)
-        estado.itensResolvidos.emplace(chave, TItemMemorizado{codArquivo, item.conta, item.unidade, &reg0200});
-    return {codArquivo, item.conta};
+        estado.itensResolvidos.emplace(chave, TItemMemorizado{codArquivo, item.conta, item.unidade, &reg0200, {}});
+    return {codArquivo, item.conta, {}};
 }
 
 }  // namespace sped

@@ -13,7 +13,7 @@ bool Vazio(const std::string& s) { return Aparar(s).empty(); }
 
 TItemResolvido Falha(const std::string& erro) {
     TItemResolvido r;
-    r.codItem = erro;
+    r.erro = erro;
     return r;
 }
 

@@ -14,7 +14,7 @@ class TdmPrinc;
 class TExecucao;
 
 struct TItemResolvido {
-    std::string codItem;  // or a text starting with "ERRO"
+    std::string codItem;
     std::string descricao;
     std::string unidade;
     std::string tipoFiscal;
@@ -25,12 +25,13 @@ struct TItemResolvido {
     std::string conta;
     std::string cest;
     TValor aliqIcms;
-    // False when the item could not be resolved: an "ERRO" code, or a
-    // product whose description came out empty (the code then stands, with
-    // no attributes).
+    // The problem when the product or raw material is not registered
+    // ("ERRO: Produto \"...\" não cadastrado."); the item then has no code.
+    std::optional<std::string> erro;
+    // False when the item could not be resolved: a product or raw material
+    // not registered, or a product whose description came out empty (the
+    // code then stands, with no attributes).
     bool resolvido = false;
-
-    bool Erro() const { return codItem.compare(0, 4, "ERRO") == 0; }
 };
 
 // `codItem` is the proposed code already cleaned (or the raw-material number).

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/Caches.h"
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 
 namespace sped {
 

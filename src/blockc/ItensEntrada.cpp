@@ -8,11 +8,10 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
-#include "blockc/LeitorColunas.h"
 #include "blockc/RegrasDocumento.h"
 #include "blockm/Acumuladores.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
 #include "support/URotinas.h"
 
@@ -196,7 +195,9 @@ std::vector<TItemEntrada> LerItens(TdmPrinc& dm, const TFonteItens& fonte, const
     std::optional<Dia> entrada;
     if (nota.ENTRADA_NE) entrada = std::chrono::floor<std::chrono::days>(*nota.ENTRADA_NE);
     std::vector<TItemEntrada> itens;
-    TLeitorColunas l(c);
+    TLeitorColunas l(c, fonte.entradaMP ? "ENTRADAMP" : "ENTRADAPROD", {"ITEM"});
+    l.Contexto(
+        fmt::format("NF entrada num. {} série {} fornecedor {}", nota.DOCTO_NE, Aparar(nota.SERIE_NE), nota.FORNEC_NE));
     while (c.next()) itens.push_back(LerItemEntrada(fonte, l, entrada));
     return itens;
 }
@@ -208,9 +209,10 @@ bool Contem(const std::string& texto, const std::string& parte) {
 std::string Num3(int n) { return FormatarPadrao000(n, 3); }
 
 struct TItemResolvido {
-    std::string codItem;
-    std::string codConta;  // after ContaDoCfop, before GerarReg0500
-    std::string codCta;    // as the C170 wrote it, referring to its 0500
+    std::string codItem;              // as the line writes it (TResultado0200::CodItemDaLinha)
+    std::string codConta;             // after ContaDoCfop, before GerarReg0500
+    std::string codCta;               // as the C170 wrote it, referring to its 0500
+    std::optional<std::string> erro;  // the item could not be resolved
 };
 
 TItemResolvido ResolverItemEntrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrada& doc,
@@ -254,7 +256,7 @@ TItemResolvido ResolverItemEntrada(TdmPrinc& dm, TExecucao& run, const TDocument
     }
     TResultado0200 r = GerarReg0200(dm, run, e);
     ContaDoCfop(dm.caches, dm.cdsParams, item.CFOP, r.codConta);
-    return {std::move(r.codItem), std::move(r.codConta), {}};
+    return {r.CodItemDaLinha(), std::move(r.codConta), {}, std::move(r.erro)};
 }
 
 void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrada& doc, const TItemEntrada& item,
@@ -319,9 +321,9 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     const std::string docto = std::to_string(nota.DOCTO_NE);
 
     TItemResolvido resolvido = ResolverItemEntrada(dm, run, doc, item);
-    if (resolvido.codItem.starts_with("ERRO"))
-        dm.AdicionarErro("C170", resolvido.codItem + " - NF entrada num. " + docto + ", Item " + numItem, "COD_ITEM",
-                         resolvido.codItem);
+    if (resolvido.erro)
+        dm.AdicionarErro("C170", *resolvido.erro + " - NF entrada num. " + docto + ", Item " + numItem, "COD_ITEM",
+                         *resolvido.erro);
 
     const TContribuicoesItem pc = ContribuicoesItemEntrada(dm.cdsParams, item);
     const TValor zero;

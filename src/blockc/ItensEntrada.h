@@ -14,8 +14,8 @@
 
 #include "blockc/NotaEntrada.h"
 #include "blockc/RegrasDocumento.h"
-#include "framework/Valor.h"
 #include "support/DataHora.h"
+#include "support/Valor.h"
 
 namespace sped {
 

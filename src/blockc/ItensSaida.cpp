@@ -4,10 +4,10 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockm/Acumuladores.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
 #include "support/URotinas.h"
 
@@ -35,8 +35,9 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     e.mprima = i.COD_MPRIMA_SA;
     e.padroniz = i.COD_PADRON_SA;
     TResultado0200 r = GerarReg0200(dm, run, e);
-    if (r.codItem.compare(0, 4, "ERRO") == 0)
-        dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item, "COD_ITEM", r.codItem);
+    const std::string& codItem = r.CodItemDaLinha();
+    if (r.erro)
+        dm.AdicionarErro("C170", *r.erro + " - NF saída num. " + numero + ", Item " + item, "COD_ITEM", *r.erro);
     std::string conta = r.codConta;
     ContaDoCfop(dm.caches, dm.cdsParams, i.CFOP_SA, conta);
 
@@ -46,7 +47,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "C170");
     AtribuirValor(reg, "NUM_ITEM", item);
-    AtribuirValor(reg, "COD_ITEM", r.codItem);
+    AtribuirValor(reg, "COD_ITEM", codItem);
     AtribuirValor(reg, "DESCR_COMPL", TruncaTexto(i.INFAD_SA, 254));
     AtribuirValor(reg, "QTD", QuantidadeItem(i).Formatar(5));
     AtribuirValor(reg, "UNID", i.UN_SA);
@@ -93,7 +94,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     ConferirContribuicao(dm, "C170", "PIS", onde, i.VALOR_PIS_SA, pc.VL_PIS, pc.VL_BC_PIS, i.ALIQ_PIS_SA);
     ConferirContribuicao(dm, "C170", "COFINS", onde, i.VALOR_COFINS_SA, pc.VL_COFINS, pc.VL_BC_COFINS,
                          i.ALIQ_COFINS_SA);
-    return {std::move(r.codItem), std::move(codCta)};
+    return {codItem, std::move(codCta)};
 }
 
 // A line whose ICMS left the PIS/COFINS base under the judicial process of

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "framework/Valor.h"
 #include "support/DataHora.h"
+#include "support/Valor.h"
 
 namespace sped {
 

@@ -4,15 +4,15 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockc/ChaveAcesso.h"
 #include "blockc/DocumentoEntrada.h"
-#include "blockc/LeitorColunas.h"
 #include "blockc/RegrasDocumento.h"
 #include "blockm/Acumuladores.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
+#include "framework/RegrasConteudo.h"
 
 namespace sped {
 namespace {
@@ -165,7 +165,7 @@ std::int64_t SelecionarNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo,
     db::Statement& st = dm.Consulta(kListaSelecaoNotaEnt + condicoes + "order by FILIAL_NE, ENTRADA_NE, DOCTO_NE");
     st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
     auto c = st.open(dm.Leitura());
-    TLeitorColunas l(c);
+    TLeitorColunas l(c, "NOTAENT", {"FILIAL_NE", "DOCTO_NE", "SERIE_NE", "FORNEC_NE"});
     while (c.next()) visitar(LerNotaEntrada(l));
     return quantidade;
 }
@@ -210,18 +210,15 @@ void Despachar(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs, co
     if (ModeloNaLista(modelo, kModelosTransporte)) {
         if (!docs.transporte || DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
-        run.DefinirFilialAtual(filial);
         docs.transporte(nota);
     } else if (ModeloNaLista(modelo, kModelosUtilidade)) {
         if (!docs.utilidade || DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
-        run.DefinirFilialAtual(filial);
         docs.utilidade(nota);
     } else if (ModeloNaLista(modelo, kModelosTelecom)) {
         if (!docs.telecomComCredito || !docs.telecom || !docs.telecomComCredito(nota)) return;
         if (DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
-        run.DefinirFilialAtual(filial);
         docs.telecom(nota);
     } else if (ModeloNaLista(modelo, kModelosMercadoria)) {
         GerarNotaEntradaMercadoria(dm, run, nota);
@@ -398,8 +395,7 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     AtribuirValor(reg, "VL_PIS_ST", zero.Formatar(2));
     AtribuirValor(reg, "VL_COFINS_ST", zero.Formatar(2));
     // A document without content keeps only its identification.
-    if (semConteudo)
-        for (int i = 9; i < static_cast<int>(reg.size()); ++i) AtribuirValorPosicao(reg, i, "");
+    if (semConteudo) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota));
     dm.GravarRegistro(reg);
 

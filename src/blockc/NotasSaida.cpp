@@ -9,9 +9,11 @@
 #include "block0/Historico0205.h"
 #include "blockc/BlocoC.h"
 #include "blockc/ChaveAcesso.h"
-#include "blockc/LeitorColunas.h"
+#include "blockc/RegrasDocumento.h"
 #include "blockm/Acumuladores.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
+#include "framework/RegrasConteudo.h"
 #include "support/URotinas.h"
 
 namespace sped {
@@ -302,8 +304,7 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
     AtribuirValor(reg, "VL_COFINS_ST", Valor2(kZero));
     // A cancelled, denied or skipped number keeps every field, filled only up
     // to the access key.
-    if (semValores)
-        for (int pos = 9; pos < static_cast<int>(reg.size()); ++pos) AtribuirValorPosicao(reg, pos, "");
+    if (semValores) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n));
     dm.GravarRegistro(reg);
 
@@ -346,7 +347,8 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
 
     auto cNotas = sqlNotaSai.open(dm.Leitura());
     auto cItens = sqlItensNs.open(dm.Leitura());
-    TLeitorColunas lNotas(cNotas), lItens(cItens);
+    TLeitorColunas lNotas(cNotas, "NOTASAI", {"FILIAL_NS", "DOCTO_NS", "SERIE_NS"});
+    TLeitorColunas lItens(cItens, "ITENSNS", {"FILIAL_SA", "DOCTO_SA", "SERIE_SA", "ITEM_SA"});
     bool haItem = cItens.next();
 
     std::vector<TItemSaida> itens;

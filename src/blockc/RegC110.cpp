@@ -1,9 +1,9 @@
 #include <string_view>
 
 #include "app/DPrinc.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
+#include "db/LeituraValores.h"
 
 namespace sped {
 namespace {

@@ -8,12 +8,13 @@
 #include "app/Caches.h"
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "app/Parametros.h"
 #include "blockp1/EstadoBloco1.h"
+#include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
 #include "framework/LeiauteEfd.h"
 #include "framework/RegistroEFD.h"
+#include "framework/RegrasConteudo.h"
 #include "framework/TabelasOficiais.h"
 
 namespace sped {
@@ -44,7 +45,7 @@ std::string SituacaoDocumento(const TDadosSituacao& n, std::string_view cnpjFil)
 }
 
 bool SituacaoSemValores(std::string_view codSit) {
-    return codSit == "02" || codSit == "03" || codSit == "04" || codSit == "05";
+    return TRegrasConteudo::Padrao().documentoSemValores.SemValores(codSit);
 }
 
 bool SerieComTresDigitos(std::string_view modelo, bool propria, const TParametros& p, std::string_view codInstalacao) {

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "db/Database.h"
-#include "framework/Valor.h"
 #include "support/DataHora.h"
+#include "support/Valor.h"
 
 namespace sped {
 

@@ -18,8 +18,8 @@
 #include <tuple>
 
 #include "framework/RegistroEFD.h"
-#include "framework/Valor.h"
 #include "support/DataHora.h"
+#include "support/Valor.h"
 
 namespace sped {
 

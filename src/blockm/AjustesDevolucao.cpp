@@ -3,9 +3,9 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "blockc/RegrasDocumento.h"
 #include "blockm/BlocoM.h"
+#include "db/LeituraValores.h"
 
 namespace sped {
 
@@ -57,12 +57,13 @@ void AjustarPorDevolucoes(TdmPrinc& dm, const TPeriodo& periodo, TAcumuladoresM&
     std::map<Chave, TValor> somas;
     {
         auto c = st.open(dm.Leitura());
+        TLeitorColunas l(c, "ENTRADAMP", {"DOCTO_EMP", "FORNEC_EMP"});
         while (c.next()) {
-            const DataHora entrada = DataHoraDe(c.get("ENTRADA_NE"));
-            const TValor aliq = ValorExato(c, "ALIQ");
-            somas[{entrada, Texto(c, "DOCTO_EMP"), Inteiro(c, "FORNEC_EMP"), aliq}] +=
-                ContribuicaoDevolvida(dm.cdsParams, entrada, aliq, ValorExato(c, "VALOR_IMPOSTO"),
-                                      ValorExato(c, "PRREAL_EMP"), ValorExato(c, "VRICM_EMP"));
+            const DataHora entrada = DataHoraDe(l.Valor("ENTRADA_NE"));
+            const TValor aliq = l.Exato("ALIQ");
+            somas[{entrada, TextoDeValor(l.Valor("DOCTO_EMP")), l.Inteiro("FORNEC_EMP"), aliq}] +=
+                ContribuicaoDevolvida(dm.cdsParams, entrada, aliq, l.Exato("VALOR_IMPOSTO"), l.Exato("PRREAL_EMP"),
+                                      l.Exato("VRICM_EMP"));
         }
     }
     for (const auto& [chave, valor] : somas) {

@@ -14,7 +14,7 @@
 
 #include "blockm/Acumuladores.h"
 #include "framework/RegistroEFD.h"
-#include "framework/Valor.h"
+#include "support/Valor.h"
 
 namespace sped {
 

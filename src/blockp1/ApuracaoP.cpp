@@ -1,23 +1,18 @@
 #include "blockp1/ApuracaoP.h"
 
 #include "framework/Formatacao.h"
+#include "framework/LeiauteEfd.h"
+#include "framework/NovoRegistro.h"
 
 namespace sped {
-
-namespace {
-
-std::string V2(TValor v) { return v.Formatar(2); }
-
-}  // namespace
 
 TApuracaoP ApurarBlocoP(const TAcumuladoresM& acc, const std::string& cnpj, const std::string& codReceita) {
     TApuracaoP ap;
     if (acc.cdsRegP100.empty()) return ap;
 
-    TRegistroEFD p010;
-    AtribuirValor(p010, "REG", "P010");
-    AtribuirValor(p010, "CNPJ", SomenteNumeros(cnpj));
-    ap.registros.push_back(std::move(p010));
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    const int codVer = leiaute.VersaoDoPeriodo(acc.parametros().DATA_FIM);
+    ap.registros.push_back(leiaute.Novo("P010", codVer).Texto("CNPJ", SomenteNumeros(cnpj)).Registro());
 
     struct Linha {
         const TRegP100* p100;
@@ -36,31 +31,28 @@ TApuracaoP ApurarBlocoP(const TAcumuladoresM& acc, const std::string& cnpj, cons
     ap.receitaEstabelecimento = ap.receitaAtividades;
 
     for (const Linha& l : linhas) {
-        TRegistroEFD r;
-        AtribuirValor(r, "REG", "P100");
-        AtribuirValor(r, "DT_INI", FormatarData(l.p100->DT_INI));
-        AtribuirValor(r, "DT_FIM", FormatarData(l.p100->DT_FIM));
-        AtribuirValor(r, "VL_REC_TOT_EST", V2(ap.receitaEstabelecimento));
-        AtribuirValor(r, "COD_ATIV_ECON", l.p100->COD_ATIV_ECON);
-        AtribuirValor(r, "VL_REC_ATIV_ESTAB", V2(l.base));
-        AtribuirValor(r, "VL_EXC", V2({}));
-        AtribuirValor(r, "VL_BC_CONT", V2(l.base));
-        AtribuirValor(r, "ALIQ_CONT", l.p100->ALIQ_CONT.Formatar(4));
-        AtribuirValor(r, "VL_CONT_APU", V2(l.contribuicao));
-        AtribuirValor(r, "COD_CTA", l.p100->COD_CTA);
-        AtribuirValor(r, "INF_COMPL", "");
-        ap.registros.push_back(std::move(r));
+        TNovoRegistro r = leiaute.Novo("P100", codVer);
+        r.Data("DT_INI", l.p100->DT_INI)
+            .Data("DT_FIN", l.p100->DT_FIM)
+            .Valor("VL_REC_TOT_EST", ap.receitaEstabelecimento)
+            .Texto("COD_ATIV_ECON", l.p100->COD_ATIV_ECON)
+            .Valor("VL_REC_ATIV_ESTAB", l.base)
+            .Valor("VL_EXC", {})
+            .Valor("VL_BC_CONT", l.base)
+            .Valor("ALIQ_CONT", l.p100->ALIQ_CONT)
+            .Valor("VL_CONT_APU", l.contribuicao)
+            .Texto("COD_CTA", l.p100->COD_CTA);
+        ap.registros.push_back(std::move(r).Tomar());
     }
 
-    TRegistroEFD p200;
-    AtribuirValor(p200, "REG", "P200");
-    AtribuirValor(p200, "PER_REF", FormatarMesAno(acc.parametros().DATA_INI));
-    AtribuirValor(p200, "VL_TOT_CONT_APU", V2(ap.contribuicao));
-    AtribuirValor(p200, "VL_TOT_AJ_REDUC", V2({}));
-    AtribuirValor(p200, "VL_TOT_AJ_ACRES", V2({}));
-    AtribuirValor(p200, "VL_TOT_CONT_DEV", V2(ap.contribuicao));
-    AtribuirValor(p200, "COD_REC", codReceita);
-    ap.registros.push_back(std::move(p200));
+    TNovoRegistro p200 = leiaute.Novo("P200", codVer);
+    p200.MesAno("PER_REF", acc.parametros().DATA_INI)
+        .Valor("VL_TOT_CONT_APU", ap.contribuicao)
+        .Valor("VL_TOT_AJ_REDUC", {})
+        .Valor("VL_TOT_AJ_ACRES", {})
+        .Valor("VL_TOT_CONT_DEV", ap.contribuicao)
+        .Texto("COD_REC", codReceita);
+    ap.registros.push_back(std::move(p200).Tomar());
     return ap;
 }
 

@@ -10,7 +10,7 @@
 
 #include "blockm/Acumuladores.h"
 #include "framework/RegistroEFD.h"
-#include "framework/Valor.h"
+#include "support/Valor.h"
 
 namespace sped {
 

@@ -22,10 +22,8 @@ void GerarBlocoP(TdmPrinc& dm, TExecucao& run) {
     if (!ap.registros.empty()) {
         // 0145 describes the declared establishment, whose CNPJ P010 carries,
         // whatever document was processed last.
-        const int anterior = run.filialAtual();
-        run.DefinirFilialAtual(p.FILIAL);
+        const TExecucao::TEscopoFilial declarado(run, p.FILIAL);
         GerarReg0145(dm, "", ap.receitaEstabelecimento, ap.receitaAtividades, TValor{});
-        run.DefinirFilialAtual(anterior);
     }
     FecharBloco(dm.armazem, 'P', "QTD_LIN_P");
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Valor.h"
 #include "support/DataHora.h"
+#include "support/Valor.h"
 
 namespace sped {
 

@@ -108,4 +108,50 @@ TValor ValorExatoEstritoDeValor(const db::Value& v) {
     throw std::invalid_argument("Data onde se esperava um valor");
 }
 
+TLeitorColunas::TLeitorColunas(const db::Cursor& c, std::string tabela, std::vector<const char*> documento)
+    : c_(c), tabela_(std::move(tabela)), documento_(std::move(documento)) {}
+
+std::size_t TLeitorColunas::Indice(const char* nome) {
+    auto [it, novo] = indices_.try_emplace(nome, 0);
+    if (novo) {
+        try {
+            it->second = c_.columnIndex(nome);
+        } catch (...) {
+            indices_.erase(it);
+            throw;
+        }
+    }
+    return it->second;
+}
+
+std::optional<TValor> TLeitorColunas::ExatoOpcional(const char* nome) {
+    const db::Value v = Valor(nome);
+    try {
+        if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
+        if (const std::string* s = std::get_if<std::string>(&v); s && Aparar(*s).empty()) return std::nullopt;
+        return ValorExatoEstritoDeValor(v);
+    } catch (const std::invalid_argument& e) {
+        throw ErroLeituraColuna(std::string(e.what()) + " " + Onde(nome) + ".");
+    }
+}
+
+std::optional<Dia> TLeitorColunas::Data(const char* nome) {
+    const db::Value v = Valor(nome);
+    if (const Dia* d = std::get_if<Dia>(&v)) return *d;
+    if (const DataHora* t = std::get_if<DataHora>(&v)) return std::chrono::floor<std::chrono::days>(*t);
+    return std::nullopt;
+}
+
+std::string TLeitorColunas::Onde(const char* nome) const {
+    std::string onde = fmt::format("na coluna {} da tabela {}", nome, tabela_);
+    std::string doc = contexto_;
+    for (const char* coluna : documento_) {
+        if (!c_.hasColumn(coluna)) continue;
+        if (!doc.empty()) doc += ", ";
+        doc += fmt::format("{} {}", coluna, Aparar(TextoDeValor(c_.get(coluna))));
+    }
+    if (!doc.empty()) onde += " (" + doc + ")";
+    return onde;
+}
+
 }  // namespace sped

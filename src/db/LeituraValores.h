@@ -5,12 +5,15 @@
 // scale; `Real` is only for values that really are floating numbers.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "db/Database.h"
-#include "framework/Valor.h"
 #include "support/Texto.h"
+#include "support/Valor.h"
 
 namespace sped {
 
@@ -40,9 +43,49 @@ inline double Real(const db::Cursor& c, std::string_view col) { return RealDeVal
 inline std::optional<double> RealOpcional(const db::Cursor& c, std::string_view col) {
     return RealOpcionalDeValor(c.get(col));
 }
-inline TValor ValorExato(const db::Cursor& c, std::string_view col) { return ValorExatoDeValor(c.get(col)); }
-inline std::optional<TValor> ValorExatoOpcional(const db::Cursor& c, std::string_view col) {
-    return ValorExatoOpcionalDeValor(c.get(col));
-}
+
+// A column whose value is not what the row needs (text that is no amount, a
+// date where an amount is expected). The message names the table, the
+// column, the row's document and the value.
+class ErroLeituraColuna : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Reads the columns of one cursor by name, finding each name's position once
+// (the invoice steps read some sixty columns of every line). Every amount is
+// read by one rule: NULL and blank text give zero (or no value), text that is
+// no amount fails with ErroLeituraColuna, whatever the table.
+class TLeitorColunas {
+public:
+    // `tabela` names the rows' table in messages; `documento` the columns
+    // that identify a row's document (their values are shown with the
+    // problem; a column the cursor does not have is left out).
+    TLeitorColunas(const db::Cursor& c, std::string tabela, std::vector<const char*> documento = {});
+
+    // What identifies the rows beyond their own columns (the invoice whose
+    // lines are read), shown before those columns.
+    void Contexto(std::string contexto) { contexto_ = std::move(contexto); }
+
+    // `nome` must be a string literal: its address is the cache key.
+    std::size_t Indice(const char* nome);
+    db::Value Valor(const char* nome) { return c_.get(Indice(nome)); }
+    bool Nulo(const char* nome) { return c_.isNull(Indice(nome)); }
+    std::string Texto(const char* nome) { return c_.getString(Indice(nome)); }
+    std::int64_t Inteiro(const char* nome) { return InteiroDeValor(Valor(nome)); }
+    TValor Exato(const char* nome) { return ExatoOpcional(nome).value_or(TValor{}); }
+    std::optional<TValor> ExatoOpcional(const char* nome);
+    std::optional<Dia> Data(const char* nome);
+
+    // "na coluna X da tabela T (contexto, DOCTO 12, SERIE 1)".
+    std::string Onde(const char* nome) const;
+
+private:
+    const db::Cursor& c_;
+    std::string tabela_;
+    std::vector<const char*> documento_;
+    std::string contexto_;
+    std::unordered_map<const char*, std::size_t> indices_;
+};
 
 }  // namespace sped

@@ -6,7 +6,7 @@
 
 #include "blockc/NotaEntrada.h"
 #include "framework/Formatacao.h"
-#include "framework/Valor.h"
+#include "support/Valor.h"
 
 namespace sped {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "blockc/NotaEntrada.h"
-#include "framework/Valor.h"
+#include "support/Valor.h"
 
 namespace sped {
 

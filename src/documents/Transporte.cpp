@@ -1,12 +1,12 @@
 // Freight documents: D010, D100, D101, D105 and their PIS credit.
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockc/ChaveAcesso.h"
 #include "blockc/DocumentoEntrada.h"
 #include "blockm/Acumuladores.h"
+#include "db/LeituraValores.h"
 #include "documents/Comuns.h"
 #include "documents/Documentos.h"
 

@@ -7,6 +7,7 @@
 #include "blockc/DocumentoEntrada.h"
 #include "documents/Comuns.h"
 #include "documents/Documentos.h"
+#include "framework/LeiauteEfd.h"
 
 namespace sped {
 
@@ -35,8 +36,10 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     // The totals of its single C501 and C505.
     AtribuirValor(reg, "VL_PIS", Valor2(pc.pis));
     AtribuirValor(reg, "VL_COFINS", Valor2(pc.cofins));
-    // The electronic document key joined the register with the 2020 layout.
-    if (dm.cdsParams.DATA_INI >= FazerDia(2020, 1, 1)) AtribuirValor(reg, "CHV_DOCe", "");
+    // The electronic document key joined the register in a later layout.
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    if (leiaute.TemCampo("C500", leiaute.VersaoDoPeriodo(run.periodo.fim), "CHV_DOCe"))
+        AtribuirValor(reg, "CHV_DOCe", "");
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
 

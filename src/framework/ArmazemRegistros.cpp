@@ -1,6 +1,8 @@
 #include "framework/ArmazemRegistros.h"
 
 #include "framework/Interrupcao.h"
+#include "framework/LeiauteEfd.h"
+#include "framework/RegrasConteudo.h"
 #include "support/Datas.h"
 
 #include <algorithm>
@@ -62,21 +64,31 @@ std::uint16_t GrupoBloco0(std::string_view cod) {
 // which they were added.
 std::uint16_t GrupoDocumentos(std::string_view cod) { return cod.substr(1, 1) == "5" ? 1 : 0; }
 
-// The tables a document refers to under its establishment's 0140: each code
-// is described once per establishment that uses it. Accounts (0500) are
-// described once for the whole file.
+// The Block 0 tables are kept once per code they define, as the check finds
+// their duplicates: the codes a document refers to under its establishment's
+// 0140 once per establishment that uses them, accounts (0500) once for the
+// whole file. Which register defines which code is data of the content rules.
+const TDefinicaoCodigo* CodigoDefinido(std::string_view cod) {
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    // By the register's index in the layout, worked out once.
+    static const std::vector<const TDefinicaoCodigo*> porRegistro = [&] {
+        std::vector<const TDefinicaoCodigo*> v(leiaute.Quantidade());
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = TRegrasConteudo::Padrao().CodigoDefinido(leiaute, leiaute.Registro(static_cast<int>(i)).codigo);
+        return v;
+    }();
+    const int indice = leiaute.Indice(cod);
+    return indice < 0 ? nullptr : porRegistro[static_cast<std::size_t>(indice)];
+}
+
 bool CodigoAgrupadoPorFilial(std::string_view cod) {
-    return cod == "0150" || cod == "0190" || cod == "0200" || cod == "0400" || cod == "0450";
+    const TDefinicaoCodigo* d = CodigoDefinido(cod);
+    return d && d->porEstabelecimento;
 }
 
 std::string_view CampoAgrupamento(std::string_view cod) {
-    if (cod == "0150") return "COD_PART";
-    if (cod == "0190") return "UNID";
-    if (cod == "0200") return "COD_ITEM";
-    if (cod == "0400") return "COD_NAT";
-    if (cod == "0450") return "COD_INF";
-    if (cod == "0500") return "COD_CTA";
-    return {};
+    const TDefinicaoCodigo* d = CodigoDefinido(cod);
+    return d ? std::string_view(d->campo) : std::string_view();
 }
 
 // The database compares text padded with blanks: "AB" equals "AB  ".

@@ -2,9 +2,7 @@
 #include "framework/ArquivoTemporario.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,12 +11,9 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
-
-extern char** environ;
 
 namespace sped {
 
@@ -251,52 +246,6 @@ void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_
         throw;
     }
     tx.commit();
-}
-
-std::vector<std::string> ComandoEditor() {
-    for (const char* variavel : {"VISUAL", "EDITOR"}) {
-        const char* valor = std::getenv(variavel);
-        if (valor == nullptr) continue;
-        std::vector<std::string> palavras;
-        std::istringstream in(valor);
-        for (std::string p; in >> p;) palavras.push_back(p);
-        if (!palavras.empty()) return palavras;
-    }
-    return {"xdg-open"};
-}
-
-void AbrirNoEditor(const fs::path& arquivo) {
-    std::vector<std::string> comando = ComandoEditor();
-    comando.push_back(arquivo.string());
-    std::vector<char*> argv;
-    for (auto& p : comando) argv.push_back(p.data());
-    argv.push_back(nullptr);
-
-    posix_spawnattr_t atributos;
-    posix_spawnattr_init(&atributos);
-    sigset_t vazio;
-    sigemptyset(&vazio);
-    posix_spawnattr_setsigmask(&atributos, &vazio);
-    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
-
-    // The intermediate child starts the editor and ends at once; the editor,
-    // orphaned, is reaped by init, so nothing waits for it and no zombie stays.
-    pid_t filho = ::fork();
-    if (filho == 0) {
-        pid_t editor;
-        int r = posix_spawnp(&editor, argv[0], nullptr, &atributos, argv.data(), environ);
-        ::_exit(r);
-    }
-    int erroFork = errno;
-    posix_spawnattr_destroy(&atributos);
-    if (filho < 0) throw ErroArquivoTxt(fmt::format("Erro ao abrir o arquivo: {}", ErroSistema(erroFork)));
-    int status = 0;
-    while (::waitpid(filho, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw ErroArquivoTxt(
-            fmt::format("Erro ao abrir o arquivo \"{}\" com \"{}\": {}", arquivo.string(), comando.front(),
-                        WIFEXITED(status) ? ErroSistema(WEXITSTATUS(status)) : "processo interrompido"));
 }
 
 void AbrirArquivoGerado(const TParametrosArquivo& params, const AbridorArquivo& abridor) {

@@ -89,14 +89,7 @@ void GravarArquivoTxt(const std::filesystem::path& arquivo, const FonteLinhas& f
 // Shows a file to the user without waiting for the program that shows it.
 using AbridorArquivo = std::function<void(const std::filesystem::path&)>;
 
-// The program for showing a text file: the words of $VISUAL, else of $EDITOR,
-// else xdg-open.
-std::vector<std::string> ComandoEditor();
-// Starts ComandoEditor() with the file as last argument, detached (no shell,
-// nothing left to reap).
-void AbrirNoEditor(const std::filesystem::path& arquivo);
-
 // Opens the period's file; ErroArquivoNaoGerado when there is none.
-void AbrirArquivoGerado(const TParametrosArquivo& params, const AbridorArquivo& abridor = AbrirNoEditor);
+void AbrirArquivoGerado(const TParametrosArquivo& params, const AbridorArquivo& abridor);
 
 }  // namespace sped

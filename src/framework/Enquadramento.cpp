@@ -3,19 +3,27 @@
 #include <string>
 
 #include "framework/Formatacao.h"
+#include "framework/LeiauteEfd.h"
+#include "framework/NovoRegistro.h"
 #include "framework/RegistroEFD.h"
 
 namespace sped {
 
 namespace {
 
-std::string Quantidade(std::int64_t n) { return FormatarValor(0, static_cast<double>(n)); }
+// The opening, closing and Block 9 registers have the same fields in every
+// version of the layout.
+TNovoRegistro Novo(std::string_view codigo) {
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    return leiaute.Novo(codigo, leiaute.Versoes().back().codVer);
+}
 
 void Gravar(TArmazemRegistros& armazem, std::string_view reg, std::string_view campo, std::string_view valor) {
-    TRegistroEFD r;
-    AtribuirValor(r, "REG", reg);
-    AtribuirValor(r, campo, valor);
-    armazem.GravarRegistro(r);
+    armazem.GravarRegistro(Novo(reg).Texto(campo, valor));
+}
+
+void Gravar(TArmazemRegistros& armazem, std::string_view reg, std::string_view campo, std::int64_t quantidade) {
+    armazem.GravarRegistro(Novo(reg).Inteiro(campo, quantidade));
 }
 
 std::string Codigo(char letra, std::string_view sufixo) { return std::string(1, letra).append(sufixo); }
@@ -25,15 +33,11 @@ std::string Codigo(char letra, std::string_view sufixo) { return std::string(1, 
 void EnquadrarBlocoContadoAntes(TArmazemRegistros& armazem, char letra) {
     std::int64_t n = ContarLinhasBloco(armazem, std::string(1, letra));
     AbrirBloco(armazem, letra, n > 1 ? "0" : "1");
-    Gravar(armazem, Codigo(letra, "990"), std::string("QTD_LIN_") + letra, Quantidade(n + 1));
+    Gravar(armazem, Codigo(letra, "990"), std::string("QTD_LIN_") + letra, n + 1);
 }
 
 void Gravar9900(TArmazemRegistros& armazem, std::string_view codigo, std::int64_t quantidade) {
-    TRegistroEFD r;
-    AtribuirValor(r, "REG", "9900");
-    AtribuirValor(r, "REG_BLC", codigo);
-    AtribuirValor(r, "QTD_REG_BLC", Quantidade(quantidade));
-    armazem.GravarRegistro(r);
+    armazem.GravarRegistro(Novo("9900").Texto("REG_BLC", codigo).Inteiro("QTD_REG_BLC", quantidade));
 }
 
 }  // namespace
@@ -47,7 +51,7 @@ void AbrirBloco(TArmazemRegistros& armazem, char letra, std::string_view indMov)
 }
 
 void FecharBloco(TArmazemRegistros& armazem, char letra, std::string_view campoQtd) {
-    Gravar(armazem, Codigo(letra, "990"), campoQtd, Quantidade(ContarLinhasBloco(armazem, std::string(1, letra))));
+    Gravar(armazem, Codigo(letra, "990"), campoQtd, ContarLinhasBloco(armazem, std::string(1, letra)));
 }
 
 void AbrirBlocoC(TArmazemRegistros& armazem) {
@@ -64,7 +68,7 @@ void EnquadrarBlocoF(TArmazemRegistros& armazem) {
 }
 
 void EnquadrarBlocoI(TArmazemRegistros& armazem, Dia dataIni) {
-    if (dataIni < FazerDia(2013, 7, 1)) return;
+    if (const auto inicio = TLeiauteEfd::Padrao().InicioBloco('I'); inicio && dataIni < *inicio) return;
     AbrirBloco(armazem, 'I', "1");
     FecharBloco(armazem, 'I', "QTD_LIN_I");
 }
@@ -83,8 +87,8 @@ void GerarBloco9(TArmazemRegistros& armazem) {
     Gravar9900(armazem, "9990", 1);
     Gravar9900(armazem, "9999", 1);
     // 9990 itself and 9999 still to come.
-    Gravar(armazem, "9990", "QTD_LIN_9", Quantidade(ContarLinhasBloco(armazem, "9") + 1));
-    Gravar(armazem, "9999", "QTD_LIN", Quantidade(ContarLinhasBloco(armazem, "%")));
+    Gravar(armazem, "9990", "QTD_LIN_9", ContarLinhasBloco(armazem, "9") + 1);
+    Gravar(armazem, "9999", "QTD_LIN", ContarLinhasBloco(armazem, "%"));
 }
 
 }  // namespace sped

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/Valor.h"
 #include "support/DataHora.h"
+#include "support/Valor.h"
 
 namespace sped {
 

@@ -91,6 +91,9 @@ TLeiauteEfd TLeiauteEfd::Ler(std::string_view texto) {
         const Json j = Json::parse(texto);
         const Json& formato = j.at("about").at("file_format");
         for (const auto& b : formato.at("block_order")) l.ordemBlocos_ += b.get<std::string>();
+        if (formato.contains("block_first_period"))
+            for (const auto& [bloco, inicio] : formato.at("block_first_period").items())
+                l.iniciosBlocos_.emplace_back(bloco.at(0), LerDiaBarras(inicio.get<std::string>()));
         for (const auto& v : j.at("about").at("versions")) {
             const int codVer = std::stoi(v.at("cod_ver").get<std::string>());
             const Dia inicio = LerDiaBarras(v.at("pa_inicial").get<std::string>());
@@ -123,6 +126,30 @@ TLeiauteEfd TLeiauteEfd::Ler(std::string_view texto) {
     }
     std::sort(l.indice_.begin(), l.indice_.end());
     return l;
+}
+
+int TLeiauteEfd::VersaoDoPeriodo(Dia fimPeriodo) const {
+    const TVersaoLeiaute* vigente = nullptr;
+    const TVersaoLeiaute* primeira = nullptr;
+    for (const auto& v : versoes_) {
+        if (v.inicio <= fimPeriodo && (!vigente || v.inicio >= vigente->inicio)) vigente = &v;
+        if (!primeira || v.inicio <= primeira->inicio) primeira = &v;
+    }
+    if (!vigente) vigente = primeira;
+    return vigente ? vigente->codVer : 0;
+}
+
+std::optional<Dia> TLeiauteEfd::InicioBloco(char bloco) const {
+    for (const auto& [b, inicio] : iniciosBlocos_)
+        if (b == bloco) return inicio;
+    return std::nullopt;
+}
+
+bool TLeiauteEfd::TemCampo(std::string_view codigo, int codVer, std::string_view campo) const {
+    const int i = Indice(codigo);
+    if (i < 0) return false;
+    const auto& campos = Registro(i).CamposDaVersao(codVer);
+    return std::any_of(campos.begin(), campos.end(), [&](const TCampoLeiaute& c) { return c.nome == campo; });
 }
 
 const TLeiauteEfd& TLeiauteEfd::Padrao() {

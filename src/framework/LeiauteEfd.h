@@ -5,6 +5,7 @@
 // shared and never change after that.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ struct TRegistroLeiaute {
     const std::vector<TCampoLeiaute>& CamposDaVersao(int codVer) const;
 };
 
+class TNovoRegistro;
+
 struct TVersaoLeiaute {
     int codVer;
     Dia inicio;  // first period of the version
@@ -78,6 +81,17 @@ public:
     // Blocks in file order ("0ACDFIMP19").
     const std::string& OrdemBlocos() const { return ordemBlocos_; }
     const std::vector<TVersaoLeiaute>& Versoes() const { return versoes_; }
+    // The version a file takes for a period that ends on `fimPeriodo`: the
+    // last version that starts on or before it (before the first version,
+    // the last of those that start first).
+    int VersaoDoPeriodo(Dia fimPeriodo) const;
+    // The first period of a block that did not always exist (Block I from
+    // 07/2013); none for the blocks every file has.
+    std::optional<Dia> InicioBloco(char bloco) const;
+    // A new register `codigo` of layout `codVer` (framework/NovoRegistro.h).
+    TNovoRegistro Novo(std::string_view codigo, int codVer) const;
+    // Whether register `codigo` has the field `campo` in layout `codVer`.
+    bool TemCampo(std::string_view codigo, int codVer, std::string_view campo) const;
 
 private:
     static std::uint32_t Chave(std::string_view codigo);
@@ -86,6 +100,7 @@ private:
     std::vector<std::pair<std::uint32_t, int>> indice_;  // by key, sorted
     std::string ordemBlocos_;
     std::vector<TVersaoLeiaute> versoes_;
+    std::vector<std::pair<char, Dia>> iniciosBlocos_;
 };
 
 }  // namespace sped

@@ -207,6 +207,17 @@ const TDefinicaoCodigo* TRegrasConteudo::Codigo(std::string_view campo) const {
     return nullptr;
 }
 
+const TDefinicaoCodigo* TRegrasConteudo::CodigoDefinido(const TLeiauteEfd& leiaute, std::string_view registro) const {
+    const int indice = leiaute.Indice(registro);
+    if (indice < 0) return nullptr;
+    const auto& campos = leiaute.Registro(indice).campos;
+    for (const auto& c : codigos)
+        if (c.registro == registro &&
+            std::any_of(campos.begin(), campos.end(), [&](const TCampoLeiaute& f) { return f.nome == c.campo; }))
+            return &c;
+    return nullptr;
+}
+
 TRegrasConteudo TRegrasConteudo::Ler(std::string_view texto) {
     TRegrasConteudo r;
     try {
@@ -239,6 +250,13 @@ TRegrasConteudo TRegrasConteudo::Ler(std::string_view texto) {
             if (x.contains("propria")) c.propria = LerCondicao(x.at("propria").get<std::string>());
             c.raizEmitente = x.value("raiz_emitente", false);
         });
+        if (j.contains("documento_sem_valores")) {
+            const Json& d = j.at("documento_sem_valores");
+            r.documentoSemValores.registro = d.at("registro").get<std::string>();
+            r.documentoSemValores.situacao = d.at("situacao").get<std::string>();
+            r.documentoSemValores.situacoes = Lista(d, "situacoes");
+            r.documentoSemValores.identificacaoAte = d.at("identificacao_ate").get<std::string>();
+        }
         r.obrigatorios = LerLista<TRegraCampos>(j, "obrigatorios", LerCampos);
         r.vazios = LerLista<TRegraCampos>(j, "vazios", LerCampos);
         r.zeros = LerLista<TRegraCampos>(j, "zeros", LerCampos);
@@ -326,6 +344,18 @@ const TRegrasConteudo& TRegrasConteudo::Padrao() {
     static const TRegrasConteudo regras =
         Ler(std::string_view(reinterpret_cast<const char*>(kRegrasConteudoJson), kRegrasConteudoJsonTamanho));
     return regras;
+}
+
+bool TDocumentoSemValores::SemValores(std::string_view codSit) const {
+    return std::find(situacoes.begin(), situacoes.end(), codSit) != situacoes.end();
+}
+
+void TDocumentoSemValores::DeixarSoIdentificacao(TRegistroEFD& reg) const {
+    auto& entradas = reg.entradas();
+    const auto ultimo = std::find_if(entradas.begin(), entradas.end(),
+                                     [&](const TRegistroEFD::Entrada& e) { return e.nome == identificacaoAte; });
+    if (ultimo == entradas.end()) return;
+    for (auto it = std::next(ultimo); it != entradas.end(); ++it) it->valor.clear();
 }
 
 }  // namespace sped

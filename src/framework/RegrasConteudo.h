@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/LeiauteEfd.h"
+#include "framework/RegistroEFD.h"
 #include "support/DataHora.h"
 
 namespace sped {
@@ -144,6 +146,18 @@ struct TRegrasTributos {
     std::vector<TTributoRegras> lista;
 };
 
+// A document whose situation carries no values (cancelled, denied, unused
+// number): the register keeps its fields up to `identificacaoAte`, the rest
+// are empty.
+struct TDocumentoSemValores {
+    std::string registro, situacao, identificacaoAte;
+    std::vector<std::string> situacoes;
+
+    bool SemValores(std::string_view codSit) const;
+    // Empties every entry of `reg` after `identificacaoAte`.
+    void DeixarSoIdentificacao(TRegistroEFD& reg) const;
+};
+
 struct TDefinicaoCodigo {
     std::string campo, registro;
     bool porEstabelecimento = true;
@@ -175,9 +189,13 @@ public:
     std::vector<TRegraProibido> proibidos;
     std::vector<TRegraChave> chaves;
     TRegrasTributos tributos;
+    TDocumentoSemValores documentoSemValores;
 
     // The code a field names, when it names one ("COD_ITEM" -> 0200).
     const TDefinicaoCodigo* Codigo(std::string_view campo) const;
+    // The code a register defines, when it defines one (0200 -> COD_ITEM):
+    // the entry whose field is one of the register's own in `leiaute`.
+    const TDefinicaoCodigo* CodigoDefinido(const TLeiauteEfd& leiaute, std::string_view registro) const;
 };
 
 }  // namespace sped

@@ -16,7 +16,7 @@
 #include "framework/RegrasConteudo.h"
 #include "framework/TabelasOficiais.h"
 #include "framework/ValidadorLeiaute.h"
-#include "framework/Valor.h"
+#include "support/Valor.h"
 
 namespace sped {
 

@@ -48,7 +48,6 @@ private:
 
     bool soLinha_;
     std::vector<std::vector<TRegra>> regras_;  // by register, for the file's version
-    std::vector<char> semValoresSeCancelado_;  // C100: a cancelled document keeps only its identification
     int posCodSitC100_ = -1;
     int indiceC100_ = -1;
     int fimNumero_ = 0;  // the period's last day as aaaammdd; 0 when unknown
@@ -74,8 +73,9 @@ void TVerificadorCampos::Versao(TContextoVerificacao& ctx) {
                                   static_cast<std::uint32_t>(c.tamanho)});
         }
     }
-    indiceC100_ = ctx.leiaute.Indice("C100");
-    posCodSitC100_ = ctx.Posicao(indiceC100_, "COD_SIT");
+    const TDocumentoSemValores& semValores = ctx.regras.documentoSemValores;
+    indiceC100_ = semValores.registro.empty() ? -1 : ctx.leiaute.Indice(semValores.registro);
+    posCodSitC100_ = indiceC100_ < 0 ? -1 : ctx.Posicao(indiceC100_, semValores.situacao);
     fimNumero_ = ctx.dtFin ? DiaComoNumero(*ctx.dtFin) : 0;
 }
 
@@ -88,10 +88,8 @@ void TVerificadorCampos::Linha(const TLinhaEfd& l, TContextoVerificacao& ctx) {
     // A cancelled, denied or unused-number invoice keeps only its identification
     // (the guide's exception for C100): its other fields are left empty.
     bool semValores = false;
-    if (l.indice == indiceC100_) {
-        const std::string_view sit = l.Campo(posCodSitC100_);
-        semValores = sit == "02" || sit == "03" || sit == "04" || sit == "05";
-    }
+    if (l.indice == indiceC100_ && posCodSitC100_ >= 0)
+        semValores = ctx.regras.documentoSemValores.SemValores(l.Campo(posCodSitC100_));
     const auto& regras = regras_[static_cast<std::size_t>(l.indice)];
     for (std::size_t i = 1; i < regras.size(); ++i) {
         const std::string_view v = l.campos[i];

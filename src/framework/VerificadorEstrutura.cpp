@@ -340,7 +340,7 @@ void TVerificadorEstrutura::ConferirPresencas(TContextoVerificacao& ctx) {
         const char b = ordem[i];
         const bool presente = linhasBloco_[i] > 0;
         bool exigido = true;
-        if (b == 'I') exigido = ctx.dtIni && *ctx.dtIni >= FazerDia(2013, 7, 1);
+        if (const auto inicio = ctx.leiaute.InicioBloco(b)) exigido = ctx.dtIni && *ctx.dtIni >= *inicio;
         if (b == 'P') exigido = com0145;
         if (!presente && exigido) {
             ProblemaArquivo(ctx, "", 0,

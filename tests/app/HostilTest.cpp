@@ -8,23 +8,28 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "Fixture.h"
 #include "cli/ComandoGerar.h"
+#include "framework/LeiauteEfd.h"
 #include "support/Codificacao.h"
 
 namespace sped {
 namespace {
 
-// Fields of each register the run writes, REG included (the official layout's
-// field counts).
-const std::map<std::string, std::size_t> kCampos = {
-    {"0000", 14}, {"0001", 2}, {"0100", 14}, {"0110", 5}, {"0111", 6}, {"0140", 9}, {"0990", 2},
-    {"A001", 2},  {"A990", 2}, {"C001", 2},  {"C990", 2}, {"D001", 2}, {"D990", 2}, {"F001", 2},
-    {"F990", 2},  {"I001", 2}, {"I990", 2},  {"M001", 2}, {"M990", 2}, {"1001", 2}, {"1010", 7},
-    {"1990", 2},  {"9001", 2}, {"9900", 3},  {"9990", 2}, {"9999", 2},
+// The registers the run writes for this company.
+const std::set<std::string, std::less<>> kRegistros = {
+    "0000", "0001", "0100", "0110", "0111", "0140", "0990", "A001", "A990", "C001", "C990", "D001", "D990",
+    "F001", "F990", "I001", "I990", "M001", "M990", "1001", "1010", "1990", "9001", "9900", "9990", "9999",
 };
+
+// Fields of a register in the file's layout, REG included.
+std::size_t CamposDoLeiaute(std::string_view cod, int codVer) {
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    return leiaute.Registro(leiaute.Indice(cod)).CamposDaVersao(codVer).size();
+}
 
 std::string Hostil() {
     std::string h = "|\r\n\t";
@@ -111,9 +116,10 @@ TEST(GeracaoHostil, ArquivoIntegroEProblemasNoRelatorio) {
         ASSERT_GE(l.size(), 6u) << l;
         ASSERT_TRUE(l.front() == '|' && l.back() == '|') << l;
         const std::string cod = l.substr(1, 4);
-        const auto campos = kCampos.find(cod);
-        ASSERT_NE(campos, kCampos.end()) << "registro inesperado: " << l;
-        EXPECT_EQ(static_cast<std::size_t>(std::count(l.begin(), l.end(), '|')), campos->second + 1) << l;
+        ASSERT_TRUE(kRegistros.contains(cod)) << "registro inesperado: " << l;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(l.begin(), l.end(), '|')),
+                  CamposDoLeiaute(cod, TLeiauteEfd::Padrao().VersaoDoPeriodo(FazerDia(2024, 3, 31))) + 1)
+            << l;
         ++porCodigo[cod];
         ++porBloco[cod[0]];
     }

@@ -101,13 +101,49 @@ TEST_F(Itens, ProdutoOuMateriaPrimaDesconhecidosDevolvemErroENadaEscrevem) {
     for (int vez = 0; vez < 2; ++vez)
         for (const CasoErro& c : casos) {
             const TResultado0200 r = Item(dm, c.linha);
-            EXPECT_EQ(r.codItem, c.erro);
+            EXPECT_EQ(r.erro, c.erro);
+            EXPECT_EQ(r.codItem, "");
+            EXPECT_EQ(r.CodItemDaLinha(), c.erro);
             EXPECT_EQ(r.codConta, "");
         }
     GravarCdsReg0200_E_Filhos(dm, Run());
     EXPECT_TRUE(Linhas().empty());
     EXPECT_TRUE(Run().bloco0.cdsReg0200.empty());
     EXPECT_TRUE(dm.cdsErros.empty());
+}
+
+// An item whose own code begins with "ERRO" is an item like any other: the
+// failure is a flag of the answer, not a prefix of the code.
+TEST_F(Itens, CodigoQueComecaComErroEUmItemComum) {
+    TProdutoTeste p;
+    p.cod = "ERRO1";
+    Produto(p);
+    TdmPrinc& dm = NovaGeracao();
+    for (int vez = 0; vez < 2; ++vez) {
+        const TResultado0200 r = Item(dm, LinhaProduto("ERRO1.05", "ERRO1", "05"));
+        EXPECT_EQ(r.codItem, "ERRO1.05");
+        EXPECT_FALSE(r.erro);
+        EXPECT_EQ(r.codConta, "3.1.01");
+    }
+    GravarCdsReg0200_E_Filhos(dm, Run());
+    EXPECT_EQ(Linhas("0200").size(), 1u);
+    EXPECT_TRUE(Run().bloco0.cdsReg0200.contains("ERRO1.05"));
+}
+
+// A window stays open between runs: each run reads the master data afresh,
+// so a product registered after the first run is known to the second.
+TEST_F(Itens, CadaGeracaoLeOsCadastrosDeNovo) {
+    Produto({});
+    TdmPrinc& dm = NovaGeracao();
+    EXPECT_TRUE(Item(dm, LinhaProduto("4321.05", "4321", "05")).erro);
+    TProdutoTeste novo;
+    novo.cod = "4321";
+    Produto(novo);
+    dm.FinalizarLeitura();
+    NovaGeracao();
+    const TResultado0200 r = Item(dm, LinhaProduto("4321.05", "4321", "05"));
+    EXPECT_FALSE(r.erro);
+    EXPECT_EQ(r.codItem, "4321.05");
 }
 
 struct CasoMPrima {
@@ -198,13 +234,13 @@ TEST_F(Itens, ItemDeEstoqueDaCodigoEDescricaoValidosNoFimDoPeriodo) {
     };
     EXPECT_EQ(Item(dm, linha(LinhaProduto("1234.05", "1234", "05"), 10)).codItem, "PI-10-OLD");
     EXPECT_EQ(Item(dm, linha(LinhaProduto("1234.05", "1234", "05"), 11)).codItem, "PI-11");
-    EXPECT_EQ(Item(dm, linha(LinhaProduto("1234.05", "1234", "05"), 12)).codItem,
+    EXPECT_EQ(Item(dm, linha(LinhaProduto("1234.05", "1234", "05"), 12)).erro,
               "ERRO: Produto \"1234\" não cadastrado.");
-    EXPECT_EQ(Item(dm, linha(LinhaProduto("1234.05", "1234", "05"), 99)).codItem,
+    EXPECT_EQ(Item(dm, linha(LinhaProduto("1234.05", "1234", "05"), 99)).erro,
               "ERRO: Produto \"1234\" não cadastrado.");
     // Raw materials keep the stock item's code: no colour or size is added.
     EXPECT_EQ(Item(dm, linha(LinhaMPrima(312, "007", "M"), 13)).codItem, "MP-13");
-    EXPECT_EQ(Item(dm, linha(LinhaMPrima(312, "007", "M"), 12)).codItem, "ERRO: M.Prima \"312\" não cadastrada.");
+    EXPECT_EQ(Item(dm, linha(LinhaMPrima(312, "007", "M"), 12)).erro, "ERRO: M.Prima \"312\" não cadastrada.");
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("PI-10-OLD").DESCR_ITEM, "BOTA ANTIGA");
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("PI-11").DESCR_ITEM, "SANDALIA");
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("MP-13").DESCR_ITEM, "COURO ESTOQUE");

@@ -14,7 +14,7 @@
 #include "app/Execucao.h"
 #include "app/Geracao.h"
 #include "app/Inicializacao.h"
-#include "app/LeituraValores.h"
+#include "db/LeituraValores.h"
 
 namespace sped::test {
 

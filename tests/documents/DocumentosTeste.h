@@ -18,11 +18,11 @@
 #include "app/Execucao.h"
 #include "app/Geracao.h"
 #include "app/Inicializacao.h"
-#include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockc/DocumentoEntrada.h"
 #include "blockm/Acumuladores.h"
+#include "db/LeituraValores.h"
 #include "documents/Documentos.h"
 
 namespace sped::test {

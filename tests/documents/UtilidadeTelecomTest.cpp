@@ -47,12 +47,17 @@ TEST_F(DocumentosTeste, ContaDeEnergiaNaJanelaDeExclusaoDoIcms) {
 }
 
 TEST_F(DocumentosTeste, C500TemQuatorzeCamposAte2019EQuinzeDesde2020) {
+    // The field list is the one of the file's layout version, which the
+    // period gives.
     const struct {
-        Dia inicio;
+        Dia inicio, fim;
         std::size_t campos;
-    } casos[] = {{FazerDia(2019, 12, 1), 14}, {FazerDia(2020, 1, 1), 15}, {FazerDia(2024, 3, 1), 15}};
+    } casos[] = {{FazerDia(2019, 12, 1), FazerDia(2019, 12, 31), 14},
+                 {FazerDia(2020, 1, 1), FazerDia(2020, 1, 31), 15},
+                 {FazerDia(2024, 3, 1), FazerDia(2024, 3, 31), 15}};
     for (const auto& c : casos) {
         dm_->cdsParams.DATA_INI = c.inicio;
+        dm_->cdsParams.DATA_FIM = c.fim;
         NovaGeracao();
         Utilidade(Energia());
         const auto campos = Campos(Linha("C500"));

@@ -16,7 +16,6 @@
 #include <iterator>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -62,27 +61,6 @@ public:
 
 private:
     fs::path pasta_;
-};
-
-class VariavelAmbiente {
-public:
-    VariavelAmbiente(const char* nome, const char* valor) : nome_(nome) {
-        if (const char* v = std::getenv(nome)) antigo_ = v;
-        if (valor)
-            ::setenv(nome, valor, 1);
-        else
-            ::unsetenv(nome);
-    }
-    ~VariavelAmbiente() {
-        if (antigo_)
-            ::setenv(nome_, antigo_->c_str(), 1);
-        else
-            ::unsetenv(nome_);
-    }
-
-private:
-    const char* nome_;
-    std::optional<std::string> antigo_;
 };
 
 TEST(NomeArquivoTxt, FromFolderEstablishmentAndPeriod) {
@@ -380,52 +358,6 @@ TEST(AbrirArquivoGerado, MissingFileNamesTheMonthAndYear) {
     std::vector<fs::path> abertos;
     AbrirArquivoGerado(p, [&](const fs::path& a) { abertos.push_back(a); });
     EXPECT_THAT(abertos, ElementsAre(pasta() / "SPED_EFD_7_2021_03.TXT"));
-}
-
-TEST(ComandoEditor, VisualThenEditorThenTheDesktopOpener) {
-    struct Caso {
-        const char* visual;
-        const char* editor;
-        std::vector<std::string> comando;
-    } casos[] = {
-        {"gedit", "vi", {"gedit"}},
-        {nullptr, "code  --new-window", {"code", "--new-window"}},
-        {"  ", "kate", {"kate"}},
-        {nullptr, nullptr, {"xdg-open"}},
-    };
-    for (const auto& c : casos) {
-        VariavelAmbiente visual("VISUAL", c.visual);
-        VariavelAmbiente editor("EDITOR", c.editor);
-        EXPECT_EQ(ComandoEditor(), c.comando);
-    }
-}
-
-TEST(AbrirNoEditor, StartsTheEditorWithTheFileAndLeavesNoChild) {
-    PastaTemporaria pasta;
-    fs::path script = pasta() / "editor.sh";
-    EscreverArquivo(script,
-                    "#!/bin/sh\n"
-                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.tmp\"\n"
-                    "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
-    fs::permissions(script, fs::perms::owner_all);
-    fs::path arquivo = pasta() / "pasta com espaço" / "SPED_EFD_2021_03.TXT";
-
-    VariavelAmbiente visual("VISUAL", (script.string() + " -n").c_str());
-    AbrirNoEditor(arquivo);
-    // The editor runs detached: wait for what it writes (at most 20 s).
-    for (int i = 0; i < 200 && !fs::exists(pasta() / "args.txt"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(LerArquivo(pasta() / "args.txt"), "-n\n" + arquivo.string() + "\n");
-    errno = 0;
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
-}
-
-TEST(AbrirNoEditor, ProgramThatCannotStartIsReported) {
-    VariavelAmbiente visual("VISUAL", "/nao/existe/editor");
-    EXPECT_THROW(AbrirNoEditor("/tmp/x.TXT"), ErroArquivoTxt);
-    errno = 0;
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
 }
 
 }  // namespace

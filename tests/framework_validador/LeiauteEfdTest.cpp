@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "framework/Formatacao.h"
 #include "framework/RegrasConteudo.h"
 
 namespace sped {
@@ -36,6 +37,28 @@ TEST(LeiauteEfd, CamposPorVersao) {
     const auto& o110 = TLeiauteEfd::Padrao().Registro(TLeiauteEfd::Padrao().Indice("0110"));
     EXPECT_EQ(o110.CamposDaVersao(2).size(), 4u);
     EXPECT_EQ(o110.CamposDaVersao(3).size(), 5u);
+}
+
+// The version a file takes for its period, the first period of Block I and
+// the fields that came with a version: all from the layout's data.
+TEST(LeiauteEfd, VersaoDoPeriodo) {
+    const TLeiauteEfd& l = TLeiauteEfd::Padrao();
+    const struct {
+        Dia fim;
+        int codVer;
+    } casos[] = {
+        {FazerDia(2010, 12, 31), 2}, {FazerDia(2011, 4, 30), 2}, {FazerDia(2012, 6, 30), 2},
+        {FazerDia(2012, 7, 31), 3},  {FazerDia(2018, 5, 31), 3}, {FazerDia(2018, 6, 30), 4},
+        {FazerDia(2018, 12, 31), 4}, {FazerDia(2019, 1, 31), 5}, {FazerDia(2019, 12, 31), 5},
+        {FazerDia(2020, 1, 31), 6},  {FazerDia(2024, 3, 31), 6},
+    };
+    for (const auto& c : casos) EXPECT_EQ(l.VersaoDoPeriodo(c.fim), c.codVer) << FormatarMesAno(c.fim);
+    EXPECT_EQ(l.InicioBloco('I'), FazerDia(2013, 7, 1));
+    EXPECT_EQ(l.InicioBloco('C'), std::nullopt);
+    EXPECT_TRUE(l.TemCampo("C500", 6, "CHV_DOCe"));
+    EXPECT_FALSE(l.TemCampo("C500", 5, "CHV_DOCe"));
+    EXPECT_FALSE(l.TemCampo("C500", 6, "NAO_HA"));
+    EXPECT_FALSE(l.TemCampo("X999", 6, "REG"));
 }
 
 TEST(LeiauteEfd, FormasDosCampos) {

@@ -164,5 +164,45 @@ TEST(RegrasConteudo, TextoQueNaoDescreveRegras) {
     EXPECT_THROW(TRegrasConteudo::Ler("{}"), std::runtime_error);
 }
 
+// The Block 0 register that defines each code, and where it is kept once:
+// what the store groups by and what the check finds duplicates by.
+TEST(RegrasConteudo, CodigoDefinidoPorRegistro) {
+    const TRegrasConteudo& r = TRegrasConteudo::Padrao();
+    const TLeiauteEfd& l = TLeiauteEfd::Padrao();
+    const struct {
+        const char* registro;
+        const char* campo;  // nullptr: defines no code
+        bool porEstabelecimento;
+    } casos[] = {
+        {"0150", "COD_PART", true}, {"0190", "UNID", true},    {"0200", "COD_ITEM", true},
+        {"0400", "COD_NAT", true},  {"0450", "COD_INF", true}, {"0500", "COD_CTA", false},
+        {"0205", nullptr, false},   {"C170", nullptr, false},  {"X999", nullptr, false},
+    };
+    for (const auto& c : casos) {
+        const TDefinicaoCodigo* d = r.CodigoDefinido(l, c.registro);
+        if (!c.campo) {
+            EXPECT_EQ(d, nullptr) << c.registro;
+            continue;
+        }
+        ASSERT_NE(d, nullptr) << c.registro;
+        EXPECT_EQ(d->campo, c.campo);
+        EXPECT_EQ(d->porEstabelecimento, c.porEstabelecimento) << c.registro;
+    }
+}
+
+// A cancelled, denied or unused-number document keeps its fields up to the
+// access key; the producers and the check read the same rule.
+TEST(RegrasConteudo, DocumentoSemValoresGuardaSoAIdentificacao) {
+    const TDocumentoSemValores& d = TRegrasConteudo::Padrao().documentoSemValores;
+    EXPECT_EQ(d.registro, "C100");
+    for (const char* sit : {"02", "03", "04", "05"}) EXPECT_TRUE(d.SemValores(sit)) << sit;
+    for (const char* sit : {"00", "01", "06", "08", "2", ""}) EXPECT_FALSE(d.SemValores(sit)) << sit;
+    TRegistroEFD reg;
+    for (const char* campo : {"REG", "IND_OPER", "COD_SIT", "CHV_NFE", "DT_DOC", "VL_DOC"})
+        AtribuirValor(reg, campo, std::string(campo) == "REG" ? "C100" : "x");
+    d.DeixarSoIdentificacao(reg);
+    EXPECT_EQ(MontarLinha(reg), "|C100|x|x|x|||");
+}
+
 }  // namespace
 }  // namespace sped

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "blockm/Acumuladores.h"
-#include "framework/Valor.h"
+#include "support/Valor.h"
 
 namespace sped::bench {
 

@@ -1,4 +1,4 @@
-#include "framework/Valor.h"
+#include "support/Valor.h"
 
 #include <fmt/format.h>
 

@@ -1,0 +1,68 @@
+// Registers built from the layout: the field list of the file's version,
+// values written as each field is declared, unknown names refused at once.
+#include "framework/NovoRegistro.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/LeiauteEfd.h"
+
+namespace sped {
+namespace {
+
+const TLeiauteEfd& L() { return TLeiauteEfd::Padrao(); }
+
+TEST(NovoRegistro, CamposDaVersaoNaOrdemDoLeiaute) {
+    // C500 has CHV_DOCe from layout 006 on: the list follows the version.
+    // 15 fields in layout 006 (the last CHV_DOCe), 14 before it.
+    EXPECT_EQ(MontarLinha(L().Novo("C500", 6)), "|C500" + std::string(15, '|'));
+    EXPECT_EQ(MontarLinha(L().Novo("C500", 5)), "|C500" + std::string(14, '|'));
+    EXPECT_EQ(L().Novo("C500", 6).Registro().entradas().back().nome, "CHV_DOCe");
+    EXPECT_EQ(MontarLinha(L().Novo("9999", 6)), "|9999||");
+}
+
+TEST(NovoRegistro, ValoresComoOCampoDeclara) {
+    TNovoRegistro r = L().Novo("P100", 6);
+    r.Data("DT_INI", FazerDia(2024, 3, 1))
+        .Data("DT_FIN", FazerDia(2024, 3, 31))
+        .Valor("VL_REC_TOT_EST", TValor::Unidades(12345, 3))  // 12,345 at 2 places: half away from zero
+        .Texto("COD_ATIV_ECON", "123456789")                  // 8 characters at most
+        .Valor("VL_REC_ATIV_ESTAB", TValor::Inteiro(7))
+        .Valor("VL_EXC", {})
+        .Valor("VL_BC_CONT", TValor::Unidades(-5, 3))   // -0,005 -> -0,01
+        .Valor("ALIQ_CONT", TValor::Unidades(15, 1))    // 4 places
+        .Valor("VL_CONT_APU", TValor::Unidades(-4, 3))  // -0,004 -> 0,00, no sign
+        .Texto("COD_CTA", "3.1.01");
+    EXPECT_EQ(MontarLinha(r), "|P100|01032024|31032024|12,35|12345678|7,00|0,00|-0,01|1,5000|0,00|3.1.01||");
+
+    TNovoRegistro p200 = L().Novo("P200", 6);
+    p200.MesAno("PER_REF", FazerDia(2024, 3, 1)).Valor("VL_TOT_CONT_APU", TValor::Inteiro(1));
+    EXPECT_EQ(MontarLinha(p200), "|P200|032024|1,00|||||");
+
+    // A whole-number field takes no decimals.
+    TNovoRegistro c990 = L().Novo("C990", 6);
+    c990.Valor("QTD_LIN_C", TValor::Unidades(125, 1)).Inteiro("QTD_LIN_C", 42);
+    EXPECT_EQ(MontarLinha(c990), "|C990|42|");
+    c990.Valor("QTD_LIN_C", TValor::Unidades(125, 1));
+    EXPECT_EQ(MontarLinha(c990), "|C990|13|");
+}
+
+TEST(NovoRegistro, NomeDesconhecidoFalhaNaHora) {
+    EXPECT_THROW(L().Novo("X999", 6), ErroCampoLeiaute);
+    TNovoRegistro r = L().Novo("P100", 6);
+    const struct { const char* campo; } casos[] = {{"DT_FIM"}, {"INF_COMPL"}, {"REG"}, {"dt_ini"}, {""}};
+    for (const auto& c : casos) {
+        try {
+            r.Texto(c.campo, "x");
+            ADD_FAILURE() << c.campo;
+        } catch (const ErroCampoLeiaute& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("O registro P100 não tem o campo \"") + c.campo + "\"");
+        }
+    }
+    EXPECT_THROW(r.Valor("VL_NADA", {}), ErroCampoLeiaute);
+    EXPECT_THROW(L().Novo("C500", 5).Texto("CHV_DOCe", "1"), ErroCampoLeiaute);
+}
+
+}  // namespace
+}  // namespace sped
