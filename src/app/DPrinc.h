@@ -73,6 +73,11 @@ public:
 
     void GravarRegistro(const TRegistroEFD& reg) { armazem.GravarRegistro(reg); }
     void AdicionarErro(std::string_view reg, std::string_view mens) { cdsErros.AdicionarErro(reg, mens); }
+    // A problem about a value written as it is into field `campo` of `reg`:
+    // the layout check of the written file does not report it again.
+    void AdicionarErro(std::string_view reg, std::string_view mens, std::string_view campo, std::string_view valor) {
+        cdsErros.AdicionarErro(reg, mens, campo, valor);
+    }
 
     // Period bounds as the queries use them: first day 00:00:00, last day
     // 23:59:59.

@@ -18,9 +18,17 @@ TExecucao::TExecucao(TdmPrinc& dm)
     armazem_.filialAtual = 0;
     // The one place where the store's C170 lines reach Block M.
     armazem_.DefinirGanchoC170([this](const TRegistroEFD& c170) { blocoM.AcumularContribuicaoC170(c170); });
+    armazem_.DefinirGanchoColisao([&erros = dm.cdsErros](std::string_view cod, std::string_view campo,
+                                                         std::string_view escrito, std::string_view primeiro,
+                                                         std::string_view outro) {
+        erros.AdicionarErro(cod, MensagemColisao(cod, campo, escrito, primeiro, outro));
+    });
 }
 
-TExecucao::~TExecucao() { armazem_.DefinirGanchoC170({}); }
+TExecucao::~TExecucao() {
+    armazem_.DefinirGanchoC170({});
+    armazem_.DefinirGanchoColisao({});
+}
 
 int TExecucao::filialAtual() const { return armazem_.filialAtual; }
 void TExecucao::DefinirFilialAtual(int codFilial) { armazem_.filialAtual = codFilial; }

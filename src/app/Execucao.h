@@ -8,6 +8,7 @@
 // TdmPrinc.
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "app/Caches.h"
 #include "block0/EstadoBloco0.h"
@@ -54,8 +55,12 @@ public:
     TAcumuladoresM blocoM;
 
     std::set<std::string> estabelecimentosEscritos;  // register code + CNPJ (C010, D010)
-    std::string filiaisEmitidas;                     // "-001-007": establishments whose 0140 was asked for
-    TValor aliqIcmsInternaUF;                        // internal ICMS rate of the declared establishment's state
+    // The fiscal identity of each document written (establishment, issuer,
+    // participant, model, series, number, key) and how messages name it: the
+    // same document under a second internal number is written once.
+    std::unordered_map<std::string, std::string> documentosEscritos;
+    std::string filiaisEmitidas;  // "-001-007": establishments whose 0140 was asked for
+    TValor aliqIcmsInternaUF;     // internal ICMS rate of the declared establishment's state
     TUnidadesComerciais cdsUnComercNF;
 
     // The establishment under which Block 0 tables and Blocks C and D are

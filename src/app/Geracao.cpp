@@ -11,6 +11,7 @@
 #include "db/LeituraValores.h"
 #include "documents/Documentos.h"
 #include "framework/Enquadramento.h"
+#include "framework/Interrupcao.h"
 #include "framework/ValidadorLeiaute.h"
 #include "support/Codificacao.h"
 
@@ -47,6 +48,8 @@ std::unique_ptr<TExecucao> PrepararGeracao(TdmPrinc& dm) {
 }
 
 std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(TdmPrinc&)>& imprimirErros) {
+    // A name the file cannot take fails the run before it starts, not after.
+    VerificarDestinoArquivo(ParametrosArquivo(dm));
     struct FimLeitura {
         TdmPrinc& dm;
         ~FimLeitura() {
@@ -62,6 +65,8 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
         TdmPrinc& dm;
         ~FimLinhas() {
             try {
+                // A stop that cancelled a statement must not cancel the clean-up.
+                if (SinalInterrupcao() != 0) dm.sqlCon().clearCancel();
                 dm.armazem.DescartarLinhasGeracao();
             } catch (...) {
             }

@@ -14,7 +14,8 @@ class TExecucao;
 // The file writer's view of the parameter record.
 TParametrosArquivo ParametrosArquivo(const TdmPrinc& dm);
 
-// Starts a new run, calls every producer in the file's order, frames the
+// Checks that the file can take its name (VerificarDestinoArquivo), starts a
+// new run, calls every producer in the file's order, frames the
 // blocks, writes Block 9 and the text file, checks the file against the
 // official layout (problems go to the error list's layout section), and
 // returns the file's path.

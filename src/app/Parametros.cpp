@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -20,12 +21,13 @@ namespace {
 
 using P = TParametros;
 
-constexpr std::int64_t kMaiorCodigoFilial = 999999;
+// COD_FI is an INTEGER column: every code from 0 (none) up to its largest value.
+constexpr std::int64_t kMaiorCodigoFilial = std::numeric_limits<std::int32_t>::max();
 
 const std::vector<TCampoParametro> kCampos = {
     {"FILIAL", &P::FILIAL, 0},
-    {"CNPJ_FIL", &P::CNPJ_FIL, 18},
-    {"INSC_FIL", &P::INSC_FIL, 15},
+    {"CNPJ_FIL", &P::CNPJ_FIL, 18, true},
+    {"INSC_FIL", &P::INSC_FIL, 15, true},
     {"FILIAL_2", &P::FILIAL_2, 0},
     {"FILIAL_3", &P::FILIAL_3, 0},
     {"FILIAL_4", &P::FILIAL_4, 0},
@@ -47,28 +49,28 @@ const std::vector<TCampoParametro> kCampos = {
     {"CODCONT_PREV", &P::CODCONT_PREV, 20},
     {"COD_RECEITA_DCTF", &P::COD_RECEITA_DCTF, 20},
     {"GERAR_REG_1010", &P::GERAR_REG_1010, 1},
-    {"NUM_PROCESSO_REG_1010", &P::NUM_PROCESSO_REG_1010, 20},
-    {"IDENTIF_SECAO_JUD_REG_1010", &P::IDENTIF_SECAO_JUD_REG_1010, 50},
+    {"NUM_PROCESSO_REG_1010", &P::NUM_PROCESSO_REG_1010, 20, true},
+    {"IDENTIF_SECAO_JUD_REG_1010", &P::IDENTIF_SECAO_JUD_REG_1010, 50, true},
     {"IDENTIF_VARA_REG_1010", &P::IDENTIF_VARA_REG_1010, 2},
     {"IND_NAT_ACAO_REG_1010", &P::IND_NAT_ACAO_REG_1010, 2},
-    {"DESC_DESCICAO_JUD_REG_1010", &P::DESC_DESCICAO_JUD_REG_1010, 100},
+    {"DESC_DESCICAO_JUD_REG_1010", &P::DESC_DESCICAO_JUD_REG_1010, 100, true},
     {"DT_SETENCA_JUD_REG_1010", &P::DT_SETENCA_JUD_REG_1010, 0},
     {"REG_1011_SEM_ICMS_BC_PISCOFINS", &P::REG_1011_SEM_ICMS_BC_PISCOFINS, 1},
     {"REG_1011_CFOP_SAIDA", &P::REG_1011_CFOP_SAIDA, 200},
     {"REG_1011_CFOP_ENTRADA", &P::REG_1011_CFOP_ENTRADA, 200},
     {"SEPARAR_ARQ_POR_FILIAL", &P::SEPARAR_ARQ_POR_FILIAL, 0},
     {"SERIE_DOCTO_3_DIGITOS", &P::SERIE_DOCTO_3_DIGITOS, 0},
-    {"GERAR_C170_SAI_QTDE_ZERO", &P::GERAR_C170_SAI_QTDE_ZERO, 1},
+    {"GERAR_C170_SAI_QTDE_ZERO", &P::GERAR_C170_SAI_QTDE_ZERO, 1, true},
     {"DT_INI_ABAT_ICMS_BC_PIS_COFINS", &P::DT_INI_ABAT_ICMS_BC_PIS_COFINS, 0},
     {"DT_FIM_ABAT_ICMS_BC_PIS_COFINS", &P::DT_FIM_ABAT_ICMS_BC_PIS_COFINS, 0},
-    {"GERAR_CODCONTAB_D100_D500", &P::GERAR_CODCONTAB_D100_D500, 2},
+    {"GERAR_CODCONTAB_D100_D500", &P::GERAR_CODCONTAB_D100_D500, 2, true},
     {"VALIDAR_REG_0205", &P::VALIDAR_REG_0205, 0},
     {"PESQ_NCM_PADRONIZ_PRODUTO", &P::PESQ_NCM_PADRONIZ_PRODUTO, 0},
     {"PROD_ITEM_ESTOQUE", &P::PROD_ITEM_ESTOQUE, 0},
     {"GERAR_DESC_PROD_ITEM_EST", &P::GERAR_DESC_PROD_ITEM_EST, 0},
-    {"CFOP_DEVOLUCAO", &P::CFOP_DEVOLUCAO, 100},
-    {"GRUPO_PROD_DEVOL", &P::GRUPO_PROD_DEVOL, 5},
-    {"FORMA_AGRUP_ITENS", &P::FORMA_AGRUP_ITENS, 20},
+    {"CFOP_DEVOLUCAO", &P::CFOP_DEVOLUCAO, 100, true},
+    {"GRUPO_PROD_DEVOL", &P::GRUPO_PROD_DEVOL, 5, true},
+    {"FORMA_AGRUP_ITENS", &P::FORMA_AGRUP_ITENS, 20, true},
     {"CONSIDERAR_COD_CONT_CADASTRO", &P::CONSIDERAR_COD_CONT_CADASTRO, 0},
 };
 
@@ -84,9 +86,15 @@ std::string TextoDataHora(DataHora t) {
            fmt::format(" {:02}:{:02}:{:02}", hms.hours().count(), hms.minutes().count(), hms.seconds().count());
 }
 
+// An establishment code: digits only, 0 to kMaiorCodigoFilial.
 bool LerNumero(std::string_view s, int& v) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc{} && p == s.data() + s.size() && !s.empty();
+    std::int64_t n = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (ec != std::errc{} || p != s.data() + s.size() || s.empty() || s.front() == '-' || n < 0 ||
+        n > kMaiorCodigoFilial)
+        return false;
+    v = static_cast<int>(n);
+    return true;
 }
 
 std::optional<DataHora> InterpretarDataHora(std::string_view s) {
@@ -212,6 +220,15 @@ std::optional<std::string> ValidarValoresParametros(const TParametros& p, Dia ho
         if (v.empty()) return fmt::format("Selecione uma opção no campo \"{}\" ({}): {}.", l.rotulo, l.nome, opcoes);
         return fmt::format("O campo \"{}\" ({}) não aceita \"{}\"; as opções são {}.", l.rotulo, l.nome, v, opcoes);
     }
+    // Texts kept whole: a value longer than its field is refused as it was given.
+    for (const auto& c : kCampos) {
+        const auto* membro = std::get_if<std::string TParametros::*>(&c.membro);
+        if (!membro || c.cortar || c.tamanho <= 0) continue;
+        const std::string& v = p.**membro;
+        if (v.size() > static_cast<std::size_t>(c.tamanho))
+            return fmt::format("O campo {} aceita no máximo {} caracteres; \"{}\" tem {}.", c.nome, c.tamanho, v,
+                               v.size());
+    }
     if (p.DATA_INI > p.DATA_FIM)
         return fmt::format("A data inicial do período ({}) é posterior à data final ({}).", TextoDia(p.DATA_INI),
                            TextoDia(p.DATA_FIM));
@@ -228,9 +245,9 @@ std::optional<std::string> ValidarValoresParametros(const TParametros& p, Dia ho
             "(NUM_REC_ANTERIOR, 41 caracteres).");
     if (p.TIPO_ESCRITURACAO == "1" && p.NUM_REC_ANTERIOR.size() != kTamanhoReciboAnterior)
         return fmt::format(
-            "O número do recibo da escrituração anterior (NUM_REC_ANTERIOR) tem {} caracteres; "
+            "O número do recibo da escrituração anterior (NUM_REC_ANTERIOR) \"{}\" tem {} caracteres; "
             "o recibo tem {}.",
-            p.NUM_REC_ANTERIOR.size(), kTamanhoReciboAnterior);
+            p.NUM_REC_ANTERIOR, p.NUM_REC_ANTERIOR.size(), kTamanhoReciboAnterior);
     return std::nullopt;
 }
 
@@ -268,11 +285,14 @@ void DefinirCampoTexto(TParametros& p, std::string_view nome, std::string_view v
         TParametros& p;
         std::string_view valor;
         int tamanho;
+        bool cortar;
         const decltype(invalido)& erro;
-        void operator()(std::string TParametros::*m) const { p.*m = Cortar(valor, tamanho); }
+        void operator()(std::string TParametros::*m) const {
+            p.*m = cortar ? Cortar(valor, tamanho) : std::string(valor);
+        }
         void operator()(int TParametros::*m) const {
             int v = 0;
-            if (!LerNumero(valor, v)) throw erro("número inteiro");
+            if (!LerNumero(valor, v)) throw erro("código de 0 a 2147483647");
             p.*m = v;
         }
         void operator()(bool TParametros::*m) const {
@@ -298,7 +318,7 @@ void DefinirCampoTexto(TParametros& p, std::string_view nome, std::string_view v
             p.*m = *t;
         }
     };
-    std::visit(V{p, valor, campo->tamanho, invalido}, campo->membro);
+    std::visit(V{p, valor, campo->tamanho, campo->cortar, invalido}, campo->membro);
 }
 
 void AoAlterarFilial(TParametros& p, const TFiliais& filiais) {
@@ -337,6 +357,11 @@ std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliai
                "caso não possua nome de fantasia, preencher com parte da razão social pela qual é conhecida.";
     if (p.INCID_TRIB.empty()) return "Selecione uma opção no campo \"Incidencia Tributária\" .";
     if (p.IND_REG_CUM.empty()) return "Selecione uma opção no campo \"Indicador de crédito\" .";
+    if (p.IND_REG_CUM != "1" && p.IND_REG_CUM != "2" && p.IND_REG_CUM != "9")
+        return fmt::format(
+            "O campo \"Indicador de crédito\" (IND_REG_CUM) não aceita \"{}\"; as opções são 1 (regime de caixa), 2 "
+            "(regime de competência, consolidada), 9 (regime de competência, detalhada).",
+            p.IND_REG_CUM);
     if (p.IND_REG_CUM != "9")
         return "\"Indicador de crédito\" não suportado.\n"
                "O sistema está preparado para gerar apenas arquivos de Escrituração detalhada pelo Regime de "
@@ -401,8 +426,9 @@ void CarregarParametrosSalvos(TParametros& p, const std::filesystem::path& arqui
         try {
             if (std::holds_alternative<std::string TParametros::*>(campo->membro)) {
                 if (!valor.is_string()) throw tipoErrado("um texto");
+                const std::string texto = Utf8ParaCp1252(valor.get<std::string>());
                 lido.*std::get<std::string TParametros::*>(campo->membro) =
-                    Cortar(Utf8ParaCp1252(valor.get<std::string>()), campo->tamanho);
+                    campo->cortar ? Cortar(texto, campo->tamanho) : texto;
             } else if (std::holds_alternative<int TParametros::*>(campo->membro)) {
                 // A code of establishment: a whole number, never a fraction or a Boolean.
                 if (!valor.is_number_integer()) throw tipoErrado("um número inteiro");
@@ -410,7 +436,7 @@ void CarregarParametrosSalvos(TParametros& p, const std::filesystem::path& arqui
                 const auto n = semSinal ? static_cast<std::int64_t>(std::min<std::uint64_t>(valor.get<std::uint64_t>(),
                                                                                             std::uint64_t{1} << 62))
                                         : valor.get<std::int64_t>();
-                if (n < 0 || n > kMaiorCodigoFilial) throw tipoErrado("um código de 0 a 999999");
+                if (n < 0 || n > kMaiorCodigoFilial) throw tipoErrado("um código de 0 a 2147483647");
                 lido.*std::get<int TParametros::*>(campo->membro) = static_cast<int>(n);
             } else if (std::holds_alternative<bool TParametros::*>(campo->membro)) {
                 if (!valor.is_boolean()) throw tipoErrado("true ou false");

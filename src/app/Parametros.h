@@ -72,13 +72,18 @@ struct TParametros {
 };
 
 // Access to the fields by name (the saved record, --set, the filter's
-// FILIAL_n lookup). Text fields keep their width: longer values are cut.
+// FILIAL_n lookup).
 struct TCampoParametro {
     using Membro = std::variant<std::string TParametros::*, int TParametros::*, bool TParametros::*, Dia TParametros::*,
                                 std::optional<DataHora> TParametros::*>;
     const char* nome;
     Membro membro;
     int tamanho;  // text width in bytes; 0 for other types
+    // Free text (a description, or a value copied from the establishment or
+    // PARAM) is cut to the width. Every other text is a code, a receipt, a
+    // list or a folder: it is kept whole, and validation refuses a value
+    // longer than the width, quoting it, so that "21" never becomes "2".
+    bool cortar = false;
 };
 
 const std::vector<TCampoParametro>& CamposParametros();
@@ -95,7 +100,8 @@ public:
 };
 
 // Sets a field from text in the same forms (dates also dd/mm/yyyy; Booleans
-// also true/false/1/0). Unknown field or bad value: ErroParametro.
+// also true/false/1/0; establishment codes 0 to 2147483647). Unknown field or
+// bad value: ErroParametro quoting the whole value.
 void DefinirCampoTexto(TParametros& p, std::string_view nome, std::string_view valor);
 
 // Reaction to a change of FILIAL: the establishment's CNPJ (punctuated),
@@ -113,8 +119,10 @@ inline constexpr std::size_t kTamanhoReciboAnterior = 41;
 
 // Empty when a run may start; otherwise the operator's message. After the
 // establishment and the credit regime: every coded field holds one of its
-// codes, DATA_INI <= DATA_FIM, the period starts from 04/2011 and not after
-// `hoje`, and an amending filing has its 41-character NUM_REC_ANTERIOR.
+// codes and no kept-whole text is longer than its width (the message quotes
+// the whole value), DATA_INI <= DATA_FIM, the period starts from 04/2011 and
+// not after `hoje`, and an amending filing has its 41-character
+// NUM_REC_ANTERIOR.
 std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais, Dia hoje);
 // The same with today's local date.
 std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais);

@@ -18,6 +18,16 @@ std::string VersaoLeiaute(Dia dataFim) {
     return "006";
 }
 
+std::string NomeEmpresa0000(std::string_view nome) {
+    static constexpr std::string_view kSinais = "/,.-@:&*+_<>()!?'$% ";
+    std::string limpo = RemoveAcentos(nome);
+    for (char& c : limpo) {
+        const bool letraOuDigito = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!letraOuDigito && kSinais.find(c) == std::string_view::npos) c = ' ';
+    }
+    return limpo;
+}
+
 namespace {
 
 void GerarReg0000(TdmPrinc& dm, const TPeriodo& periodo, const TFilial& fil) {
@@ -31,7 +41,7 @@ void GerarReg0000(TdmPrinc& dm, const TPeriodo& periodo, const TFilial& fil) {
     AtribuirValor(reg, "NUM_REC_ANTERIOR", p.TIPO_ESCRITURACAO == "1" ? p.NUM_REC_ANTERIOR : std::string());
     AtribuirValor(reg, "DT_INI", FormatarData(periodo.inicio));
     AtribuirValor(reg, "DT_FIN", FormatarData(periodo.fim));
-    AtribuirValor(reg, "NOME", fil.NOME_FI);
+    AtribuirValor(reg, "NOME", NomeEmpresa0000(fil.NOME_FI));
     AtribuirValor(reg, "CNPJ", desFormataCGCCPF(fil.CGC_FI));
     AtribuirValor(reg, "UF", fil.UF_FI);
     AtribuirValor(reg, "COD_MUN", fil.CODMUNICIPIO_FI);

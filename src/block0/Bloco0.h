@@ -4,6 +4,7 @@
 // at its end, the item registers.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "framework/Valor.h"
 #include "support/DataHora.h"
@@ -17,6 +18,12 @@ class TExecucao;
 // period: every new layout of the EFD-Contribuições took effect on a fixed date.
 std::string VersaoLeiaute(Dia dataFim);
 
+// The company's name as 0000 takes it: letters lose their accents (Ç, Á, À,
+// Â, Ã, É, Ê, Í, Ó, Ô, Õ, Ú, Ü and their lower case), and every character
+// other than a plain letter, a digit, the blank and / , . - @ : & * + _ < > ( )
+// ! ? ' $ % becomes a blank. Other names keep their accents.
+std::string NomeEmpresa0000(std::string_view nome);
+
 // 0000, 0001, 0100, 0110, 0111 (when due) and the declared establishment's 0140.
 void GerarAbertura0(TdmPrinc& dm, TExecucao& run);
 // The establishment's 0140, once per run; sets the current establishment.
@@ -28,6 +35,10 @@ void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TV
 // establishment the first time.
 std::string GerarReg0150(TdmPrinc& dm, TExecucao& run, const std::string& cliForRep, std::int64_t codigo,
                          const std::string& origem);
+
+// The CNPJ, or without one the CPF, of a participant as its 0150 carries
+// it; empty when GerarReg0150 has not been asked for it in this run.
+std::string DocumentoParticipante(TExecucao& run, const std::string& cliForRep, std::int64_t codigo);
 
 // What a document line says of its item.
 struct TEntrada0200 {
@@ -61,7 +72,9 @@ std::string CodigoFaturamento(TdmPrinc& dm, TExecucao& run, const std::string& p
 std::string GerarReg0400(TdmPrinc& dm, TExecucao& run, const std::string& natureza, const std::string& docto);
 // COD_INF of a complementary text; every call writes a new 0450.
 std::string GerarReg0450(TdmPrinc& dm, const std::string& texto);
-// COD_CTA of an ERP account code; writes its 0500 once per run.
-std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaErp, const std::string& documento = {});
+// COD_CTA of an ERP account code; writes its 0500 once per run. `documento`
+// names the document (and item) that uses the account, for the message when
+// the account is not in the chart.
+std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaErp, const std::string& documento);
 
 }  // namespace sped

@@ -4,12 +4,14 @@
 // plus what the item builders remember so that a repeated document line is
 // recognised in memory. (The billing-code object and the folders of saved
 // statements live as long as the program, in TdmPrinc.)
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "framework/Valor.h"
 #include "support/DataHora.h"
@@ -30,7 +32,21 @@ struct TReg0200 {
     std::string COD_LST;
     TValor ALIQ_ICMS;
     std::string CEST;
-    int FILIAL = 0;
+    // The establishments whose documents use the item, in the order met: the
+    // item is described under each of them.
+    std::vector<int> FILIAIS;
+
+    // Records that the current establishment uses the item.
+    void UsadoEm(int filial) {
+        if (std::find(FILIAIS.begin(), FILIAIS.end(), filial) == FILIAIS.end()) FILIAIS.push_back(filial);
+    }
+};
+
+// A nature of operation met in the run: its code, and the establishments
+// under which its 0400 was written.
+struct TNaturezaOperacao {
+    std::string COD;
+    std::vector<int> filiais;
 };
 
 struct TReg0205 {
@@ -47,6 +63,7 @@ struct TItemMemorizado {
     std::string codItem;  // or the "ERRO" text
     std::string codConta;
     std::string unidade;
+    TReg0200* item = nullptr;  // its entry in cdsReg0200; none for an "ERRO" text
 };
 
 // A stock item (PROD_ITEM_ESTOQUE) as read by its identifier.
@@ -68,10 +85,10 @@ struct TFaturamentoMemorizado {
 };
 
 struct TEstadoBloco0 {
-    std::map<std::string, TReg0200> cdsReg0200;     // by COD_ITEM
-    std::multimap<int, TReg0205> cdsReg0205;        // by ID_0200, in order of addition
-    int contadorItens = 0;                          // last ID given
-    std::map<std::string, std::string> cdsNatOper;  // NATOPER -> COD
+    std::map<std::string, TReg0200> cdsReg0200;           // by COD_ITEM
+    std::multimap<int, TReg0205> cdsReg0205;              // by ID_0200, in order of addition
+    int contadorItens = 0;                                // last ID given
+    std::map<std::string, TNaturezaOperacao> cdsNatOper;  // by NATOPER
 
     // Per run: document lines already resolved (key: every input that
     // decides the item), units whose 0190 was written under an establishment

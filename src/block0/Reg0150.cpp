@@ -265,4 +265,11 @@ std::string GerarReg0150(TdmPrinc& dm, TExecucao& run, const std::string& cliFor
     return p->codPart;
 }
 
+std::string DocumentoParticipante(TExecucao& run, const std::string& cliForRep, std::int64_t codigo) {
+    const TParticipanteResolvido* p = run.participantes.Localizar(cliForRep, codigo);
+    if (!p) return {};
+    std::string cnpj = LerValor(p->reg, "CNPJ");
+    return cnpj.empty() ? LerValor(p->reg, "CPF") : cnpj;
+}
+
 }  // namespace sped

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/DPrinc.h"
@@ -7,23 +9,26 @@
 
 namespace sped {
 
-// Natures are coded in the order they are first met; a nature used again,
-// under any establishment, keeps its code and its single 0400.
+// Natures are coded in the order they are first met; a nature keeps its code
+// under every establishment, and its 0400 is written under each establishment
+// whose documents use it.
 std::string GerarReg0400(TdmPrinc& dm, TExecucao& run, const std::string& natureza, const std::string& docto) {
     if (natureza.empty()) {
         dm.AdicionarErro("0400", fmt::format("Natureza da operação inválida para o docto \"{}\" .", docto));
         return {};
     }
-    std::string& cod = run.bloco0.cdsNatOper[natureza];
-    if (!cod.empty()) return cod;
-    cod = FormatarPadrao000(dm.armazem.ProximoNumero0400(), 6);
+    TNaturezaOperacao& nat = run.bloco0.cdsNatOper[natureza];
+    if (nat.COD.empty()) nat.COD = FormatarPadrao000(dm.armazem.ProximoNumero0400(), 6);
+    const int filial = run.filialAtual();
+    if (std::find(nat.filiais.begin(), nat.filiais.end(), filial) != nat.filiais.end()) return nat.COD;
+    nat.filiais.push_back(filial);
 
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "0400");
-    AtribuirValor(reg, "COD_NAT", cod);
+    AtribuirValor(reg, "COD_NAT", nat.COD);
     AtribuirValor(reg, "DESCR_NAT", natureza);
     dm.GravarRegistro(reg);
-    return cod;
+    return nat.COD;
 }
 
 }  // namespace sped

@@ -48,6 +48,13 @@ struct TNotaSaida {
     }
 };
 
+// How messages name an outgoing invoice: "NF saída num. 123 série 1 filial 2"
+// (NOTASAI's key).
+inline std::string DescricaoNotaSaida(const TNotaSaida& n) {
+    return "NF saída num. " + std::to_string(n.DOCTO_NS) + " série " + n.SERIE_NS + " filial " +
+           std::to_string(n.FILIAL_NS);
+}
+
 // One line of an outgoing invoice (ITENSNS with its product's and its nature
 // of revenue's columns).
 struct TItemSaida : TFigurasItem {
@@ -76,6 +83,12 @@ std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm);
 std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo);
 // The main statement of the selection.
 std::string SqlNotasSaida(const TdmPrinc& dm);
+
+// The first figure of an outgoing invoice or of its lines that does not fit
+// in an amount, described by its table, columns and values; nothing when all
+// fit (TConferenciaValores).
+std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNotaSaida& nota,
+                                                  const std::vector<TItemSaida>& itens);
 
 // C100 of an outgoing invoice (with its C010 and 0150); sets codSit and codPart.
 void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& nota, const std::vector<TItemSaida>& itens);

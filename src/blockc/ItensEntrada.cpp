@@ -1,4 +1,5 @@
 #include "blockc/ItensEntrada.h"
+#include "blockc/NotasEntrada.h"
 
 #include <span>
 #include <variant>
@@ -319,7 +320,8 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
 
     TItemResolvido resolvido = ResolverItemEntrada(dm, run, doc, item);
     if (resolvido.codItem.starts_with("ERRO"))
-        dm.AdicionarErro("C170", resolvido.codItem + " - NF entrada num. " + docto + ", Item " + numItem);
+        dm.AdicionarErro("C170", resolvido.codItem + " - NF entrada num. " + docto + ", Item " + numItem, "COD_ITEM",
+                         resolvido.codItem);
 
     const TContribuicoesItem pc = ContribuicoesItemEntrada(dm.cdsParams, item);
     const TValor zero;
@@ -362,17 +364,20 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
     AtribuirValor(reg, "VL_COFINS", pc.VL_COFINS.Formatar(2));
-    resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta);
+    resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta, DescricaoNotaEntrada(nota));
     AtribuirValor(reg, "COD_CTA", resolvido.codCta);
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota) + ", item " + numItem);
     dm.GravarRegistro(reg);
 
-    const auto erro = [&](const char* oque) {
-        dm.AdicionarErro("C170", fmt::format("{} do item {} da NF entrada num. {} inválido.", oque, numItem, docto));
+    // The value as written is named, so that the layout check does not report it again.
+    const auto erro = [&](const char* oque, const char* campo, const std::string& valor) {
+        dm.AdicionarErro("C170", fmt::format("{} do item {} da NF entrada num. {} inválido.", oque, numItem, docto),
+                         campo, valor);
     };
-    if (item.VRICMS.Sinal() < 0) erro("Valor de ICMS");
-    if (Aparar(item.CST).size() != 3) erro("CST de ICMS");
-    if (Aparar(item.CST_COFINS).size() != 2) erro("CST de COFINS");
-    if (Aparar(item.CST_PIS).size() != 2) erro("CST de PIS");
+    if (item.VRICMS.Sinal() < 0) erro("Valor de ICMS", "VL_ICMS", item.VRICMS.Formatar(2));
+    if (Aparar(item.CST).size() != 3) erro("CST de ICMS", "CST_ICMS", item.CST);
+    if (Aparar(item.CST_COFINS).size() != 2) erro("CST de COFINS", "CST_COFINS", CstDoisDigitos(item.CST_COFINS));
+    if (Aparar(item.CST_PIS).size() != 2) erro("CST de PIS", "CST_PIS", CstDoisDigitos(item.CST_PIS));
     const std::string onde = "do item " + numItem + " da NF entrada num. " + docto;
     ConferirContribuicao(dm, "C170", "PIS", onde, item.VALOR_PIS, pc.VL_PIS, pc.VL_BC_PIS, item.ALIQ_PIS);
     ConferirContribuicao(dm, "C170", "COFINS", onde, item.VALOR_COFINS, pc.VL_COFINS, pc.VL_BC_COFINS,
@@ -432,6 +437,35 @@ void AgruparItensEntrada(const TRegraTamanho& regra, std::vector<TItemEntrada>& 
     itens = std::move(agrupados);
 }
 
+std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens) {
+    const TRegraTamanho regra = RegraTamanho(dm);
+    auto v = [](TValor x) { return x.Formatar(x.casas()); };
+    TConferenciaValores conferir;
+    for (const TItemEntrada& i : itens) {
+        // The columns under their names in the line's own table.
+        const std::string tabela = i.entradaMP ? "ENTRADAMP" : "ENTRADAPROD";
+        auto col = [&](const char* raiz) { return fmt::format("{}_{}", raiz, i.entradaMP ? "EMP" : "EP"); };
+        const std::string item = fmt::format("do item {}", i.ITEM);
+        conferir(fmt::format("{}.{} × {} {} ({} × {})", tabela, col("QTDE"), col("PRECO"), item, v(i.QTDE_ENTRADA),
+                             v(i.PRECO_UNIT)),
+                 [&] { (void)ValorItemEntrada(regra, i); });
+        conferir(fmt::format("{}: valor bruto {} (valor, frete, IPI e despesas)", tabela, item),
+                 [&] { (void)ValorBrutoItemEntrada(regra, i); });
+        conferir(fmt::format("{}: desconto {} (valor bruto - {} + descontos)", tabela, item, col("PRREAL")),
+                 [&] { (void)DescontoItemEntrada(regra, i); });
+        const bool janela = i.DATA && NaJanelaExclusaoIcms(dm.cdsParams, *i.DATA);
+        conferir(fmt::format("{}.base de PIS/COFINS - {} {} ({} - {})", tabela, col("VRICM"), item,
+                             v(i.BASE_PIS_COFINS), v(i.VRICMS)),
+                 [&] { (void)BaseSemIcms(janela, i.VRICMS, i.BASE_PIS_COFINS); });
+        conferir(fmt::format("{}.base × {} / {} {} ({} × {} / {})", tabela, col("ALIQ_PIS"), col("ALIQ_COFINS"), item,
+                             v(i.BASE_PIS_COFINS), v(i.ALIQ_PIS), v(i.ALIQ_COFINS)),
+                 [&] { (void)ContribuicoesItemEntrada(dm.cdsParams, i); });
+    }
+    conferir("totais dos itens da nota (mercadoria, descontos, PIS, COFINS, despesas)",
+             [&] { (void)TotaisItensEntrada(dm, itens); });
+    return conferir.problema();
+}
+
 void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item) {
     // Without quantity only complementary documents declare the line.
     const int sinal = item.QTDE_COMERCIAL.Sinal();
@@ -442,6 +476,11 @@ void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, con
         if (dm.cdsParams.REG_1011_SEM_ICMS_BC_PISCOFINS == "S" && natOper.size() >= 2 && natOper[1] == '2')
             AcumularReg1011Entrada(dm, run, doc, item, resolvido);
     }
+    // The nature of a credit line's base reaches M105/M505: from the table.
+    if (!run.blocoM.CodCred(CstDoisDigitos(item.CST_PIS), false).empty() ||
+        !run.blocoM.CodCred(CstDoisDigitos(item.CST_COFINS), false).empty())
+        ConferirCodigoDocumento(dm, "M105", "NAT_BC_CRED", NaturezaCreditoItem(item),
+                                fmt::format("{}, item {}", DescricaoNotaEntrada(doc.nota), item.ITEM));
     AcumularCreditoItem(dm, run, item);
 }
 

@@ -75,6 +75,9 @@ void AgruparItensEntrada(const TRegraTamanho& regra, std::vector<TItemEntrada>& 
 void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item);
 void GerarRegC170Entrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item);
 
+// The first figure of the lines of an incoming invoice that does not fit in an
+// amount, described by its table, columns and values; nothing when all fit.
+std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens);
 // The PIS and COFINS of a line as its C170 writes them: its PIS/COFINS base
 // without the ICMS when the line's date is in the exclusion window.
 TContribuicoesItem ContribuicoesItemEntrada(const TParametros& p, const TItemEntrada& item);

@@ -1,3 +1,7 @@
+#include <fmt/format.h>
+
+#include <optional>
+
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "app/LeituraValores.h"
@@ -32,7 +36,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     e.padroniz = i.COD_PADRON_SA;
     TResultado0200 r = GerarReg0200(dm, run, e);
     if (r.codItem.compare(0, 4, "ERRO") == 0)
-        dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item);
+        dm.AdicionarErro("C170", r.codItem + " - NF saída num. " + numero + ", Item " + item, "COD_ITEM", r.codItem);
     std::string conta = r.codConta;
     ContaDoCfop(dm.caches, dm.cdsParams, i.CFOP_SA, conta);
 
@@ -76,13 +80,15 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     AtribuirValor(reg, "QUANT_BC_COFINS", "");
     AtribuirValor(reg, "ALIQ_COFINS_R", "");
     AtribuirValor(reg, "VL_COFINS", Valor2(pc.VL_COFINS));
-    std::string codCta = GerarReg0500(dm, run, conta);
+    std::string codCta = GerarReg0500(dm, run, conta, DescricaoNotaSaida(n));
     AtribuirValor(reg, "COD_CTA", codCta);
     // The store hands every stored C170 to Block M's contribution lines.
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n) + ", item " + item);
     dm.GravarRegistro(reg);
 
     if (Aparar(i.CST_SA).size() != 3)
-        dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.");
+        dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.",
+                         "CST_ICMS", i.CST_SA);
     const std::string onde = "do item " + item + " da NF saída num. " + numero;
     ConferirContribuicao(dm, "C170", "PIS", onde, i.VALOR_PIS_SA, pc.VL_PIS, pc.VL_BC_PIS, i.ALIQ_PIS_SA);
     ConferirContribuicao(dm, "C170", "COFINS", onde, i.VALOR_COFINS_SA, pc.VL_COFINS, pc.VL_BC_COFINS,
@@ -118,6 +124,25 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
     run.bloco1.cdsReg1011.push_back(std::move(r));
 }
 
+// No amount of a written line leaves the file unannounced: its PIS (COFINS)
+// goes to a contribution line (M210/M610, tax situations 01 to 05) or, with a
+// zero rate, to the revenues without contribution (M400/M800). A line that
+// neither takes has its amount out of the assessment, and that is reported.
+void AvisarValorSemRegistroNoBlocoM(TdmPrinc& dm, const TNotaSaida& n, const TItemSaida& i) {
+    const TContribuicoesItem pc = ContribuicoesItemSaida(dm.cdsParams, i);
+    auto conferir = [&](const char* tributo, const char* campo, const std::string& cst, TValor aliq, TValor valor,
+                        const char* contribuicao, const char* semContribuicao) {
+        if (aliq.Zero() || !(valor > TValor{}) || TAcumuladoresM::CstComContribuicao(cst)) return;
+        dm.AdicionarErro("C170", fmt::format("{}, item {}: {} \"{}\" com {} de {} e alíquota {}: nenhum registro do "
+                                             "bloco M toma esse valor ({} toma os CST 01 a 05, {} as receitas sem "
+                                             "alíquota); ele fica fora da apuração.",
+                                             DescricaoNotaSaida(n), i.ITEM_SA, campo, cst, tributo, Valor2(valor),
+                                             Valor2(aliq), contribuicao, semContribuicao));
+    };
+    conferir("PIS", "CST_PIS", CstDoisDigitos(i.CST_PIS_SA), i.ALIQ_PIS_SA, pc.VL_PIS, "M210", "M400");
+    conferir("COFINS", "CST_COFINS", CstDoisDigitos(i.CST_COFINS_SA), i.ALIQ_COFINS_SA, pc.VL_COFINS, "M610", "M800");
+}
+
 }  // namespace
 
 TContribuicoesItem ContribuicoesItemSaida(const TParametros& p, const TItemSaida& i) {
@@ -125,24 +150,75 @@ TContribuicoesItem ContribuicoesItemSaida(const TParametros& p, const TItemSaida
     return ContribuicoesItem(BaseSemIcms(janela, i.VRICM_SA, i.BASE_PIS_COFINS), i.ALIQ_PIS_SA, i.ALIQ_COFINS_SA);
 }
 
+std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNotaSaida& n,
+                                                  const std::vector<TItemSaida>& itens) {
+    const TParametros& p = dm.cdsParams;
+    auto v = [](TValor x) { return x.Formatar(x.casas()); };
+    TConferenciaValores conferir;
+    conferir(
+        fmt::format("NOTASAI.VRDESCTOSUFRAMA_NS + VRDESCTOPIS_NS + VRDESCTOCOFINS_NS + VRDESCTO_NS ({} + {} + {} + {})",
+                    v(n.VRDESCTOSUFRAMA_NS), v(n.VRDESCTOPIS_NS), v(n.VRDESCTOCOFINS_NS), v(n.VRDESCTO_NS)),
+        [&] { (void)(n.VRDESCTOSUFRAMA_NS + n.VRDESCTOPIS_NS + n.VRDESCTOCOFINS_NS + n.VRDESCTO_NS); });
+    TValor pisNota, cofinsNota;
+    for (const TItemSaida& i : itens) {
+        const std::string item = fmt::format("do item {}", i.ITEM_SA);
+        const char* qtde = i.QTDE_REAL.Sinal() > 0 ? "QTDE_REAL_SA" : "QTDE_SA";
+        conferir(fmt::format("ITENSNS.{} × PRECO_SA {} ({} × {})", qtde, item, v(QuantidadeItem(i)), v(i.PRECO)),
+                 [&] { (void)ValorItem(i); });
+        conferir(
+            fmt::format("ITENSNS.VRDESCTO_SA + VRDESCTO_SUFRAMA_SA + VRDESCTO_SUF_PIS_SA + VRDESCTO_SUF_COFINS_SA {}",
+                        item),
+            [&] { (void)DescontoItem(i); });
+        const bool janela = i.DATA_SA && NaJanelaExclusaoIcms(p, *i.DATA_SA);
+        TValor base;
+        conferir(
+            fmt::format("ITENSNS.BASE_PIS_COFINS - VRICM_SA {} ({} - {})", item, v(i.BASE_PIS_COFINS), v(i.VRICM_SA)),
+            [&] { base = BaseSemIcms(janela, i.VRICM_SA, i.BASE_PIS_COFINS); });
+        conferir(fmt::format("ITENSNS.BASE_PIS_COFINS × ALIQ_PIS_SA / ALIQ_COFINS_SA {} ({} × {} / {})", item, v(base),
+                             v(i.ALIQ_PIS_SA), v(i.ALIQ_COFINS_SA)),
+                 [&] {
+                     const TContribuicoesItem pc = ContribuicoesItemSaida(p, i);
+                     pisNota += pc.VL_PIS;
+                     cofinsNota += pc.VL_COFINS;
+                 });
+        conferir(fmt::format("ITENSNS: receita {} (valor, frete, seguro, despesas, IPI e descontos)", item),
+                 [&] { (void)ValorReceitaItem(i, n.FINALIDADE_NFE_NS == "2" && itens.size() == 1, n.VRMERC_NS); });
+    }
+    return conferir.problema();
+}
+
 void GerarItensSaida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TItemSaida& i) {
     const TParametros& p = dm.cdsParams;
     TAcumuladoresM& acum = run.blocoM;
+    std::optional<TC170Escrito> c170;
     if (QuantidadeItem(i).Sinal() > 0 || p.GERAR_C170_SAI_QTDE_ZERO == "S") {
-        const TC170Escrito c170 = GerarRegC170Saida(dm, run, n, i);
-        if (p.REG_1011_SEM_ICMS_BC_PISCOFINS == "S") AcumularReg1011Saida(dm, run, n, i, c170);
+        c170 = GerarRegC170Saida(dm, run, n, i);
+        if (p.REG_1011_SEM_ICMS_BC_PISCOFINS == "S") AcumularReg1011Saida(dm, run, n, i, *c170);
+        AvisarValorSemRegistroNoBlocoM(dm, n, i);
     }
     // The revenue of every line of an accepted invoice, with or without C170.
-    const bool precisaReceita = i.ALIQ_PIS_SA.Zero() || i.ALIQ_COFINS_SA.Zero() || p.GERAR_REG_P == "S";
-    if (!precisaReceita) return;
+    const bool semPis = i.ALIQ_PIS_SA.Zero(), semCofins = i.ALIQ_COFINS_SA.Zero();
+    if (!semPis && !semCofins && p.GERAR_REG_P != "S") return;
     const TValor receita = ValorReceitaItem(i, n.FINALIDADE_NFE_NS == "2" && n.quantidadeItens == 1, n.VRMERC_NS);
     const std::string numero = std::to_string(n.DOCTO_NS);
-    if (i.ALIQ_PIS_SA.Zero())
-        acum.AcumularReceitaSemContribuicao(dm.cdsErros, numero, 'P', i.CST_PIS_SA, i.COD_NAT_RECEITA_PIS,
-                                            i.DESC_NAT_RECEITA_PIS, receita);
-    if (i.ALIQ_COFINS_SA.Zero())
-        acum.AcumularReceitaSemContribuicao(dm.cdsErros, numero, 'C', i.CST_COFINS_SA, i.COD_NAT_RECEITA_COFINS,
-                                            i.DESC_NAT_RECEITA_COFINS, receita);
+    if (semPis || semCofins) {
+        // The account of the line's C170; a line without C170 (no quantity)
+        // takes its operation's account, as the item is not described.
+        std::string codCta;
+        if (c170) {
+            codCta = c170->codCta;
+        } else {
+            std::string conta;
+            ContaDoCfop(dm.caches, p, i.CFOP_SA, conta);
+            codCta = GerarReg0500(dm, run, conta, "NFS " + numero);
+        }
+        if (semPis)
+            acum.AcumularReceitaSemContribuicao(dm.cdsErros, numero, 'P', i.CST_PIS_SA, i.COD_NAT_RECEITA_PIS,
+                                                i.DESC_NAT_RECEITA_PIS, receita, codCta);
+        if (semCofins)
+            acum.AcumularReceitaSemContribuicao(dm.cdsErros, numero, 'C', i.CST_COFINS_SA, i.COD_NAT_RECEITA_COFINS,
+                                                i.DESC_NAT_RECEITA_COFINS, receita, codCta);
+    }
     if (p.GERAR_REG_P == "S") {
         TItemBlocoP b;
         b.cfopGeraReceita = CfopGeraReceita(dm.caches, i.CFOP_SA);

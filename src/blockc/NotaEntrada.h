@@ -61,6 +61,13 @@ struct TNotaEntrada {
     std::string CNPJ_FILIAL;       // the establishment's CNPJ
 };
 
+// How messages name an incoming document: "NF entrada num. 123 série 1
+// fornecedor 45 filial 2" (number, series and supplier of NOTAENT's key).
+inline std::string DescricaoNotaEntrada(const TNotaEntrada& ne) {
+    return "NF entrada num. " + std::to_string(ne.DOCTO_NE) + " série " + ne.SERIE_NE + " fornecedor " +
+           std::to_string(ne.FORNEC_NE) + " filial " + std::to_string(ne.FILIAL_NE);
+}
+
 // Model lists of the entry walk, tested by containment of the model text.
 inline constexpr const char* kModelosTransporte = "07-08-8B-09-10-11-26-27-57-67";
 inline constexpr const char* kModelosUtilidade = "06-28-29";

@@ -7,6 +7,7 @@
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
+#include "blockc/ChaveAcesso.h"
 #include "blockc/DocumentoEntrada.h"
 #include "blockc/LeitorColunas.h"
 #include "blockc/RegrasDocumento.h"
@@ -180,24 +181,45 @@ void GerarNotasEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& 
                            [&](const TNotaEntrada& nota) { DespacharNotaEntrada(dm, run, docs, nota); });
 }
 
-void DespacharNotaEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs, const TNotaEntrada& nota) {
+namespace {
+
+// The register a document of the entry walk opens, by its model.
+const char* RegistroDoDocumento(const std::string& modelo) {
+    if (ModeloNaLista(modelo, kModelosTransporte)) return "D100";
+    if (ModeloNaLista(modelo, kModelosUtilidade)) return "C500";
+    if (ModeloNaLista(modelo, kModelosTelecom)) return "D500";
+    return "C100";
+}
+
+// What makes a document the same fiscal document whatever its internal
+// number: establishment, issuer, participant, model, series, number, key.
+// Whether the document repeats one already written (reported, and left out).
+bool DocumentoEntradaRepetido(TdmPrinc& dm, TExecucao& run, const std::string& modelo, const TNotaEntrada& n) {
+    const char* registro = RegistroDoDocumento(modelo);
+    return DocumentoRepetido(dm, run, registro,
+                             {registro, n.CNPJ_FILIAL, n.EMITENTE_NE, n.CLIFOR_NE, std::to_string(n.FORNEC_NE), modelo,
+                              n.SERFISC_NE, NumeroDocumentoEntrada(n), n.CHAVE_NFE_NE},
+                             DescricaoNotaEntrada(n));
+}
+
+void Despachar(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs, const TNotaEntrada& nota,
+               const std::string& modelo) {
     const int filial = static_cast<int>(nota.FILIAL_NE);
     run.DefinirFilialAtual(filial);
-    dm.progresso.Avancar();
-    const std::string modelo = ModeloDocumento(dm.caches, nota.TPDOC_NE);
     // A builder not given leaves its documents out, 0140 included.
     if (ModeloNaLista(modelo, kModelosTransporte)) {
-        if (!docs.transporte) return;
+        if (!docs.transporte || DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
         run.DefinirFilialAtual(filial);
         docs.transporte(nota);
     } else if (ModeloNaLista(modelo, kModelosUtilidade)) {
-        if (!docs.utilidade) return;
+        if (!docs.utilidade || DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
         run.DefinirFilialAtual(filial);
         docs.utilidade(nota);
     } else if (ModeloNaLista(modelo, kModelosTelecom)) {
         if (!docs.telecomComCredito || !docs.telecom || !docs.telecomComCredito(nota)) return;
+        if (DocumentoEntradaRepetido(dm, run, modelo, nota)) return;
         GerarReg0140(dm, run, filial);
         run.DefinirFilialAtual(filial);
         docs.telecom(nota);
@@ -208,9 +230,39 @@ void DespacharNotaEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumento
     }
 }
 
+}  // namespace
+
+void DespacharNotaEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs, const TNotaEntrada& nota) {
+    dm.progresso.Avancar();
+    const std::string modelo = ModeloDocumento(dm.caches, nota.TPDOC_NE);
+    // An amount that still does not fit while the document is written ends
+    // that document, not the run.
+    try {
+        Despachar(dm, run, docs, nota, modelo);
+    } catch (const std::overflow_error& e) {
+        dm.AdicionarErro(RegistroDoDocumento(modelo),
+                         MensagemValorForaDoLimiteAoGravar(DescricaoNotaEntrada(nota), e.what()));
+    }
+}
+
 void GerarNotaEntradaMercadoria(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& nota) {
     const std::vector<TItemEntrada> itens = AbrirItensEntrada(dm, nota);
     if (!TemItemComDireitoCredito(dm, itens)) return;
+    // A figure that does not fit leaves the invoice out, with its reason.
+    auto problema = ValorForaDoLimiteItensEntrada(dm, itens);
+    if (!problema) {
+        TConferenciaValores conferir;
+        conferir("NOTAENT.VRDESPESA_NE + VRICMSSUBST_NE + despesas dos itens",
+                 [&] { (void)(nota.VRDESPESA_NE + nota.VRICMSSUBST_NE + TotaisItensEntrada(dm, itens).despesas); });
+        conferir("NOTAENT.VRDESCTO_NE + descontos dos itens",
+                 [&] { (void)(nota.VRDESCTO_NE + TotaisItensEntrada(dm, itens).desconto); });
+        problema = conferir.problema();
+    }
+    if (problema) {
+        dm.AdicionarErro("C100", MensagemValorForaDoLimite(DescricaoNotaEntrada(nota), *problema));
+        return;
+    }
+    if (DocumentoEntradaRepetido(dm, run, ModeloDocumento(dm.caches, nota.TPDOC_NE), nota)) return;
 
     const int filial = static_cast<int>(nota.FILIAL_NE);
     GerarReg0140(dm, run, filial);
@@ -305,7 +357,8 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     const std::string modelo = ModeloDocumento(dm.caches, nota.TPDOC_NE);
 
     std::string serie = nota.SERFISC_NE;
-    if (SerieComTresDigitos(modelo, p, dm.instalacao.codContabilidade) && serie.size() < 3)
+    if (SerieComTresDigitos(modelo, IndicadorEmitente(nota) == "0", p, dm.instalacao.codContabilidade) &&
+        serie.size() < 3)
         serie.insert(0, 3 - serie.size(), '0');
     std::string chave = nota.CHAVE_NFE_NE;
     const bool antesDe2011 = nota.ENTRADA_NE && *nota.ENTRADA_NE < DataHora{FazerDia(2011, 1, 1)};
@@ -347,7 +400,24 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     // A document without content keeps only its identification.
     if (semConteudo)
         for (int i = 9; i < static_cast<int>(reg.size()); ++i) AtribuirValorPosicao(reg, i, "");
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota));
     dm.GravarRegistro(reg);
+
+    if (modelo == "55" || modelo == "65") {
+        // NUM_DOC is read from the key itself, so the key is compared with
+        // the number the ERP keeps for the document.
+        const std::string numero =
+            Aparar(nota.DOCTO_FISCAL_NE).empty() ? std::to_string(nota.DOCTO_NE) : nota.DOCTO_FISCAL_NE;
+        const TDocumentoChave doc{modelo, serie, numero,
+                                  IndicadorEmitente(nota) == "0"
+                                      ? nota.CNPJ_FILIAL
+                                      : DocumentoParticipante(run, nota.CLIFOR_NE, nota.FORNEC_NE)};
+        ConferirChaveAcesso(dm.cdsErros, "C100",
+                            "NF entrada num. " + std::to_string(nota.DOCTO_NE) + ", série " + nota.SERIE_NE +
+                                ", fornecedor " + std::to_string(nota.FORNEC_NE) + ", filial " +
+                                std::to_string(nota.FILIAL_NE),
+                            chave, doc);
+    }
     return codPart;
 }
 

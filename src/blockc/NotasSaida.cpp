@@ -8,6 +8,7 @@
 #include "block0/Bloco0.h"
 #include "block0/Historico0205.h"
 #include "blockc/BlocoC.h"
+#include "blockc/ChaveAcesso.h"
 #include "blockc/LeitorColunas.h"
 #include "blockm/Acumuladores.h"
 #include "framework/Formatacao.h"
@@ -247,7 +248,7 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
                                           "NS=" + std::to_string(n.FILIAL_NS) + "-" + numero + "-" + n.SERIE_NS);
 
     std::string serie = n.SERFISC_NS;
-    if (SerieComTresDigitos(n.MODELO_DOC_NS, p, dm.instalacao.codContabilidade) && serie.size() < 3)
+    if (SerieComTresDigitos(n.MODELO_DOC_NS, n.TPNOTA_NS != "A", p, dm.instalacao.codContabilidade) && serie.size() < 3)
         serie.insert(0, 3 - serie.size(), '0');
     std::string chave = n.CHAVE_NFE_NS;
     if ((n.codSit == "02" || n.codSit == "03") && n.EMISSAO_NS < FazerDia(2011, 1, 1)) chave.clear();
@@ -303,7 +304,20 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
     // to the access key.
     if (semValores)
         for (int pos = 9; pos < static_cast<int>(reg.size()); ++pos) AtribuirValorPosicao(reg, pos, "");
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n));
     dm.GravarRegistro(reg);
+
+    if (n.MODELO_DOC_NS == "55" || n.MODELO_DOC_NS == "65") {
+        // The company issues its own invoices; a third party's is issued by
+        // the participant.
+        const bool propria = n.TPNOTA_NS != "A";
+        const TDocumentoChave doc{n.MODELO_DOC_NS, serie, LerValor(reg, "NUM_DOC"),
+                                  propria ? n.CNPJ_FILIAL : DocumentoParticipante(run, n.CLIFORREP_NS, n.CODIGO_NS)};
+        ConferirChaveAcesso(
+            dm.cdsErros, "C100",
+            "NF saída num. " + numero + ", série " + n.SERIE_NS + ", filial " + std::to_string(n.FILIAL_NS), chave,
+            doc);
+    }
 }
 
 void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
@@ -355,17 +369,39 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
             if ((geraReceita = CfopGeraReceita(dm.caches, i.CFOP_SA))) break;
         if (!geraReceita) continue;
 
-        GerarReg0140(dm, run, nota.FILIAL_NS);
-        GerarRegC100Saida(dm, run, nota, itens);
-        if (!SituacaoSemValores(nota.codSit)) {
-            const ChaveNota chave{nota.FILIAL_NS, nota.DOCTO_NS, nota.SERIE_NS};
-            bool c110 = false;
-            if (auto it = infCompl.linhas.find(chave); it != infCompl.linhas.end()) {
-                auto aj = infCompl.ajustes.find(chave);
-                c110 = EscreverInfComplementar(dm, it->second, aj == infCompl.ajustes.end() ? semAjustes : aj->second);
+        // A figure that does not fit leaves the invoice out, with its reason;
+        // the others are still written.
+        if (auto problema = ValorForaDoLimiteSaida(dm, nota, itens)) {
+            dm.AdicionarErro("C100", MensagemValorForaDoLimite(DescricaoNotaSaida(nota), *problema));
+            prog.Avancar();
+            continue;
+        }
+        // The same invoice under a second internal number is written once.
+        if (DocumentoRepetido(dm, run, "C100",
+                              {nota.CNPJ_FILIAL, nota.TPNOTA_NS == "E" ? "0" : "1", nota.TPNOTA_NS == "A" ? "1" : "0",
+                               nota.CLIFORREP_NS, std::to_string(nota.CODIGO_NS), nota.MODELO_DOC_NS, nota.SERFISC_NS,
+                               nota.DOCTO_FISCAL_NS.empty() ? std::to_string(nota.DOCTO_NS) : nota.DOCTO_FISCAL_NS,
+                               nota.CHAVE_NFE_NS},
+                              DescricaoNotaSaida(nota))) {
+            prog.Avancar();
+            continue;
+        }
+        try {
+            GerarReg0140(dm, run, nota.FILIAL_NS);
+            GerarRegC100Saida(dm, run, nota, itens);
+            if (!SituacaoSemValores(nota.codSit)) {
+                const ChaveNota chave{nota.FILIAL_NS, nota.DOCTO_NS, nota.SERIE_NS};
+                bool c110 = false;
+                if (auto it = infCompl.linhas.find(chave); it != infCompl.linhas.end()) {
+                    auto aj = infCompl.ajustes.find(chave);
+                    c110 =
+                        EscreverInfComplementar(dm, it->second, aj == infCompl.ajustes.end() ? semAjustes : aj->second);
+                }
+                if (!Aparar(nota.OBSERVACOES_NS).empty() && !c110) GerarRegC110(dm, nota.OBSERVACOES_NS);
+                for (const TItemSaida& i : itens) GerarItensSaida(dm, run, nota, i);
             }
-            if (!Aparar(nota.OBSERVACOES_NS).empty() && !c110) GerarRegC110(dm, nota.OBSERVACOES_NS);
-            for (const TItemSaida& i : itens) GerarItensSaida(dm, run, nota, i);
+        } catch (const std::overflow_error& e) {
+            dm.AdicionarErro("C100", MensagemValorForaDoLimiteAoGravar(DescricaoNotaSaida(nota), e.what()));
         }
         prog.Avancar();
     }

@@ -2,12 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+#include <unordered_map>
+
 #include "app/Caches.h"
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "app/LeituraValores.h"
 #include "app/Parametros.h"
 #include "blockp1/EstadoBloco1.h"
 #include "framework/Formatacao.h"
+#include "framework/LeiauteEfd.h"
+#include "framework/RegistroEFD.h"
+#include "framework/TabelasOficiais.h"
 
 namespace sped {
 
@@ -40,8 +47,9 @@ bool SituacaoSemValores(std::string_view codSit) {
     return codSit == "02" || codSit == "03" || codSit == "04" || codSit == "05";
 }
 
-bool SerieComTresDigitos(std::string_view modelo, const TParametros& p, std::string_view codInstalacao) {
+bool SerieComTresDigitos(std::string_view modelo, bool propria, const TParametros& p, std::string_view codInstalacao) {
     if (modelo.empty() || std::string_view("-55-65-57-67-").find(modelo) == std::string_view::npos) return false;
+    if (propria && (modelo == "55" || modelo == "65")) return true;
     if (p.SERIE_DOCTO_3_DIGITOS) return true;
     if (codInstalacao == "OLMEDRA" || codInstalacao == "VIRSO") return p.DATA_INI >= FazerDia(2017, 9, 1);
     if (codInstalacao == "MERAN_TOSKO") return p.DATA_INI >= FazerDia(2018, 6, 1);
@@ -174,6 +182,98 @@ TValor ValorReceitaItem(const TFigurasItem& f, bool complementarUnico, TValor vr
         r = f.PRECO.Sinal() > 0 ? ParaDezMilesimos(f.PRECO) : TValor::DezMilesimos(0);
     return ParaDezMilesimos(r + f.VRFRETE + f.VRSEGURO + f.VRDESPESA + f.VRIPI - f.VRDESCTO_SUFRAMA -
                             f.VRDESCTO_SUF_PIS - f.VRDESCTO_SUF_COFINS);
+}
+
+std::string MensagemValorForaDoLimite(std::string_view documento, std::string_view problema) {
+    return fmt::format("{}: {} passa do limite de um valor; o documento ficou fora do arquivo.", documento, problema);
+}
+
+std::string MensagemValorForaDoLimiteAoGravar(std::string_view documento, std::string_view erro) {
+    return fmt::format(
+        "{}: um valor calculado passa do limite ({}); o documento pode ter ficado incompleto no arquivo.", documento,
+        erro);
+}
+
+bool DocumentoRepetido(TdmPrinc& dm, TExecucao& run, std::string_view registro,
+                       std::initializer_list<std::string_view> identidade, const std::string& descricao) {
+    std::string chave;
+    for (std::string_view parte : identidade) {
+        chave.append(parte);
+        chave += '\x1f';
+    }
+    const auto [escrito, novo] = run.documentosEscritos.try_emplace(std::move(chave), descricao);
+    if (novo) return false;
+    dm.AdicionarErro(registro,
+                     fmt::format("{} é o mesmo documento que {} (mesmo estabelecimento, participante, modelo, "
+                                 "série, número e chave): só o primeiro foi escrito, e seu crédito conta uma "
+                                 "vez.",
+                                 descricao, escrito->second));
+    return true;
+}
+
+namespace {
+
+// Reports `valor` when `dominio` does not take it in the period.
+void ConferirCodigo(TdmPrinc& dm, const TDominioCampo& dominio, std::string_view valor, std::string_view documento) {
+    const std::string escrito = ValorEscrito(valor);
+    if (escrito.empty()) return;  // whether it may be empty is the layout's question
+    const Dia periodo = dm.cdsParams.DATA_INI;
+    const TSituacaoCodigo situacao = dominio.Situacao(escrito, periodo);
+    if (situacao == TSituacaoCodigo::Permitido || situacao == TSituacaoCodigo::ComAviso) return;  // the check warns
+    // The codes the period may use, unless the table's name is all there is to say.
+    const std::string esperado = dominio.Esperado(periodo);
+    const std::string lista = esperado == dominio.NomeTabela() ? std::string() : "; esperado: " + esperado;
+    if (situacao == TSituacaoCodigo::ForaDaTabela)
+        dm.AdicionarErro(dominio.registro,
+                         fmt::format("{}: {} {} \"{}\" não está na {}{}.", documento, dominio.registro, dominio.campo,
+                                     escrito, dominio.NomeTabela(), lista));
+    else
+        dm.AdicionarErro(dominio.registro, fmt::format("{}: {} {} \"{}\" não vale para o período{}.", documento,
+                                                       dominio.registro, dominio.campo, escrito, lista));
+}
+
+// The coded fields of a register by their place in the line (REG first),
+// under the layout's names (a description may call a field otherwise:
+// IND_PAGTO is IND_PGTO). Worked out once per register code.
+const std::vector<const TDominioCampo*>& DominiosPorPosicao(const std::string& cod) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::vector<const TDominioCampo*>> porCodigo;
+    std::lock_guard trava(mutex);
+    auto [it, novo] = porCodigo.try_emplace(cod);
+    if (novo) {
+        const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+        const TTabelasOficiais& tabelas = TTabelasOficiais::Padrao();
+        if (const int indice = leiaute.Indice(cod); indice >= 0)
+            for (const TCampoLeiaute& campo : leiaute.Registro(indice).campos)
+                it->second.push_back(tabelas.Dominio(cod, campo.nome));
+    }
+    return it->second;
+}
+
+}  // namespace
+
+void ConferirCodigoDocumento(TdmPrinc& dm, std::string_view registro, std::string_view campo, std::string_view valor,
+                             std::string_view documento) {
+    if (const TDominioCampo* dominio = TTabelasOficiais::Padrao().Dominio(registro, campo))
+        ConferirCodigo(dm, *dominio, valor, documento);
+}
+
+void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento) {
+    const std::string cod = LerValor(reg, "REG");
+    const auto& dominios = DominiosPorPosicao(cod);
+    const auto& entradas = reg.entradas();
+    for (std::size_t k = 1; k < entradas.size(); ++k) {
+        const auto& e = entradas[k];
+        const std::string_view nome = e.nome;
+        const bool numerico = nome.starts_with("VL_") || nome.starts_with("ALIQ_") || nome.starts_with("QTD") ||
+                              nome.starts_with("QUANT_");
+        if (numerico) {
+            if (!e.valor.empty() && e.valor.front() == '-')
+                dm.AdicionarErro(cod, fmt::format("{}: {} {} negativo ({}).", documento, cod, nome, e.valor));
+        } else if (k < dominios.size() && dominios[k]) {
+            ConferirCodigo(dm, *dominios[k], e.valor, documento);
+        }
+    }
 }
 
 }  // namespace sped

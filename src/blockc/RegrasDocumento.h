@@ -7,7 +7,9 @@
 // Money here is exact: amounts read from the database become TValor, item
 // figures are whole ten-thousandths (TValor at kDezMilesimos places) and are
 // written at two places, half away from zero.
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,8 @@
 namespace sped {
 
 class TdmPrinc;
+class TExecucao;
+class TRegistroEFD;
 struct TParametros;
 struct TCaches;
 struct TReg1011;
@@ -41,8 +45,11 @@ std::string SituacaoDocumento(const TDadosSituacao& nota, std::string_view cnpjF
 // "02", "03", "04" or "05": a document that carries no values or items.
 bool SituacaoSemValores(std::string_view codSit);
 
-// Whether the series of a document of that model is written with three digits.
-bool SerieComTresDigitos(std::string_view modelo, const TParametros& p, std::string_view codInstalacao);
+// Whether the series of a document of that model is written with three digits:
+// always for the NF-e and NFC-e the company issues itself (`propria`), which
+// the layout asks for; for the other electronic models as the parameter or the
+// installation says.
+bool SerieComTresDigitos(std::string_view modelo, bool propria, const TParametros& p, std::string_view codInstalacao);
 // IND_PAGTO from the term text, the electronic invoice's indicator and the
 // number of instalments; `dataIni` is the start of the period.
 std::string IndicadorPagamento(std::string_view prazo, std::string_view indPagXml, std::int64_t parcelas, Dia dataIni);
@@ -112,5 +119,55 @@ TValor ValorReceitaItem(const TFigurasItem& f, bool complementarUnico, TValor vr
 
 // An amount at two places, half away from zero ("1234,56").
 inline std::string Valor2(TValor v) { return v.Formatar(2); }
+
+// Whether every figure of a document fits before anything of it is written:
+// each check runs the writer's own rule and, the first time one does not fit
+// in an amount (std::overflow_error), keeps its description (the table, the
+// columns and their values), which the error entry names.
+class TConferenciaValores {
+public:
+    template <typename Calculo>
+    void operator()(const std::string& descricao, Calculo&& calculo) {
+        if (problema_) return;
+        try {
+            calculo();
+        } catch (const std::overflow_error&) {
+            problema_ = descricao;
+        }
+    }
+    const std::optional<std::string>& problema() const { return problema_; }
+
+private:
+    std::optional<std::string> problema_;
+};
+
+// "<documento>: <problema> passa do limite de um valor; o documento ficou fora
+// do arquivo." for the first figure of a document that does not fit.
+std::string MensagemValorForaDoLimite(std::string_view documento, std::string_view problema);
+// A document whose writing still met an amount that does not fit (after its
+// check): the entry names it and says it may be incomplete in the file.
+std::string MensagemValorForaDoLimiteAoGravar(std::string_view documento, std::string_view erro);
+
+// Whether the document is the same fiscal document as one already written in
+// this run under another internal number: the same `identidade`
+// (establishment, issuer, participant, model, series, number and key). Then
+// it is reported under `registro` naming both, and the caller leaves it out,
+// so that it is written, and its credit counted, once. Otherwise the document
+// is remembered as written under `descricao`.
+bool DocumentoRepetido(TdmPrinc& dm, TExecucao& run, std::string_view registro,
+                       std::initializer_list<std::string_view> identidade, const std::string& descricao);
+
+// What a document register must hold before it is written, each fault an
+// error entry under the register naming the document (and the line) and the
+// field: an amount, a rate or a quantity ("VL_", "ALIQ_", "QTD", "QUANT_")
+// that is negative; a code (situation, model, indicator, tax situation,
+// nature of the credit base) that is not in the official table of its field,
+// or not for the period. The register is still written: its problem is known.
+void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento);
+// The code check alone, for a value that a register of another block takes
+// from the document (M105's NAT_BC_CRED from an incoming line): reports under
+// `registro` when `valor` may not stand in `campo` of `registro`.
+void ConferirCodigoDocumento(TdmPrinc& dm, std::string_view registro, std::string_view campo, std::string_view valor,
+                             std::string_view documento);
 
 }  // namespace sped

@@ -138,6 +138,8 @@ std::string TAcumuladoresM::CodCred(std::string_view cst, bool importacao) const
     return std::string(1, grupo) + (importacao ? std::string("08") : "0" + params_.TIPO_CONTRIB);
 }
 
+bool TAcumuladoresM::CstComContribuicao(std::string_view cst) { return CstTributado(cst); }
+
 void TAcumuladoresM::AcumularContribuicaoC170(const TRegistroEFD& c170) {
     const CamposC170 c(c170);
     const TValor vlPis = ValorDe(c.VL_PIS);
@@ -179,7 +181,7 @@ void TAcumuladoresM::AcumularCredito(char pisCofins, std::string_view natBcCred,
 
 void TAcumuladoresM::AcumularReceitaSemContribuicao(TListaErros& erros, std::string_view documento, char pisCofins,
                                                     std::string_view cst, std::string_view natRec,
-                                                    std::string_view descCompl, TValor valor) {
+                                                    std::string_view descCompl, TValor valor, std::string_view codCta) {
     if (natRec.empty()) {
         std::string mens = "Cód. Nat. Receita não informado para NF \"";
         mens += documento;
@@ -189,13 +191,22 @@ void TAcumuladoresM::AcumularReceitaSemContribuicao(TListaErros& erros, std::str
         erros.AdicionarErro(pisCofins == 'P' ? "M410" : "M810", mens);
         return;
     }
-    const std::string cstCortado = Cortar(cst, 3);
-    const std::string natCortado = Cortar(natRec, 3);
+    // Grouped on the codes as M400/M800 and M410/M810 write them: " 06" and
+    // "06" are one line, and the operator hears that the ERP has both.
+    const std::string cstEscrito = Cortar(ValorEscrito(cst), 3);
+    const std::string natCortado = Cortar(ValorEscrito(natRec), 3);
     const std::string desc = Cortar(descCompl, 100);
-    auto& total = cdsRegM400_M800[{pisCofins, cstCortado}];
+    auto [linha, nova] = cdsRegM400_M800.try_emplace({pisCofins, cstEscrito});
+    auto& total = linha->second;
+    const char* reg = pisCofins == 'P' ? "M400" : "M800";
+    if (nova)
+        total.CST_ORIGEM = cst;
+    else if (!MesmoValorDado(total.CST_ORIGEM, cst))
+        erros.AdicionarErro(
+            reg, MensagemColisao(reg, pisCofins == 'P' ? "CST_PIS" : "CST_COFINS", cstEscrito, total.CST_ORIGEM, cst));
     total.VL_TOT_REC += valor;
     total.DESC_COMPL = desc;  // the last item's description wins
-    auto& detalhe = cdsRegM410_M810[{pisCofins, cstCortado, natCortado}];
+    auto& detalhe = cdsRegM410_M810[{pisCofins, cstEscrito, natCortado, Cortar(codCta, 255)}];
     detalhe.VL_REC += valor;
     detalhe.DESC_COMPL = desc;
 }

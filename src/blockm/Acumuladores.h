@@ -70,10 +70,12 @@ struct TAjusteContribuicao {
     DataHora DT_REF{};
 };
 
-// cdsRegM400_M800 (total per CST) and cdsRegM410_M810 (detail per nature).
+// cdsRegM400_M800 (total per CST) and cdsRegM410_M810 (detail per nature of
+// the revenue and account).
 struct TReceitaSemContribuicao {
     TValor VL_TOT_REC;
     std::string DESC_COMPL;
+    std::string CST_ORIGEM;  // the CST as the first line gave it (the key holds it as written)
 };
 struct TDetalheReceitaSemContribuicao {
     TValor VL_REC;
@@ -120,15 +122,19 @@ public:
 
     // A stored C170: adds its PIS and COFINS to the contribution lines.
     void AcumularContribuicaoC170(const TRegistroEFD& c170);
+    // Whether AcumularContribuicaoC170 takes an amount of that tax situation
+    // (01 to 05) into M210/M610.
+    static bool CstComContribuicao(std::string_view cst);
     // One credit of PIS ('P') or COFINS ('C'): the nature of its base, its
     // tax situation, rate (percent) and base as the document declares them;
     // `importacao` for imported goods. Credit situations only (CodCred).
     void AcumularCredito(char pisCofins, std::string_view natBcCred, std::string_view cst, TValor aliq, TValor vlBc,
                          bool importacao = false);
-    // Revenue of an outgoing item without PIS ("P") or COFINS ("C").
+    // Revenue of an outgoing item without PIS ("P") or COFINS ("C");
+    // `codCta` the account the item's C170 carries (as written, with its 0500).
     void AcumularReceitaSemContribuicao(TListaErros& erros, std::string_view documento, char pisCofins,
                                         std::string_view cst, std::string_view natRec, std::string_view descCompl,
-                                        TValor valor);
+                                        TValor valor, std::string_view codCta = {});
     // An outgoing item for Block P (only called when Block P is asked for).
     void AcumularItemBlocoP(TListaErros& erros, const TItemBlocoP& item);
     // One row of the period's sales returns, PIS ("P") or COFINS ("C"): adds
@@ -152,7 +158,8 @@ public:
     using ChaveAjuste = std::tuple<std::string, TValor, std::string, std::string, std::string, std::int64_t>;
     std::map<ChaveAjuste, TAjusteContribuicao> cdsRegM220, cdsRegM620;
     std::map<std::tuple<char, std::string>, TReceitaSemContribuicao> cdsRegM400_M800;
-    std::map<std::tuple<char, std::string, std::string>, TDetalheReceitaSemContribuicao> cdsRegM410_M810;
+    // Key: PIS_COFINS, CST, NAT_REC, COD_CTA.
+    std::map<std::tuple<char, std::string, std::string, std::string>, TDetalheReceitaSemContribuicao> cdsRegM410_M810;
     std::map<std::string, TRegP100> cdsRegP100;
     // Bought finished-product lines with a credit situation, from the table
     // that has no nature of the credit base: they took "01".

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "framework/Formatacao.h"
 
@@ -166,8 +167,10 @@ void RegistrosLinhas(bool pis, const Linhas& linhas, const Ajustes& ajustes, con
 }
 
 // M400/M410 ("P") or M800/M810 ("C"): each total by tax situation, then its
-// details by nature of the revenue. The total is the sum of the written
-// details, which make up the same revenue.
+// details by nature of the revenue and account. The total is the sum of the
+// written details, which make up the same revenue, and carries the principal
+// account of its details: the one with the largest revenue (on a tie the
+// first in code order).
 void RegistrosSemContribuicao(const TAcumuladoresM& acc, char pisCofins, std::vector<TRegistroEFD>& saida) {
     const bool pis = pisCofins == 'P';
     for (auto it = acc.cdsRegM400_M800.lower_bound({pisCofins, ""});
@@ -176,22 +179,32 @@ void RegistrosSemContribuicao(const TAcumuladoresM& acc, char pisCofins, std::ve
         const std::size_t posTotal = saida.size();
         saida.push_back(Registro(pis ? "M400" : "M800"));
         TValor total;
-        for (auto d = acc.cdsRegM410_M810.lower_bound({pisCofins, cst, ""});
+        std::map<std::string, TValor> receitaPorConta;
+        for (auto d = acc.cdsRegM410_M810.lower_bound({pisCofins, cst, "", ""});
              d != acc.cdsRegM410_M810.end() && std::get<0>(d->first) == pisCofins && std::get<1>(d->first) == cst;
              ++d) {
+            const std::string& codCta = std::get<3>(d->first);
             const TValor vlRec = Duas(d->second.VL_REC);
             total += vlRec;
+            receitaPorConta[codCta] += vlRec;
             TRegistroEFD r = Registro(pis ? "M410" : "M810");
             AtribuirValor(r, "NAT_REC", std::get<2>(d->first));
             AtribuirValor(r, "VL_REC", V2(vlRec));
-            AtribuirValor(r, "COD_CTA", "");
+            AtribuirValor(r, "COD_CTA", codCta);
             AtribuirValor(r, "DESC_COMPL", d->second.DESC_COMPL);
             saida.push_back(std::move(r));
         }
+        const std::string* principal = nullptr;
+        TValor maior;
+        for (const auto& [codCta, receita] : receitaPorConta)
+            if (!principal || receita > maior) {
+                principal = &codCta;
+                maior = receita;
+            }
         TRegistroEFD& r = saida[posTotal];
         AtribuirValor(r, pis ? "CST_PIS" : "CST_COFINS", cst);
         AtribuirValor(r, "VL_TOT_REC", V2(total));
-        AtribuirValor(r, "COD_CTA", "");
+        AtribuirValor(r, "COD_CTA", principal ? *principal : std::string());
         AtribuirValor(r, "DESC_COMPL", it->second.DESC_COMPL);
     }
 }

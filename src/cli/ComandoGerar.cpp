@@ -2,13 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <optional>
 
 #include "app/Geracao.h"
 #include "app/Inicializacao.h"
 #include "cli/DestinoRelatorio.h"
+#include "framework/Interrupcao.h"
 #include "framework/RelatorioErros.h"
 #include "framework/RelatorioTexto.h"
 #include "support/Codificacao.h"
@@ -66,10 +70,13 @@ Opcoes LerOpcoes(const std::vector<std::string>& args) {
         } else if (a == "--user" || a == "--usuario") {
             o.usuario = valor();
         } else if (a == "--filial") {
+            // Any positive COD_FI (an INTEGER column); digits only.
             const std::string& v = valor();
-            char* fim = nullptr;
-            long n = std::strtol(v.c_str(), &fim, 10);
-            if (v.empty() || *fim || n < 0 || n > 999999) throw ErroOpcao("--filial precisa de um código numérico");
+            std::int64_t n = 0;
+            const auto [fim, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (v.empty() || v.front() == '-' || ec != std::errc{} || fim != v.data() + v.size() || n < 1 ||
+                n > std::numeric_limits<std::int32_t>::max())
+                throw ErroOpcao(fmt::format("--filial \"{}\" não é um código de filial (1 a 2147483647)", v));
             o.filial = static_cast<int>(n);
         } else if (a == "--periodo") {
             o.periodo = LerPeriodo(valor());
@@ -141,8 +148,9 @@ const char* ComandoGerar::Ajuda() {
            "                      --set GERAR_ENTRADAS=N); pode repetir. Retificadora:\n"
            "                      --set TIPO_ESCRITURACAO=1 --set NUM_REC_ANTERIOR=recibo.\n"
            "  --relatorio ARQ     relatório de erros (padrão: ao lado do arquivo,\n"
-           "                      mesmo nome terminado em _erros.txt); nunca o banco,\n"
-           "                      o arquivo ou a pasta backup.\n"
+           "                      mesmo nome terminado em _erros.txt); só substitui um\n"
+           "                      relatório deste programa, nunca o banco, o registro\n"
+           "                      de parâmetros, o arquivo ou a pasta backup.\n"
            "  --parametros ARQ    registro de parâmetros salvo a usar.\n"
            "  --salvar            grava o registro de parâmetros ao final.\n"
            "\n"
@@ -152,13 +160,23 @@ const char* ComandoGerar::Ajuda() {
            "O arquivo gravado é conferido contra o leiaute oficial; os problemas saem na\n"
            "saída de erros e no relatório, sob título próprio.\n"
            "\n"
-           "Códigos de saída: 0 arquivo gravado sem problemas nos dados nem de leiaute;\n"
-           "3 arquivo gravado com problemas (relatório gravado); 2 parâmetros recusados;\n"
-           "1 outra falha.\n";
+           "Códigos de saída: 0 arquivo gravado sem problemas nos dados nem de leiaute\n"
+           "(avisos do leiaute podem haver); 3 arquivo gravado com problemas (relatório\n"
+           "gravado) ou com uma falha depois de gravado; 2 parâmetros ou destinos\n"
+           "recusados antes da geração; 1 outra falha (o arquivo anterior fica como\n"
+           "estava); 130 ou 143 interrompida por SIGINT (Ctrl-C) ou SIGTERM, sem arquivo\n"
+           "novo.\n";
 }
 
 int ComandoGerar::execute(const std::vector<std::string>& args) {
     auto erro = [&](const std::string& texto) { err_ << Cp1252ParaUtf8(texto) << '\n'; };
+    auto interrompida = [&](int sinal) {
+        erro(
+            fmt::format("sped-efd: geração interrompida ({}); nenhum arquivo foi gravado e o anterior ficou como "
+                        "estava.",
+                        NomeSinal(sinal)));
+        return 128 + sinal;
+    };
     for (const auto& a : args)
         if (a == "--help" || a == "-h") {
             out_ << Cp1252ParaUtf8(Ajuda());
@@ -185,6 +203,8 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         inicio.registroSalvo = o.registro ? *o.registro : ArquivoParametrosPadrao();
         inicio.hoje = Hoje();
         auto dm = CriarDataModule(std::move(*con), inicio);
+        // A stop asked for also ends a long statement of the run at once.
+        const TCancelamento cancelamento([&con = dm->sqlCon()] { con.cancel(); });
         TParametros& p = dm->cdsParams;
 
         try {
@@ -213,13 +233,23 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
             erro(*mensagem);
             return SAIDA_PARAMETROS;
         }
+        // Everything the run will replace or create is checked before it
+        // starts: a refusal costs nothing and touches nothing.
         const auto destino = ParametrosArquivo(*dm);
-        const auto relatorio = o.relatorio ? *o.relatorio : RelatorioPadrao(NomeArquivoTxt(destino));
+        const auto arquivoTxt = NomeArquivoTxt(destino);
+        const auto relatorio = o.relatorio ? *o.relatorio : RelatorioPadrao(arquivoTxt);
         const auto pastaBackup = NomeBackup(destino, 1).parent_path();
-        if (auto recusa = RecusaRelatorio(relatorio, NomeArquivoTxt(destino), pastaBackup, dm->sqlCon().location())) {
+        if (auto recusa =
+                RecusaRelatorio(relatorio, arquivoTxt, pastaBackup, dm->sqlCon().location(), *inicio.registroSalvo)) {
             erro(fmt::format("sped-efd: {}", *recusa));
             return SAIDA_PARAMETROS;
         }
+        if (o.salvar)
+            if (auto recusa = RecusaRegistro(*inicio.registroSalvo, arquivoTxt)) {
+                erro(fmt::format("sped-efd: {}", *recusa));
+                return SAIDA_PARAMETROS;
+            }
+        VerificarInterrupcao();
 
         if (terminal_) {
             dm->progresso.SetHandler([this](const TProgresso& pr) {
@@ -233,31 +263,57 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         }
         const auto arquivo = GerarArquivoSped(*dm);
         if (terminal_) err_ << "\r\x1b[K" << std::flush;
+        // The file is in place. What fails from here on cannot undo it: the
+        // reason goes out, the path is still the last line, and the exit is 3.
         int saida = SAIDA_OK;
-        const auto& leiaute = dm->cdsErros.problemasLeiaute();
-        for (const auto& e : leiaute) erro(fmt::format("leiaute: {} {}", e.reg, e.mens));
-        erro(leiaute.empty() ? std::string("Arquivo verificado contra o leiaute: nenhum problema.")
-                             : fmt::format("Arquivo verificado contra o leiaute: {} problema(s).", leiaute.size()));
-        if (dm->cdsErros.empty()) {
-            if (auto aviso = AfastarRelatorioAntigo(relatorio, pastaBackup)) erro(*aviso);
-        } else {
-            const TFilial* f = dm->FilialDeclarada();
-            auto paginas = MontarRelatorioErros(dm->cdsErros, f ? f->NOME_FI : std::string(), p.DATA_INI, p.DATA_FIM,
-                                                AgoraLocal());
-            GravarRelatorioTexto(relatorio, paginas);
-            erro(fmt::format("{} problema(s) nos dados e {} de leiaute; relatório em {}", dm->cdsErros.erros().size(),
-                             leiaute.size(), relatorio.string()));
+        try {
+            const auto& leiaute = dm->cdsErros.problemasLeiaute();
+            const auto& avisos = dm->cdsErros.avisosLeiaute();
+            for (const auto& e : leiaute) erro(fmt::format("leiaute: {} {}", e.reg, e.mens));
+            for (const auto& e : avisos) erro(fmt::format("aviso: {} {}", e.reg, e.mens));
+            erro(fmt::format(
+                "Arquivo verificado contra o leiaute: {}{}.",
+                leiaute.empty() ? std::string("nenhum problema") : fmt::format("{} problema(s)", leiaute.size()),
+                avisos.empty() ? std::string() : fmt::format(" e {} aviso(s)", avisos.size())));
+            if (dm->cdsErros.empty()) {
+                if (auto aviso = AfastarRelatorioAntigo(relatorio, pastaBackup)) erro(*aviso);
+            } else {
+                // Warnings alone do not make a run one with problems.
+                if (dm->cdsErros.TemProblemas()) saida = SAIDA_COM_ERROS;
+                const TFilial* f = dm->FilialDeclarada();
+                auto paginas = MontarRelatorioErros(dm->cdsErros, f ? f->NOME_FI : std::string(), p.DATA_INI,
+                                                    p.DATA_FIM, AgoraLocal());
+                try {
+                    GravarRelatorioTexto(relatorio, paginas);
+                } catch (const std::exception&) {
+                    // The problems are not lost with the report.
+                    for (const auto& e : dm->cdsErros.erros()) erro(fmt::format("Reg.: {}-{}", e.reg, e.mens));
+                    throw;
+                }
+                erro(fmt::format("{} problema(s) nos dados e {} de leiaute{}; relatório em {}",
+                                 dm->cdsErros.erros().size(), leiaute.size(),
+                                 avisos.empty() ? std::string() : fmt::format(", {} aviso(s)", avisos.size()),
+                                 relatorio.string()));
+            }
+            if (o.salvar) dm->GravarParametros(*inicio.registroSalvo);
+        } catch (const std::exception& e) {
+            erro(fmt::format("sped-efd: o arquivo foi gravado, mas a etapa final falhou: {}", e.what()));
             saida = SAIDA_COM_ERROS;
         }
-        if (o.salvar) dm->GravarParametros(*inicio.registroSalvo);
         out_ << arquivo.string() << '\n';
         return saida;
+    } catch (const ErroInterrompido& e) {
+        if (terminal_) err_ << "\r\x1b[K";
+        return interrompida(e.sinal());
     } catch (const ErroInicializacao& e) {
         if (terminal_) err_ << "\r\x1b[K";
+        if (const int sinal = SinalInterrupcao()) return interrompida(sinal);
         erro(e.titulo().empty() ? e.what() : e.titulo() + " " + e.what());
         return SAIDA_FALHA;
     } catch (const std::exception& e) {
         if (terminal_) err_ << "\r\x1b[K";
+        // A statement the stop cancelled fails with the database's message.
+        if (const int sinal = SinalInterrupcao()) return interrompida(sinal);
         erro(e.what());
         return SAIDA_FALHA;
     }

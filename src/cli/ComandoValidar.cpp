@@ -13,24 +13,41 @@ namespace sped::cli {
 ComandoValidar::ComandoValidar(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
 const char* ComandoValidar::Ajuda() {
-    return "Uso: sped-efd validar ARQUIVO\n"
+    return "Uso: sped-efd validar [--estrito] ARQUIVO\n"
            "\n"
            "Confere um arquivo da EFD-Contribuições contra o leiaute oficial: fim de\n"
            "linha, delimitadores, caracteres, ordem e abertura/encerramento dos blocos,\n"
            "bloco 9, campos de cada registro na versão do arquivo, formato de cada campo,\n"
-           "registros pai, códigos referidos, datas do período e totais do bloco M.\n"
-           "Um problema por linha: linha do arquivo, registro, campo e o problema.\n"
+           "registros pai, códigos referidos, e as regras de conteúdo do validador\n"
+           "oficial: códigos das tabelas, campos exigidos por outros, base x alíquota,\n"
+           "somas e totais do bloco M, chaves repetidas, datas e chaves de acesso dos\n"
+           "documentos.\n"
+           "Um problema por linha: linha do arquivo, registro, campo, o problema e, entre\n"
+           "colchetes, o documento e o item (ou o código e a alíquota do bloco M). Os\n"
+           "avisos (o que o programa oficial só adverte) vêm depois, sob \"Avisos\"; no\n"
+           "fim, a contagem por tipo.\n"
            "\n"
-           "Códigos de saída: 0 sem problemas; 3 com problemas; 1 arquivo ilegível.\n";
+           "  --estrito  os avisos também contam como problemas\n"
+           "\n"
+           "Códigos de saída: 0 sem problemas (avisos podem haver); 3 com problemas;\n"
+           "1 arquivo ilegível (que não existe, uma pasta, um FIFO, um dispositivo).\n";
 }
 
 int ComandoValidar::execute(const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty() || args[0].starts_with("-")) {
+    bool estrito = false;
+    std::vector<std::string> arquivos;
+    for (const auto& a : args) {
+        if (a == "--estrito")
+            estrito = true;
+        else
+            arquivos.push_back(a);
+    }
+    if (arquivos.size() != 1 || arquivos[0].empty() || arquivos[0].starts_with("-")) {
         err_ << Cp1252ParaUtf8(Ajuda());
         return SAIDA_PARAMETROS;
     }
     // The argument comes from the terminal (UTF-8), as the file system wants it.
-    const std::filesystem::path arquivo(args[0]);
+    const std::filesystem::path arquivo(arquivos[0]);
     TResultadoValidacao r;
     try {
         r = ValidarArquivo(arquivo);
@@ -38,11 +55,26 @@ int ComandoValidar::execute(const std::vector<std::string>& args) {
         err_ << "sped-efd: " << Cp1252ParaUtf8(e.what()) << '\n';
         return SAIDA_FALHA;
     }
-    for (const auto& p : r.problemas) out_ << Cp1252ParaUtf8(TextoProblema(p)) << '\n';
+    for (const auto& p : r.problemas)
+        if (p.severidade == TSeveridade::Erro) out_ << Cp1252ParaUtf8(TextoProblema(p)) << '\n';
     if (r.omitidos > 0) out_ << Cp1252ParaUtf8(fmt::format("... e mais {} problema(s) não listados\n", r.omitidos));
-    const std::string resumo = r.Limpo() ? std::string("nenhum problema") : fmt::format("{} problema(s)", r.Total());
-    err_ << arquivo.string() << ": " << r.linhas << " linhas conferidas contra o leiaute; " << resumo << '\n';
-    return r.Limpo() ? SAIDA_OK : SAIDA_COM_ERROS;
+    if (r.Avisos() > 0) {
+        out_ << "\nAvisos\n";
+        for (const auto& p : r.problemas)
+            if (p.severidade == TSeveridade::Aviso) out_ << Cp1252ParaUtf8(TextoProblema(p)) << '\n';
+        if (r.avisosOmitidos > 0)
+            out_ << Cp1252ParaUtf8(fmt::format("... e mais {} aviso(s) não listados\n", r.avisosOmitidos));
+    }
+    if (!r.Limpo()) {
+        out_ << "\nPor tipo\n";
+        for (const auto& linha : ContagemPorTipo(r)) out_ << Cp1252ParaUtf8(linha) << '\n';
+    }
+    std::string resumo = r.Erros() == 0 ? std::string("nenhum problema") : fmt::format("{} problema(s)", r.Erros());
+    if (r.Avisos() > 0) resumo += fmt::format(" e {} aviso(s)", r.Avisos());
+    err_ << arquivo.string() << ": " << r.linhas << " linhas conferidas contra o leiaute; " << Cp1252ParaUtf8(resumo)
+         << '\n';
+    const bool comProblemas = !r.SemErros() || (estrito && r.Avisos() > 0);
+    return comProblemas ? SAIDA_COM_ERROS : SAIDA_OK;
 }
 
 }  // namespace sped::cli

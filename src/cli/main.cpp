@@ -6,6 +6,7 @@
 
 #include "cli/ComandoGerar.h"
 #include "cli/ComandoValidar.h"
+#include "cli/Sinais.h"
 #include "support/Codificacao.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "generate" || args[0] == "gerar") {
         args.erase(args.begin());
+        // Ctrl-C and SIGTERM stop the run cleanly (no partial file, the
+        // earlier one intact, the run's SPED_EFD lines removed).
+        sped::cli::TratarSinaisDeInterrupcao();
         sped::cli::ComandoGerar comando(std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
         return comando.execute(args);
     }

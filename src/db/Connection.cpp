@@ -48,4 +48,18 @@ void Connection::executeImmediate(std::string_view sql) {
     tx.commit();
 }
 
+void Connection::cancel() {
+    // A status of its own: the connection's belongs to the thread that runs it.
+    fb::Status status;
+    impl_->session->attachment()->cancelOperation(status.get(), fb_cancel_raise);
+}
+
+void Connection::clearCancel() {
+    // Disabling drops a pending request; enabling lets later ones through.
+    fb::Status status;
+    IAttachment* att = impl_->session->attachment();
+    att->cancelOperation(status.get(), fb_cancel_disable);
+    att->cancelOperation(status.get(), fb_cancel_enable);
+}
+
 }  // namespace sped::db

@@ -82,7 +82,8 @@ bool Cursor::Impl::next() {
     for (;;) {
         const int r = rs->fetchNext(s.st(), buf.data());
         if (s.status().failed()) {
-            if (layout->blobsAsText && s.status().has(isc_string_truncation)) {
+            // A text longer than its VARCHAR, or than any VARCHAR (64 KB or more).
+            if (layout->blobsAsText && (s.status().has(isc_string_truncation) || s.status().has(isc_blob_truncation))) {
                 reopenNative();
                 continue;
             }

@@ -99,6 +99,14 @@ public:
     // Runs one statement without parameters in its own transaction.
     void executeImmediate(std::string_view sql);
 
+    // Asks the engine to stop what this connection executes now; may be
+    // called from another thread while a statement runs, which then fails
+    // with a DbError. The caller keeps the connection alive meanwhile.
+    void cancel();
+    // Forgets a stop asked for and not yet delivered, so that the statements
+    // that follow (a clean-up) run; call it on the connection's own thread.
+    void clearCancel();
+
     // Statements, transactions and cursors must be gone before their connection.
 
 private:

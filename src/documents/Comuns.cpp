@@ -49,6 +49,7 @@ void GravarDetalheContribuicao(TdmPrinc& dm, const TNotaEntrada& ne, const char*
     AtribuirValor(det, "ALIQ_" + tributo, Valor2(aliquota));
     AtribuirValor(det, "VL_" + tributo, Valor2(valor));
     AtribuirValor(det, "COD_CTA", conta);
+    ConferirRegistroDocumento(dm, det, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(det);
 }
 

@@ -4,6 +4,7 @@
 #include "app/LeituraValores.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
+#include "blockc/ChaveAcesso.h"
 #include "blockc/DocumentoEntrada.h"
 #include "blockm/Acumuladores.h"
 #include "documents/Comuns.h"
@@ -61,7 +62,8 @@ std::string InformacaoComplementar(TdmPrinc& dm, const TNotaEntrada& ne) {
 }
 
 std::string Serie(const TdmPrinc& dm, const std::string& serie, const std::string& modelo) {
-    if (serie.size() >= 3 || !SerieComTresDigitos(modelo, dm.cdsParams, dm.instalacao.codContabilidade)) return serie;
+    if (serie.size() >= 3 || !SerieComTresDigitos(modelo, false, dm.cdsParams, dm.instalacao.codContabilidade))
+        return serie;
     return std::string(3 - serie.size(), '0') + serie;
 }
 
@@ -124,8 +126,9 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     const std::string modelo = ModeloDocumento(dm.caches, ne.TPDOC_NE);
     const std::string codPart = ParticipanteDocumento(dm, run, ne);
     const std::string codInf = InformacaoComplementar(dm, ne);
-    const std::string contaD100 =
-        dm.cdsParams.GERAR_CODCONTAB_D100_D500 == "N" ? std::string() : GerarReg0500(dm, run, ne.CCUSTO_CODCONTAB);
+    const std::string contaD100 = dm.cdsParams.GERAR_CODCONTAB_D100_D500 == "N"
+                                      ? std::string()
+                                      : GerarReg0500(dm, run, ne.CCUSTO_CODCONTAB, DescricaoNotaEntrada(ne));
 
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "D100");
@@ -151,10 +154,23 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     AtribuirValor(reg, "VL_NT", Valor2(ne.ISENTOICMS_NE + ne.OUTROSICMS_NE));
     AtribuirValor(reg, "COD_INF", codInf);
     AtribuirValor(reg, "COD_CTA", contaD100);
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
+    if (modelo == "57") {
+        // The carrier issues the CT-e; NUM_DOC comes from the key itself, so
+        // the key is compared with the number the ERP keeps.
+        const std::string numero =
+            Aparar(ne.DOCTO_FISCAL_NE).empty() ? std::to_string(ne.DOCTO_NE) : ne.DOCTO_FISCAL_NE;
+        const TDocumentoChave doc{modelo, LerValor(reg, "SER"), numero,
+                                  DocumentoParticipante(run, ne.CLIFOR_NE, ne.FORNEC_NE)};
+        ConferirChaveAcesso(dm.cdsErros, "D100",
+                            "CT-e num. " + std::to_string(ne.DOCTO_NE) + ", série " + ne.SERIE_NE + ", fornecedor " +
+                                std::to_string(ne.FORNEC_NE) + ", filial " + std::to_string(ne.FILIAL_NE),
+                            ne.CHAVE_NFE_NE, doc);
+    }
 
     // The nature of the freight is the same for both details: asked once.
-    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE));
+    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne));
     const std::string natureza = IndicadorNaturezaFrete(dm, ne);
     const TContribuicoesDocumento pc = ContribuicoesDocumento(dm, ne);
     auto detalhe = [&](const char* codigo, const char* sufixo, const std::string& cst, TValor aliq, TValor valor) {
@@ -169,6 +185,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
         AtribuirValor(det, "ALIQ_" + s, Valor2(aliq));
         AtribuirValor(det, "VL_" + s, Valor2(valor));
         AtribuirValor(det, "COD_CTA", conta);
+        ConferirRegistroDocumento(dm, det, DescricaoNotaEntrada(ne));
         dm.GravarRegistro(det);
     };
     detalhe("D101", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.pis);

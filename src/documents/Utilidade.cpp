@@ -37,12 +37,13 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     AtribuirValor(reg, "VL_COFINS", Valor2(pc.cofins));
     // The electronic document key joined the register with the 2020 layout.
     if (dm.cdsParams.DATA_INI >= FazerDia(2020, 1, 1)) AtribuirValor(reg, "CHV_DOCe", "");
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
     dm.GravarRegistro(reg);
 
-    GravarDetalheContribuicao(dm, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis,
-                              GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE)));
-    GravarDetalheContribuicao(dm, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins,
-                              GerarReg0500(dm, run, ""));
+    // Both details carry the account of the bill's operation.
+    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne));
+    GravarDetalheContribuicao(dm, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis, conta);
+    GravarDetalheContribuicao(dm, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins, conta);
     ConferirContribuicoesDocumento(dm, ne, pc, "C501", "C505");
 
     AcumularCreditoDocumento(dm, run.blocoM, ne, pc.base);

@@ -1,5 +1,6 @@
 #include "framework/ArmazemRegistros.h"
 
+#include "framework/Interrupcao.h"
 #include "support/Datas.h"
 
 #include <algorithm>
@@ -61,8 +62,11 @@ std::uint16_t GrupoBloco0(std::string_view cod) {
 // which they were added.
 std::uint16_t GrupoDocumentos(std::string_view cod) { return cod.substr(1, 1) == "5" ? 1 : 0; }
 
+// The tables a document refers to under its establishment's 0140: each code
+// is described once per establishment that uses it. Accounts (0500) are
+// described once for the whole file.
 bool CodigoAgrupadoPorFilial(std::string_view cod) {
-    return cod == "0150" || cod == "0190" || cod == "0200" || cod == "0450";
+    return cod == "0150" || cod == "0190" || cod == "0200" || cod == "0400" || cod == "0450";
 }
 
 std::string_view CampoAgrupamento(std::string_view cod) {
@@ -170,6 +174,7 @@ void TArmazemRegistros::ReiniciarLinhas() {
     indiceCodigos_.clear();
     indiceChaves_.clear();
     chaves_.assign(1, std::string());
+    origens_.clear();
     inicio_ = AgoraLocal();
     inicioMonotonico_ = Monotonico();
 }
@@ -214,19 +219,35 @@ void TArmazemRegistros::AbrirBufferRegistros(DataHora dataIni) {
 }
 
 void TArmazemRegistros::GravarRegistro(const TRegistroEFD& reg) {
+    VerificarInterrupcao();
     std::string cod = LerValor(reg, "REG");
     if (cod.empty()) return;
     std::string linha = MontarLinha(reg);
     std::string chave = ChaveAgrupamento(cod, reg);
-    if (!chave.empty() && RegistroExiste(cod, chave)) return;
+    if (chave.empty()) {
+        AnexarRegistro(cod, linha, chave);
+        if (cod == "C170" && ganchoC170_) ganchoC170_(reg);
+        return;
+    }
+    // Grouped on the value as written; the value as given tells apart two
+    // things that the writing made one.
+    const std::string_view campo = CampoAgrupamento(cod);
+    std::string fonte = LerValor(reg, campo);
+    const std::string escrito = ValorEscrito(fonte);
+    if (auto it = indiceChaves_.find(IdentidadeChave(cod, chave)); it != indiceChaves_.end()) {
+        const auto origem = origens_.find(it->second);
+        const std::string& primeiro = origem == origens_.end() ? escrito : origem->second;
+        if (!MesmoValorDado(fonte, primeiro) && ganchoColisao_) ganchoColisao_(cod, campo, escrito, primeiro, fonte);
+        return;
+    }
     AnexarRegistro(cod, linha, chave);
-    if (cod == "C170" && ganchoC170_) ganchoC170_(reg);
+    if (fonte != escrito) origens_.emplace(linhas_.back().chave, std::move(fonte));
 }
 
 std::string TArmazemRegistros::ChaveAgrupamento(std::string_view codReg, const TRegistroEFD& reg) const {
     std::string_view campo = CampoAgrupamento(codReg);
     if (campo.empty()) return {};
-    std::string chave = LerValor(reg, campo);
+    std::string chave = ValorEscrito(LerValor(reg, campo));
     if (!chave.empty() && CodigoAgrupadoPorFilial(codReg)) chave += "_F" + std::to_string(filialAtual);
     return chave;
 }
@@ -398,6 +419,7 @@ void TArmazemRegistros::GravarLinhas() {
     std::size_t i = 0;
     try {
         for (; i < linhas_.size(); ++i) {
+            VerificarInterrupcao();
             insercao.add(tx, linhaDb(i));
             enviadas = i + 1 - insercao.pending();
         }

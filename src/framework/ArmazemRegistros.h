@@ -57,6 +57,12 @@ public:
     using CnpjFilial = std::function<std::string(int codFilial)>;
     // Called with every stored C170, in the order the lines are added.
     using GanchoC170 = std::function<void(const TRegistroEFD&)>;
+    // Called when a second copy of a Block 0 table entry is dropped whose key
+    // field (`campo`) was given otherwise than the first copy's (`primeiro`,
+    // `outro`) but is written the same (`escrito`): two things of the ERP
+    // became one in the file.
+    using GanchoColisao = std::function<void(std::string_view codReg, std::string_view campo, std::string_view escrito,
+                                             std::string_view primeiro, std::string_view outro)>;
 
     TArmazemRegistros(db::Connection& con, CnpjFilial cnpjFilial);
     ~TArmazemRegistros();
@@ -68,6 +74,7 @@ public:
     int filialAtual = 0;
 
     void DefinirGanchoC170(GanchoC170 gancho) { ganchoC170_ = std::move(gancho); }
+    void DefinirGanchoColisao(GanchoColisao gancho) { ganchoColisao_ = std::move(gancho); }
 
     // Run set-up. Other runs may be using SPED_EFD at the same time (another
     // window, another operator on the same server), so a run only ever
@@ -89,8 +96,10 @@ public:
     // copy of a Block 0 table entry, stores the line, feeds the C170 hook.
     void GravarRegistro(const TRegistroEFD& reg);
 
-    // Grouping key: the code's key field, suffixed "_F" + the current
-    // establishment for 0150, 0190, 0200 and 0450; empty for other codes.
+    // Grouping key: the code's key field as the line writes it (ValorEscrito),
+    // suffixed "_F" + the current establishment for 0150, 0190, 0200, 0400
+    // and 0450 (kept once per establishment); 0500 unsuffixed (once per file);
+    // empty for other codes.
     std::string ChaveAgrupamento(std::string_view codReg, const TRegistroEFD& reg) const;
     // Whether a line of that code and full grouping key was added in this run.
     bool RegistroExiste(std::string_view codReg, std::string_view chaveAgrup) const;
@@ -146,6 +155,7 @@ private:
     db::Connection& con_;
     CnpjFilial cnpjFilial_;
     GanchoC170 ganchoC170_;
+    GanchoColisao ganchoColisao_;
 
     std::int64_t chaveGeracao_ = 0;
     std::uint32_t sequencia_ = 0;
@@ -162,6 +172,9 @@ private:
     // key as stored: cut to 20 characters). Index 0 is the empty key.
     std::unordered_map<std::string, std::uint32_t> indiceChaves_;
     std::vector<std::string> chaves_;
+    // The key field as given, for the keys whose first copy gave it otherwise
+    // than it is written (index in chaves_ -> value).
+    std::unordered_map<std::uint32_t, std::string> origens_;
     DataHora inicio_{};
     std::int64_t inicioMonotonico_ = 0;
 };

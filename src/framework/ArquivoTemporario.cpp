@@ -80,14 +80,18 @@ void ArquivoTemporario::Escrever(std::string_view dados) {
     }
 }
 
+void ArquivoTemporario::Concluir() {
+    if (fd_ >= 0) Fechar();
+}
+
 void ArquivoTemporario::Colocar() {
-    Fechar();
+    Concluir();
     if (std::rename(caminho_.c_str(), final_.c_str()) != 0) Falhar("substituir", errno);
     colocado_ = true;
 }
 
 bool ArquivoTemporario::ColocarSemSubstituir() {
-    Fechar();
+    Concluir();
     if (::link(caminho_.c_str(), final_.c_str()) != 0) {
         if (errno == EEXIST) return false;
         Falhar("criar", errno);

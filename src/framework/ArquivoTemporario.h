@@ -28,6 +28,8 @@ public:
     ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
 
     void Escrever(std::string_view dados);
+    // Makes the content durable and closes it (Colocar does it when not done).
+    void Concluir();
     // Makes the content durable, then gives it the final name (replacing a
     // file of that name).
     void Colocar();

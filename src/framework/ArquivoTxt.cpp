@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -31,27 +33,94 @@ std::string TextoPeriodo(Dia data) {
 
 std::string ErroSistema(int erro) { return std::generic_category().message(erro); }
 
-// Copies the file to the first free backup name; a failing copy is skipped.
-// The copy appears under its name only once complete, so a full disk leaves
-// no empty or partial backup.
-void FazerBackup(const TParametrosArquivo& params, const fs::path& arquivo) {
-    std::error_code ec;
-    if (!fs::exists(arquivo, ec)) return;
-    for (int numero = 1; numero <= 99; ++numero) {
-        fs::path backup = NomeBackup(params, numero);
-        fs::create_directories(backup.parent_path(), ec);
-        if (fs::exists(backup, ec)) continue;
-        try {
-            ArquivoTemporario copia(backup);
-            LerEmBlocos(arquivo, [&](std::string_view bloco) { copia.Escrever(bloco); });
-            if (copia.ColocarSemSubstituir()) return;
-        } catch (const ErroArquivoTxt&) {
-            return;
-        }
+// A path's kind without following a FIFO or device: a regular file, a
+// folder, something else, or nothing there (ENOENT). Other errors raise.
+enum class Tipo { Nada, Regular, Pasta, Outro };
+Tipo TipoDe(const fs::path& p, std::string& erro) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) {
+        if (errno == ENOENT) return Tipo::Nada;
+        erro = ErroSistema(errno);
+        return Tipo::Outro;
     }
+    if (S_ISREG(st.st_mode)) return Tipo::Regular;
+    if (S_ISDIR(st.st_mode)) return Tipo::Pasta;
+    erro = "não é um arquivo comum (é um dispositivo, FIFO ou socket)";
+    return Tipo::Outro;
+}
+
+// The nearest folder of the path that exists (the path itself when it is one).
+fs::path PastaExistente(fs::path p) {
+    if (p.empty()) p = ".";
+    std::error_code ec;
+    while (!fs::exists(p, ec) && p.has_parent_path() && p.parent_path() != p) p = p.parent_path();
+    return p;
+}
+
+// Copies a regular file under a new name that must not exist yet; false when
+// one appeared meanwhile. The copy appears only once complete.
+bool CopiarSemSubstituir(const fs::path& origem, const fs::path& destino) {
+    const int fd = ::open(origem.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw ErroArquivoTxt(fmt::format("Erro ao ler o arquivo \"{}\": {}", origem.string(), ErroSistema(errno)));
+    struct Fechar {
+        int fd;
+        ~Fechar() { ::close(fd); }
+    } fechar{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw ErroArquivoTxt(fmt::format("O arquivo \"{}\" não é um arquivo comum.", origem.string()));
+    ArquivoTemporario copia(destino);
+    std::vector<char> bloco(std::size_t{1} << 20);
+    for (;;) {
+        const ssize_t n = ::read(fd, bloco.data(), bloco.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw ErroArquivoTxt(fmt::format("Erro ao ler o arquivo \"{}\": {}", origem.string(), ErroSistema(errno)));
+        if (n == 0) break;
+        copia.Escrever(std::string_view(bloco.data(), static_cast<std::size_t>(n)));
+    }
+    return copia.ColocarSemSubstituir();
 }
 
 }  // namespace
+
+std::optional<fs::path> GuardarArquivoAnterior(const TParametrosArquivo& params) {
+    const fs::path arquivo = NomeArquivoTxt(params);
+    std::string erro;
+    const Tipo tipo = TipoDe(arquivo, erro);
+    if (tipo == Tipo::Nada) return std::nullopt;
+    if (tipo != Tipo::Regular)
+        throw ErroArquivoTxt(fmt::format("O arquivo anterior \"{}\" {}; ele não foi substituído.", arquivo.string(),
+                                         tipo == Tipo::Pasta ? "é uma pasta" : erro));
+    const fs::path pasta = NomeBackup(params, 1).parent_path();
+    auto falha = [&](const std::string& motivo) {
+        return ErroArquivoTxt(
+            fmt::format("Não foi possível guardar a cópia de segurança do arquivo anterior em \"{}\": {}. O arquivo "
+                        "anterior \"{}\" "
+                        "não foi alterado.",
+                        pasta.string(), motivo, arquivo.string()));
+    };
+    std::error_code ec;
+    fs::create_directories(pasta, ec);
+    if (ec || TipoDe(pasta, erro) != Tipo::Pasta)
+        throw falha(ec ? ec.message() : std::string("o caminho existe e não é uma pasta"));
+    for (int numero = 1; numero <= kMaiorNumeroBackup; ++numero) {
+        const fs::path backup = NomeBackup(params, numero);
+        if (::linkat(AT_FDCWD, arquivo.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) return backup;
+        const int e = errno;
+        if (e == EEXIST) continue;
+        if (e != EXDEV && e != EPERM && e != EOPNOTSUPP && e != EMLINK && e != ENOSYS) throw falha(ErroSistema(e));
+        // A folder on another file system, or one without hard links: a copy.
+        if (fs::exists(backup, ec)) continue;
+        try {
+            if (CopiarSemSubstituir(arquivo, backup)) return backup;
+        } catch (const ErroArquivoTxt& copia) {
+            throw falha(copia.what());
+        }
+    }
+    throw falha(fmt::format("todos os nomes até .{} estão ocupados", kMaiorNumeroBackup));
+}
 
 fs::path NomeArquivoTxt(const TParametrosArquivo& params) {
     std::string nome = "SPED_EFD_";
@@ -67,7 +136,32 @@ fs::path NomeBackup(const TParametrosArquivo& params, int numero) {
     return arquivo.parent_path() / "backup" / nome;
 }
 
-void GravarArquivoTxt(const fs::path& arquivo, const FonteLinhas& fonte, TProgresso& progresso) {
+void VerificarDestinoArquivo(const TParametrosArquivo& params) {
+    const fs::path arquivo = NomeArquivoTxt(params);
+    std::string erro;
+    const Tipo tipo = TipoDe(arquivo, erro);
+    if (tipo == Tipo::Pasta)
+        throw ErroArquivoTxt(
+            fmt::format("\"{}\" é uma pasta; o arquivo não pode ser gravado com esse nome.", arquivo.string()));
+    if (tipo == Tipo::Outro)
+        throw ErroArquivoTxt(
+            fmt::format("\"{}\" {}; o arquivo não pode ser gravado com esse nome.", arquivo.string(), erro));
+    const fs::path backup = NomeBackup(params, 1).parent_path();
+    if (const Tipo t = TipoDe(backup, erro); t != Tipo::Nada && t != Tipo::Pasta)
+        throw ErroArquivoTxt(fmt::format(
+            "\"{}\" deveria ser a pasta das cópias de segurança do arquivo, mas {}; o arquivo anterior não teria "
+            "cópia. Renomeie-o ou escolha outra pasta.",
+            backup.string(), t == Tipo::Regular ? "é um arquivo" : erro));
+    const fs::path pasta = PastaExistente(arquivo.parent_path());
+    if (TipoDe(pasta, erro) != Tipo::Pasta)
+        throw ErroArquivoTxt(fmt::format("\"{}\" não é uma pasta; o arquivo não pode ser gravado em \"{}\".",
+                                         pasta.string(), arquivo.parent_path().string()));
+    if (::access(pasta.c_str(), W_OK | X_OK) != 0)
+        throw ErroArquivoTxt(fmt::format("A pasta \"{}\" não permite gravar: {}.", pasta.string(), ErroSistema(errno)));
+}
+
+void GravarArquivoTxt(const fs::path& arquivo, const FonteLinhas& fonte, TProgresso& progresso,
+                      const std::function<void()>& antesDeColocar) {
     constexpr std::size_t kTamanhoBuffer = std::size_t{1} << 20;
     ArquivoTemporario saida(arquivo);
     std::string buffer;
@@ -83,6 +177,8 @@ void GravarArquivoTxt(const fs::path& arquivo, const FonteLinhas& fonte, TProgre
         progresso.Avancar(1);
     }
     saida.Escrever(buffer);
+    saida.Concluir();
+    if (antesDeColocar) antesDeColocar();
     saida.Colocar();
 }
 
@@ -109,29 +205,38 @@ void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_
     progresso.SetTexto("Gravando registros no arquivo TXT ...");
 
     fs::path arquivo = NomeArquivoTxt(params);
+    VerificarDestinoArquivo(params);
     std::error_code ec;
     fs::create_directories(arquivo.parent_path(), ec);
     if (ec)
         throw ErroArquivoTxt(
             fmt::format("Erro ao criar a pasta \"{}\": {}", arquivo.parent_path().string(), ec.message()));
-    FazerBackup(params, arquivo);
 
     db::Statement sqlSped(con, "select * from SPED_EFD where CHAVE_SE=:CHAVE order by ORDEM_SE");
     auto cursor = sqlSped.set("CHAVE", chaveGeracao).open(tx);
     std::size_t conteudo = cursor.columnIndex("CONTEUDO_SE");
     std::int64_t lidas = 0;
-    GravarArquivoTxt(
-        arquivo,
-        [&](std::string& linha) {
-            if (!cursor.next()) {
-                conferir(lidas);
-                return false;
-            }
-            linha = cursor.getString(conteudo);
-            ++lidas;
-            return true;
-        },
-        progresso);
+    // The earlier file is kept only once the new one is complete and about to
+    // take its name: a run that fails before adds no backup.
+    std::optional<fs::path> backup;
+    try {
+        GravarArquivoTxt(
+            arquivo,
+            [&](std::string& linha) {
+                if (!cursor.next()) {
+                    conferir(lidas);
+                    return false;
+                }
+                linha = cursor.getString(conteudo);
+                ++lidas;
+                return true;
+            },
+            progresso, [&] { backup = GuardarArquivoAnterior(params); });
+    } catch (...) {
+        // The new file did not take the name: the earlier one is still there.
+        if (backup) fs::remove(*backup, ec);
+        throw;
+    }
     cursor.close();
     tx.commit();
 }

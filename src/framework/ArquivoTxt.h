@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,8 +33,25 @@ public:
 };
 
 std::filesystem::path NomeArquivoTxt(const TParametrosArquivo& params);
-// backup/<file name>.001 to .099 beside the file.
+// backup/<file name>.001, .002 ... beside the file (three digits at least).
 std::filesystem::path NomeBackup(const TParametrosArquivo& params, int numero);
+// The last backup number tried before the run gives up.
+inline constexpr int kMaiorNumeroBackup = 999999;
+
+// Keeps the period's earlier file under the first free backup name (.001,
+// .002, ..., past .099 as far as needed) and returns that name; nothing when
+// there is no earlier file. The backup is a second name of the same bytes
+// where the folder allows it (no room needed), else a complete copy that
+// appears only once whole. Any failure raises ErroArquivoTxt with the reason:
+// the writer then stops before the earlier file is replaced.
+std::optional<std::filesystem::path> GuardarArquivoAnterior(const TParametrosArquivo& params);
+
+// Raises ErroArquivoTxt with the reason when the period's file cannot be
+// written safely: the name is taken by a folder, a FIFO, a device or a socket
+// (which are never opened), the backup folder's name by something that is not
+// a folder, or the output folder cannot be created or written. Cheap: the run
+// asks before it starts, the writer again before it writes.
+void VerificarDestinoArquivo(const TParametrosArquivo& params);
 
 // The run's lines in SPED_EFD are not the ones it stored (another program
 // deleted or added rows of its key): no file is written.
@@ -43,18 +61,22 @@ public:
 };
 
 // Writes the run's lines (SPED_EFD, ordered by ORDEM_SE) to the period's
-// file, after copying an existing file of that name to the first free backup
-// name. The lines are read in one snapshot transaction and must number
+// file. The lines are read in one snapshot transaction and must number
 // `linhasGravadas` (what the run stored), else ErroLinhasGeracao. They go to
-// a temporary file in the same folder that replaces the final name only once
-// complete: a failure leaves the earlier file as it was.
+// a temporary file in the same folder; once it is complete the earlier file
+// of that name is kept under the first free backup name, and only then does
+// the new file take the name. A failure at any point (a backup that cannot be
+// made included) leaves the earlier file as it was and adds no backup.
 // Progress: 0 to the line count, "Gravando registros no arquivo TXT ...".
 void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_t linhasGravadas,
                      const TParametrosArquivo& params, TProgresso& progresso);
 
 // The writing itself, from any source of lines (false: no more lines).
+// `antesDeColocar` runs once the content is complete and durable, just before
+// it takes the final name; what it raises leaves the name as it was.
 using FonteLinhas = std::function<bool(std::string& linha)>;
-void GravarArquivoTxt(const std::filesystem::path& arquivo, const FonteLinhas& fonte, TProgresso& progresso);
+void GravarArquivoTxt(const std::filesystem::path& arquivo, const FonteLinhas& fonte, TProgresso& progresso,
+                      const std::function<void()>& antesDeColocar = {});
 
 // Shows a file to the user without waiting for the program that shows it.
 using AbridorArquivo = std::function<void(const std::filesystem::path&)>;

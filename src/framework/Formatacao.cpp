@@ -173,6 +173,21 @@ std::string FormatarData(Dia data) {
 
 std::string FormatarData(DataHora data) { return FormatarData(DiaDe(data)); }
 
+std::optional<Dia> LerData(std::string_view s) {
+    if (s.size() != 8 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    auto numero = [&](std::size_t ini, std::size_t n) {
+        int v = 0;
+        for (std::size_t i = ini; i < ini + n; ++i) v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    const std::chrono::year_month_day ymd{std::chrono::year{numero(4, 4)},
+                                          std::chrono::month{static_cast<unsigned>(numero(2, 2))},
+                                          std::chrono::day{static_cast<unsigned>(numero(0, 2))}};
+    if (!ymd.ok()) return std::nullopt;
+    return Dia{ymd};
+}
+
 std::string FormatarMesAno(Dia data) {
     const std::chrono::year_month_day ymd{data};
     return fmt::format("{:02}{:04}", static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()));

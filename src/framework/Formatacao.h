@@ -38,6 +38,9 @@ double ArredondarValor(double valor, int casas, Arredondamento regra);
 // "ddmmyyyy".
 std::string FormatarData(Dia data);
 std::string FormatarData(DataHora data);
+// The day of an eight-digit "ddmmyyyy"; no value for anything else or for a
+// day that does not exist (31042024).
+std::optional<Dia> LerData(std::string_view ddmmaaaa);
 // "mmyyyy", for fields that carry a period.
 std::string FormatarMesAno(Dia data);
 std::string FormatarMesAno(DataHora data);

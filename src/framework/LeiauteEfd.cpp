@@ -23,32 +23,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The code a register's own field defines, so that it does not count as a
-// reference to itself.
-struct TDefinicao {
-    const char* campo;
-    const char* registro;
-    TReferencia referencia;
-};
-constexpr TDefinicao kReferencias[] = {
-    {"COD_PART", "0150", TReferencia::Participante}, {"COD_ITEM", "0200", TReferencia::Item},
-    {"UNID", "0190", TReferencia::Unidade},          {"UNID_INV", "0190", TReferencia::Unidade},
-    {"COD_NAT", "0400", TReferencia::Natureza},      {"COD_INF", "0450", TReferencia::Informacao},
-    {"COD_CTA", "0500", TReferencia::Conta},
-};
-
-// Dates of documents and of master data cannot come after the period; the
-// period of a Block P computation lies inside it.
-TLimitePeriodo LimitePeriodo(std::string_view registro, const TCampoLeiaute& c) {
-    if (c.forma != TFormaCampo::Data) return TLimitePeriodo::Nenhum;
-    if (registro == "P100" && (c.nome == "DT_INI" || c.nome == "DT_FIN")) return TLimitePeriodo::Dentro;
-    static constexpr std::string_view kAteOFim[] = {"DT_DOC",  "DT_E_S", "DT_ENT",     "DT_A_P",
-                                                    "DT_OPER", "DT_ALT", "DT_SENT_JUD"};
-    for (auto nome : kAteOFim)
-        if (c.nome == nome) return TLimitePeriodo::AteOFim;
-    return TLimitePeriodo::Nenhum;
-}
-
 TFormaCampo Forma(const TCampoLeiaute& c) {
     if (c.nome.starts_with("DT_") && c.tamanho == 8 && c.exato) return TFormaCampo::Data;
     if (c.nome.starts_with("PER_") && c.tamanho == 6 && c.exato) return TFormaCampo::MesAno;
@@ -59,7 +33,7 @@ TFormaCampo Forma(const TCampoLeiaute& c) {
     return c.tipo == 'N' ? TFormaCampo::Numero : TFormaCampo::Texto;
 }
 
-TCampoLeiaute LerCampo(const Json& j, std::string_view registro) {
+TCampoLeiaute LerCampo(const Json& j) {
     TCampoLeiaute c;
     c.nome = j.at("name").get<std::string>();
     const std::string tipo = j.at("type").get<std::string>();
@@ -70,15 +44,12 @@ TCampoLeiaute LerCampo(const Json& j, std::string_view registro) {
     // Block I's registers come without the column (null): taken as optional.
     c.obrigatorio = j.at("required").is_boolean() && j.at("required").get<bool>();
     c.forma = Forma(c);
-    c.periodo = LimitePeriodo(registro, c);
-    for (const auto& d : kReferencias)
-        if (c.nome == d.campo && registro != d.registro) c.referencia = d.referencia;
     return c;
 }
 
-std::vector<TCampoLeiaute> LerCampos(const Json& lista, std::string_view registro) {
+std::vector<TCampoLeiaute> LerCampos(const Json& lista) {
     std::vector<TCampoLeiaute> campos;
-    for (const auto& f : lista) campos.push_back(LerCampo(f, registro));
+    for (const auto& f : lista) campos.push_back(LerCampo(f));
     return campos;
 }
 
@@ -137,10 +108,10 @@ TLeiauteEfd TLeiauteEfd::Ler(std::string_view texto) {
             reg.pai = r.at("parent").is_null() ? std::string() : r.at("parent").get<std::string>();
             reg.ocorrencia = r.at("occurrence_table").get<std::string>();
             reg.obrigacao = r.at("register_obligation").get<std::string>();
-            reg.campos = LerCampos(r.at("fields"), codigo);
+            reg.campos = LerCampos(r.at("fields"));
             if (r.contains("versions")) {
                 for (const auto& [chave, lista] : r.at("versions").items())
-                    reg.versoes.push_back({VersaoMaxima(chave), LerCampos(lista, codigo)});
+                    reg.versoes.push_back({VersaoMaxima(chave), LerCampos(lista)});
                 std::sort(reg.versoes.begin(), reg.versoes.end(),
                           [](const auto& a, const auto& b) { return a.codVerMaximo < b.codVerMaximo; });
             }

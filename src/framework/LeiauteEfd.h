@@ -26,12 +26,6 @@ enum class TFormaCampo : std::uint8_t {
     Municipio,  // 7 digits
 };
 
-// How a date field stands to the period of the file (0000 DT_INI..DT_FIN).
-enum class TLimitePeriodo : std::uint8_t { Nenhum, AteOFim, Dentro };
-
-// The master register a code field refers to.
-enum class TReferencia : std::uint8_t { Nenhuma, Participante, Item, Unidade, Natureza, Informacao, Conta, Total };
-
 struct TCampoLeiaute {
     std::string nome;
     char tipo = 'C';     // 'C' alphanumeric, 'N' numeric
@@ -40,8 +34,6 @@ struct TCampoLeiaute {
     int decimais = -1;   // -1 = integer (no comma allowed)
     bool obrigatorio = false;
     TFormaCampo forma = TFormaCampo::Texto;
-    TReferencia referencia = TReferencia::Nenhuma;
-    TLimitePeriodo periodo = TLimitePeriodo::Nenhum;
 };
 
 struct TRegistroLeiaute {

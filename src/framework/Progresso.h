@@ -1,8 +1,11 @@
 #pragma once
 // Progress of a run: the producers set the range and advance; whoever shows it
-// (window, terminal) sets the handler.
+// (window, terminal) sets the handler. Every step is also where a run that
+// was asked to stop (framework/Interrupcao.h) stops.
 #include <functional>
 #include <string>
+
+#include "framework/Interrupcao.h"
 
 namespace sped {
 
@@ -16,7 +19,9 @@ public:
 
     const std::string& texto() const { return texto_; }
 
+    // Raises ErroInterrompido when the run was asked to stop.
     void Avancar(int n = 1) {
+        VerificarInterrupcao();
         posicao += n;
         Notificar();
     }

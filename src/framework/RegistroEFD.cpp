@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 namespace sped {
 
 namespace {
@@ -75,22 +77,67 @@ std::string LerValor(const TRegistroEFD& reg, std::string_view nome) {
     return it == entradas.end() ? std::string() : it->valor;
 }
 
+namespace {
+
+// The value as its field holds it; `limpo` is the room for a cleaned copy.
+std::string_view Escrito(std::string_view v, std::string& limpo) {
+    if (std::any_of(v.begin(), v.end(), [](char c) { return PrecisaLimpeza(static_cast<unsigned char>(c)); })) {
+        limpo.clear();
+        AnexarCampo(limpo, v);
+        v = limpo;
+    }
+    while (!v.empty() && Branco(v.front())) v.remove_prefix(1);
+    while (!v.empty() && Branco(v.back())) v.remove_suffix(1);
+    return v;
+}
+
+}  // namespace
+
 std::string MontarLinha(const TRegistroEFD& reg) {
     std::string linha = "|";
     std::string limpo;
     for (const auto& e : reg.entradas()) {
-        std::string_view v = e.valor;
-        if (std::any_of(v.begin(), v.end(), [](char c) { return PrecisaLimpeza(static_cast<unsigned char>(c)); })) {
-            limpo.clear();
-            AnexarCampo(limpo, v);
-            v = limpo;
-        }
-        while (!v.empty() && Branco(v.front())) v.remove_prefix(1);
-        while (!v.empty() && Branco(v.back())) v.remove_suffix(1);
-        linha.append(v);
+        linha.append(Escrito(e.valor, limpo));
         linha += '|';
     }
     return linha;
+}
+
+std::string ValorEscrito(std::string_view valor) {
+    std::string limpo;
+    return std::string(Escrito(valor, limpo));
+}
+
+bool MesmoValorDado(std::string_view a, std::string_view b) {
+    while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+    while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+    return a == b;
+}
+
+std::string ValorVisivel(std::string_view valor) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string r;
+    r.reserve(valor.size());
+    for (char c : valor) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || Indefinido(u)) {
+            r += "\\x";
+            r += kHex[u >> 4];
+            r += kHex[u & 15];
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+std::string MensagemColisao(std::string_view cod, std::string_view campo, std::string_view escrito,
+                            std::string_view primeiro, std::string_view outro) {
+    return fmt::format(
+        "Os valores \"{}\" e \"{}\" do campo {} ficam iguais no arquivo (\"{}\"), que troca \"|\" por \"/\", "
+        "caracteres de controle por espaço e tira os espaços das pontas: um só registro {} é gravado para os dois. "
+        "Corrija um deles no cadastro.",
+        ValorVisivel(primeiro), ValorVisivel(outro), campo, escrito, cod);
 }
 
 }  // namespace sped

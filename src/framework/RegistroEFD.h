@@ -41,4 +41,24 @@ std::string LerValor(const TRegistroEFD& reg, std::string_view nome);
 // bytes is written byte for byte.
 std::string MontarLinha(const TRegistroEFD& reg);
 
+// One value as MontarLinha writes it in its field. Whatever groups or compares
+// values that end up in the file (the store's grouping keys, the item codes
+// of 0200, the CSTs of M400/M800) compares these, so that " DUP2", "DUP2\t"
+// and "DUP2" are one code, as the file shows them.
+std::string ValorEscrito(std::string_view valor);
+
+// Whether two values as given are the same as the database compares text:
+// trailing blanks do not count (a CHAR column pads its values).
+bool MesmoValorDado(std::string_view a, std::string_view b);
+
+// A value as a message shows it: control bytes, DEL and the undefined bytes
+// as "\xHH", so that two values that differ only there can be told apart.
+std::string ValorVisivel(std::string_view valor);
+
+// The error entry for two values of a field (`primeiro`, `outro`, as the ERP
+// gives them) that the file writes the same (`escrito`), so that one register
+// `cod` stands for both.
+std::string MensagemColisao(std::string_view cod, std::string_view campo, std::string_view escrito,
+                            std::string_view primeiro, std::string_view outro);
+
 }  // namespace sped

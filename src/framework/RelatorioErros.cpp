@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace sped {
@@ -84,6 +85,15 @@ public:
         }
     }
 
+    // A line of plain text, broken where it is too wide.
+    void Texto(std::string_view texto) {
+        const auto partes = Quebrar(texto, static_cast<std::size_t>(TPaginaRelatorio::kColunas));
+        for (auto parte : partes) {
+            if (paginas_.empty() || linhaAtual_ > kLinhaLimite) NovaPagina();
+            Pagina().Escrever(linhaAtual_++, 1, parte);
+        }
+    }
+
     // The heading of a section after the entries printed so far: a blank line,
     // the heading and its rule, kept on the page of the section's first entry.
     void Secao(std::string_view titulo) {
@@ -130,6 +140,18 @@ std::vector<TPaginaRelatorio> MontarRelatorioErros(const TListaErros& erros, std
     if (!erros.problemasLeiaute().empty()) {
         montador.Secao("Problemas de leiaute no arquivo gravado");
         for (const auto& erro : erros.problemasLeiaute()) montador.Entrada(erro);
+    }
+    // Warnings of the layout check: what the official program may only warn of.
+    if (!erros.avisosLeiaute().empty()) {
+        montador.Secao("Avisos");
+        for (const auto& erro : erros.avisosLeiaute()) montador.Entrada(erro);
+    }
+    // The report ends with a count per kind of layout problem and warning.
+    if (!erros.tiposLeiaute().empty()) {
+        montador.Secao("Problemas de leiaute por tipo");
+        std::vector<std::pair<std::string, int>> tipos(erros.tiposLeiaute().begin(), erros.tiposLeiaute().end());
+        std::stable_sort(tipos.begin(), tipos.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        for (const auto& [tipo, n] : tipos) montador.Texto(fmt::format("{}: {}", tipo, n));
     }
     return montador.Concluir();
 }

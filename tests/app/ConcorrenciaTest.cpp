@@ -44,6 +44,7 @@ protected:
         p.DATA_INI = FazerDia(2024, 3, 1);
         p.DATA_FIM = FazerDia(2024, 3, 31);
         p.INCID_TRIB = "1";
+        p.APROP_CRED = "1";
         p.IND_REG_CUM = "9";
         p.TIPO_ESCRITURACAO = "0";
         p.DIR_GERACAO = (banco_.pasta() / pasta).string();

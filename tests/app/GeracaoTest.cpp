@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "ArquivoEfdLimpo.h"
 #include "Fixture.h"
 #include "cli/ComandoGerar.h"
 #include "cli/ComandoValidar.h"
@@ -47,6 +49,7 @@ protected:
                                          "--saida",      saida_.string(),
                                          "--parametros", (banco_.pasta() / "parametros.json").string(),
                                          "--set",        "INCID_TRIB=1",
+                                         "--set",        "APROP_CRED=1",
                                          "--set",        "IND_REG_CUM=9",
                                          "--set",        "TIPO_ESCRITURACAO=0"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -139,6 +142,20 @@ TEST_F(Geracao, ParametrosRecusadosSaemComDoisEAMensagem) {
         {{"--set", "dir_geracao=/tmp/x"},
          "sped-efd: a pasta do arquivo é dada por --saida, não por --set DIR_GERACAO\n"},
         {{"--set", "NAO_EXISTE=1"}, "Campo \"NAO_EXISTE\" não existe no registro de parâmetros.\n"},
+        // Coded values are checked whole: "21" is not "2", "Nunca" not "N".
+        {{"--set", "INCID_TRIB=21"},
+         "O campo \"Incidencia Tributária\" (INCID_TRIB) não aceita \"21\"; as opções são 1 (não-cumulativo), 2 "
+         "(cumulativo), 3 (não-cumulativo e cumulativo).\n"},
+        {{"--set", "GERAR_SAIDAS=Nunca"},
+         "O campo \"Saídas\" (GERAR_SAIDAS) não aceita \"Nunca\"; as opções são S (sim), N (não).\n"},
+        {{"--set", "TIPO_CONTRIB=1.5"},
+         "O campo \"Tipo de contribuição apurada\" (TIPO_CONTRIB) não aceita \"1.5\"; as opções são 1 (alíquota "
+         "básica), 2 (alíquotas específicas).\n"},
+        // Any positive establishment code reaches the register of establishments.
+        {{"--filial", "2147483647"}, "Filial inválida: o código 2147483647 não está no cadastro de filiais.\n"},
+        {{"--filial", "0"}, "sped-efd: --filial \"0\" não é um código de filial (1 a 2147483647)\n"},
+        {{"--filial", "2147483648"}, "sped-efd: --filial \"2147483648\" não é um código de filial (1 a 2147483647)\n"},
+        {{"--filial", "-3"}, "sped-efd: --filial \"-3\" não é um código de filial (1 a 2147483647)\n"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(Gerar(c.extra), cli::SAIDA_PARAMETROS);
@@ -291,6 +308,54 @@ TEST(Validar, SaidaPorResultado) {
     EXPECT_EQ(cli::ComandoValidar(out, err).execute({(pasta / "nao-existe.txt").string()}), cli::SAIDA_FALHA);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(cli::ComandoValidar(out, err).execute({}), cli::SAIDA_PARAMETROS);
+    std::filesystem::remove_all(pasta);
+}
+
+// Warnings under their own heading and out of the exit status, unless
+// --estrito; problems before them; a count per kind at the end.
+TEST(Validar, AvisosEEstrito) {
+    const auto pasta = std::filesystem::temp_directory_path() / ("validar-avisos-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    const auto arquivo = pasta / "arquivo.txt";
+    auto gravar = [&](const std::vector<std::string>& linhas) {
+        std::ofstream(arquivo, std::ios::binary) << test::Juntar(linhas);
+    };
+    auto linhas = test::ArquivoLimpo();
+    test::MudarCampo(linhas, "|M100|", 2, "102");  // a warning
+    gravar(linhas);
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::ComandoValidar(out, err).execute({arquivo.string()}), cli::SAIDA_OK) << out.str();
+    EXPECT_EQ(out.str(), Cp1252ParaUtf8("\nAvisos\nlinha 28 M100 campo 05 ALIQ_PIS: \"1,6500\" não é admitido quando "
+                                        "COD_CRED$02 [crédito 102, alíquota 1,6500]\n\nPor tipo\nM100.ALIQ_TIPO: 1\n"));
+    EXPECT_NE(err.str().find(": 85 linhas conferidas contra o leiaute; nenhum problema e 1 aviso(s)"),
+              std::string::npos)
+        << err.str();
+    out.str("");
+    EXPECT_EQ(cli::ComandoValidar(out, err).execute({"--estrito", arquivo.string()}), cli::SAIDA_COM_ERROS);
+
+    test::MudarCampo(linhas, "|C100|", 17, "7");  // and a problem
+    gravar(linhas);
+    out.str("");
+    EXPECT_EQ(cli::ComandoValidar(out, err).execute({arquivo.string()}), cli::SAIDA_COM_ERROS);
+    const std::string texto = out.str();
+    EXPECT_TRUE(texto.starts_with("linha 16 C100 campo 17 IND_FRT: ")) << texto;
+    EXPECT_LT(texto.find("IND_FRT"), texto.find("\nAvisos\n")) << texto;
+    EXPECT_NE(texto.find("C100.IND_FRT: 1\n"), std::string::npos) << texto;
+    std::filesystem::remove_all(pasta);
+}
+
+// What is not a regular file is refused at once with the reason, exit 1.
+TEST(Validar, SoArquivoComum) {
+    const auto pasta = std::filesystem::temp_directory_path() / ("validar-fifo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    const auto fifo = pasta / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& alvo : {fifo, pasta, std::filesystem::path("/dev/zero")}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::ComandoValidar(out, err).execute({alvo.string()}), cli::SAIDA_FALHA) << alvo;
+        EXPECT_NE(err.str().find(Cp1252ParaUtf8("não um arquivo comum")), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
+    }
     std::filesystem::remove_all(pasta);
 }
 

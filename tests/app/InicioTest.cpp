@@ -195,10 +195,10 @@ TEST_F(Inicio, LinhaDeComandoAchaOBancoPeloIni) {
            0644);
     std::ostringstream out, err;
     cli::ComandoGerar comando(out, err, false);
-    const int saida =
-        comando.execute({"--ini", ini.string(), "--filial", "1", "--periodo", "2024-03", "--saida",
-                         (pasta_ / "saida").string(), "--parametros", (pasta_ / "p.json").string(), "--set",
-                         "INCID_TRIB=1", "--set", "IND_REG_CUM=9", "--set", "TIPO_ESCRITURACAO=0"});
+    const int saida = comando.execute({"--ini", ini.string(), "--filial", "1", "--periodo", "2024-03", "--saida",
+                                       (pasta_ / "saida").string(), "--parametros", (pasta_ / "p.json").string(),
+                                       "--set", "INCID_TRIB=1", "--set", "APROP_CRED=1", "--set", "IND_REG_CUM=9",
+                                       "--set", "TIPO_ESCRITURACAO=0"});
     EXPECT_EQ(saida, cli::SAIDA_OK) << err.str();
     // SEPARAR_ARQ_POR_FILIAL is "S" in this company's PARAM.
     EXPECT_TRUE(std::filesystem::exists(pasta_ / "saida" / "SPED_EFD_1_2024_03.TXT"));

@@ -88,6 +88,10 @@ TEST(ValidarParametros, MensagensNaOrdemDasVerificacoes) {
         {[](TParametros& p) { p.IND_REG_CUM = "2"; },
          "\"Indicador de crédito\" não suportado.\n"
          "O sistema está preparado para gerar apenas arquivos de Escrituração detalhada pelo Regime de Competência."},
+        // Not a code at all (once cut to its first character it passed as "9").
+        {[](TParametros& p) { p.IND_REG_CUM = "91"; },
+         "O campo \"Indicador de crédito\" (IND_REG_CUM) não aceita \"91\"; as opções são 1 (regime de caixa), 2 "
+         "(regime de competência, consolidada), 9 (regime de competência, detalhada)."},
     };
     for (const auto& c : casos) {
         TParametros p = Validos();
@@ -150,6 +154,21 @@ TEST(ValidarParametros, CodigosPeriodoERecibo) {
              p.NUM_REC_ANTERIOR = recibo;
          },
          nullptr},
+        // Codes are checked whole and the refusal quotes the whole value.
+        {[](TParametros& p) { p.INCID_TRIB = "21"; }, "(INCID_TRIB) não aceita \"21\""},
+        {[](TParametros& p) { p.GERAR_SAIDAS = "Nunca"; }, "(GERAR_SAIDAS) não aceita \"Nunca\""},
+        {[](TParametros& p) { p.TIPO_CONTRIB = "1.5"; }, "(TIPO_CONTRIB) não aceita \"1.5\""},
+        {[](TParametros& p) { p.IND_NAT_ACAO_REG_1010 = "019"; }, "(IND_NAT_ACAO_REG_1010) não aceita \"019\""},
+        {[&](TParametros& p) {
+             p.TIPO_ESCRITURACAO = "1";
+             p.NUM_REC_ANTERIOR = recibo + "8";
+         },
+         "O campo NUM_REC_ANTERIOR aceita no máximo 41 caracteres; \"777777777777777777777777777777777777777778\" tem "
+         "42."},
+        {[](TParametros& p) { p.COD_RECEITA_M205 = "6912012"; },
+         "O campo COD_RECEITA_M205 aceita no máximo 6 caracteres; \"6912012\" tem 7."},
+        {[](TParametros& p) { p.REG_1011_CFOP_SAIDA = std::string(198, ',') + "5101"; },
+         "REG_1011_CFOP_SAIDA aceita no máximo 200 caracteres"},
     };
     for (const auto& c : casos) {
         TParametros p = Validos();
@@ -197,15 +216,23 @@ TEST(DefinirCampoTexto, ConverteCadaTipoERecusaNomesEValoresInvalidos) {
     DefinirCampoTexto(p, "DATA_FIM", "31/03/2024");
     DefinirCampoTexto(p, "SEPARAR_ARQ_POR_FILIAL", "S");
     DefinirCampoTexto(p, "DT_SETENCA_JUD_REG_1010", "2023-05-04 10:11:12");
-    DefinirCampoTexto(p, "INCID_TRIB", "123");  // one character wide
+    DefinirCampoTexto(p, "INCID_TRIB", "123");  // a code: kept whole for validation to refuse
     EXPECT_EQ(p.FILIAL, 12);
     EXPECT_EQ(p.DATA_INI, FazerDia(2024, 3, 1));
     EXPECT_EQ(p.DATA_FIM, FazerDia(2024, 3, 31));
     EXPECT_TRUE(p.SEPARAR_ARQ_POR_FILIAL);
     EXPECT_EQ(p.DT_SETENCA_JUD_REG_1010, FazerDataHora(FazerDia(2023, 5, 4), 10, 11, 12));
-    EXPECT_EQ(p.INCID_TRIB, "1");
+    EXPECT_EQ(p.INCID_TRIB, "123");
+    // Free text is cut to its width.
+    DefinirCampoTexto(p, "NUM_PROCESSO_REG_1010", std::string(25, '9'));
+    EXPECT_EQ(p.NUM_PROCESSO_REG_1010, std::string(20, '9'));
+    // Establishment codes: the whole INTEGER range of COD_FI, never a sign.
+    DefinirCampoTexto(p, "FILIAL", "2147483647");
+    EXPECT_EQ(p.FILIAL, 2147483647);
 
     EXPECT_THROW(DefinirCampoTexto(p, "NAO_EXISTE", "1"), ErroParametro);
+    EXPECT_THROW(DefinirCampoTexto(p, "FILIAL", "-1"), ErroParametro);
+    EXPECT_THROW(DefinirCampoTexto(p, "FILIAL", "2147483648"), ErroParametro);
     EXPECT_THROW(DefinirCampoTexto(p, "FILIAL", "um"), ErroParametro);
     EXPECT_THROW(DefinirCampoTexto(p, "DATA_INI", "2024-02-30"), ErroParametro);
     EXPECT_THROW(DefinirCampoTexto(p, "SEPARAR_ARQ_POR_FILIAL", "talvez"), ErroParametro);
@@ -300,10 +327,13 @@ TEST_F(RegistroSalvo, TipoErradoOuForaDaFaixaDizOCampo) {
             EXPECT_NE(std::string(e.what()).find(std::string("campo ") + campo), std::string::npos) << e.what();
         }
     }
-    std::ofstream(arquivo, std::ios::trunc) << "{\"campos\": {\"FILIAL\": 999999, \"FILIAL_2\": 0}}";
+    std::ofstream(arquivo, std::ios::trunc)
+        << "{\"campos\": {\"FILIAL\": 2147483647, \"FILIAL_2\": 0, \"INCID_TRIB\": \"21\"}}";
     TParametros p;
     CarregarParametrosSalvos(p, arquivo);
-    EXPECT_EQ(p.FILIAL, 999999);
+    EXPECT_EQ(p.FILIAL, 2147483647);
+    // A code is loaded whole, for validation to refuse, never cut to "2".
+    EXPECT_EQ(p.INCID_TRIB, "21");
 }
 
 TEST(MascaraConta, ParesDeDigitosMaioresQueZero) {

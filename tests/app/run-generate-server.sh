@@ -7,6 +7,7 @@ set -euo pipefail
 sped=$1
 demo=$2
 : "${SPED_DB_TEST_SERVER:?run through run-server-tests.sh}"
+port=${SPED_DB_TEST_SERVER##*/}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sped-generate-server.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -58,3 +59,23 @@ awk -F'|' '
         exit bad
     }' "$a"
 echo "identical: $(wc -l <"$a") lines"
+
+# The database named in forms no location test knows, and --relatorio on its
+# file: refused before the run (exit 2), the database whole.
+tamanho=$(stat -c %s "$work/demo.fdb")
+for local in "inet://127.0.0.1:$port/$work/demo.fdb" "$(hostname)/$port:$work/demo.fdb"; do
+    set +e
+    "$sped" generate --database "$local" --filial 1 --periodo 2024-03 --saida "$work/outra" \
+        --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 \
+        --set TIPO_ESCRITURACAO=0 --set TIPO_CONTRIB=1 --relatorio "$work/demo.fdb" >/dev/null 2>"$work/recusa.err"
+    status=$?
+    set -e
+    echo "report on the database named $local: exit $status"
+    [ "$status" -eq 2 ] || { cat "$work/recusa.err" >&2; exit 1; }
+    grep -q -- "--relatorio" "$work/recusa.err" || { cat "$work/recusa.err" >&2; exit 1; }
+    [ "$(stat -c %s "$work/demo.fdb")" -ge "$tamanho" ] || { echo "the database shrank" >&2; exit 1; }
+    if head -c 27 "$work/demo.fdb" | grep -qa "^Gerador do arquivo SPED EFD"; then
+        echo "the database became a report" >&2
+        exit 1
+    fi
+done

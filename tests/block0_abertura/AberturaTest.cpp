@@ -12,8 +12,9 @@ TEST_F(Abertura, EscreveOsRegistrosNaOrdemEDeclaraAFilial) {
     NovaGeracao();
     GerarAbertura0(*dm_, Run());
     EXPECT_EQ(Codigos(), (std::vector<std::string>{"0000", "0001", "0100", "0110", "0111", "0140"}));
+    // 0000 takes the name without accents; 0140 keeps it as registered.
     EXPECT_EQ(Linhas("0000").at(0),
-              "|0000|006|0|||01032024|31032024|Tecelagem São João Ltda|11222333000181|SP|3550308||00|0|");
+              "|0000|006|0|||01032024|31032024|Tecelagem Sao Joao Ltda|11222333000181|SP|3550308||00|0|");
     EXPECT_EQ(Linhas("0001").at(0), "|0001|0|");
     EXPECT_EQ(Linhas("0140").at(0),
               "|0140|11222333000181|Tecelagem São João Ltda|11222333000181|SP|110042490114|3550308|98765||");
@@ -27,6 +28,21 @@ TEST_F(Abertura, TipoDeAtividadeDaFilialEntraNo0000) {
     NovaGeracao();
     GerarAbertura0(*dm_, Run());
     EXPECT_EQ(Linhas("0000").at(0), "|0000|006|0|||01032024|31032024|Filial Dois|11222333000262|SP|3550308||00|1|");
+}
+
+TEST(NomeEmpresa0000, LetrasSemAcentoEOutrosCaracteresEmBranco) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"CALÇADOS AURORA INDÚSTRIA E COMÉRCIO LTDA", "CALCADOS AURORA INDUSTRIA E COMERCIO LTDA"},
+        {"áàâã éê í óôõ úü ç ÁÀÂÃ ÉÊ Í ÓÔÕ ÚÜ Ç", "aaaa ee i ooo uu c AAAA EE I OOO UU C"},
+        // Every sign the field takes stays as it is.
+        {"A/B,C.D-E@F:G&H*I+J_K<L>M(N)O!P?Q'R$S%T 0123456789", "A/B,C.D-E@F:G&H*I+J_K<L>M(N)O!P?Q'R$S%T 0123456789"},
+        // Anything else becomes a blank, one for one: the length is kept.
+        {"Sao Joao #1 \"Ltda\"; [filial] {x} ~ ^ ` | = \\", "Sao Joao  1  Ltda    filial   x             "},
+        {"ÑANDU ÈLAN ªº", " ANDU  LAN   "},
+        {"Ltda\tME\r\n", "Ltda ME  "},
+        {"", ""},
+    };
+    for (const auto& [nome, esperado] : casos) EXPECT_EQ(NomeEmpresa0000(nome), esperado) << nome;
 }
 
 struct CasoVersao {

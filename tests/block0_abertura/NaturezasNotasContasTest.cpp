@@ -31,14 +31,21 @@ TEST_F(NaturezasNotasContas, NaturezaGanhaCodigoNaOrdemDoPrimeiroUso) {
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 1"), "000001");
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 2"), "000001");
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Remessa para industrialização", "NF 3"), "000002");
-    // Another establishment keeps the code and writes nothing more.
+    // Another establishment keeps the code and gets the same 0400 under its
+    // own 0140, once.
     GerarReg0140(*dm_, Run(), 2);
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 4"), "000001");
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 6"), "000001");
     // Exact text: another spelling is another nature.
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "VENDA DE PRODUÇÃO", "NF 5"), "000003");
-    EXPECT_EQ(Linhas("0400"), (std::vector<std::string>{"|0400|000001|Venda de produção|",
-                                                        "|0400|000002|Remessa para industrialização|",
-                                                        "|0400|000003|VENDA DE PRODUÇÃO|"}));
+    // A nature first met in establishment 2 and then used by 1 keeps its code.
+    Run().DefinirFilialAtual(1);
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "VENDA DE PRODUÇÃO", "NF 7"), "000003");
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"0140", "0400", "0400", "0400", "0140", "0400", "0400"}));
+    EXPECT_EQ(Linhas("0400"), (std::vector<std::string>{
+                                  "|0400|000001|Venda de produção|", "|0400|000002|Remessa para industrialização|",
+                                  "|0400|000003|VENDA DE PRODUÇÃO|", "|0400|000001|Venda de produção|",
+                                  "|0400|000003|VENDA DE PRODUÇÃO|"}));
     EXPECT_TRUE(dm_->cdsErros.empty());
 
     // Codes start again in a new run.
@@ -127,7 +134,7 @@ TEST_F(NaturezasNotasContas, ContaPeloCodigoSpedEPelaMascara) {
         dm_->instalacao.codContabFormatado = caso.formatado;
         dm_->instalacao.mascaraConta = caso.mascara;
         NovaGeracao();
-        EXPECT_EQ(GerarReg0500(*dm_, Run(), caso.contaErp), caso.codCta) << caso.contaErp;
+        EXPECT_EQ(GerarReg0500(*dm_, Run(), caso.contaErp, "NF 1"), caso.codCta) << caso.contaErp;
         const auto linhas = Linhas("0500");
         if (caso.escreve) {
             ASSERT_EQ(linhas.size(), 1u) << caso.contaErp;
@@ -163,10 +170,10 @@ TEST_F(NaturezasNotasContas, UmaContaPorGeracaoDepoisDasFiliais) {
     dm_->instalacao.mascaraConta = {1, 1, 2, 3};
     NovaGeracao();
     GerarReg0140(*dm_, Run(), 2);
-    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101"), "1.2.34.567");
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101", "NF 1"), "1.2.34.567");
     GerarReg0140(*dm_, Run(), 1);
-    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101"), "1.2.34.567");
-    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1102"), "1.1.02.");
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101", "NF 1"), "1.2.34.567");
+    EXPECT_EQ(GerarReg0500(*dm_, Run(), "1102", "NF 1"), "1.1.02.");
     EXPECT_EQ(Codigos(), (std::vector<std::string>{"0140", "0140", "0500", "0500"}));
 }
 
@@ -183,7 +190,7 @@ TEST_F(NaturezasNotasContas, MascaraLidaDaInstalacao) {
                               {{}, std::nullopt, std::nullopt, FazerDia(2024, 4, 10)});
     dm->cdsParams.FILIAL = 1;
     const auto run = PrepararGeracao(*dm);
-    EXPECT_EQ(GerarReg0500(*dm, *run, "1101"), "1.2.34567");
+    EXPECT_EQ(GerarReg0500(*dm, *run, "1101", "NF 1"), "1.2.34567");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Item identity of document lines (products, raw materials, stock items), the
 // 0190 of their units and the 0200 written at the end of the run.
+#include <algorithm>
+
 #include "ItensTeste.h"
 
 namespace sped::test {
@@ -264,7 +266,7 @@ const CasoDescItemEstoque kDescItemEstoque[] = {
 INSTANTIATE_TEST_SUITE_P(Casos, DescricaoComItemEstoque, ::testing::ValuesIn(kDescItemEstoque),
                          [](const auto& info) { return std::string(info.param.nome); });
 
-TEST_F(Itens, MesmoItemEmDuasFiliaisUm0200NaPrimeiraEUnidadesEmCada) {
+TEST_F(Itens, MesmoItemEmDuasFiliaisUm0200EUnidadesEmCada) {
     Produto({});
     TdmPrinc& dm = NovaGeracao();
     GerarReg0140(dm, Run(), 2);
@@ -276,9 +278,13 @@ TEST_F(Itens, MesmoItemEmDuasFiliaisUm0200NaPrimeiraEUnidadesEmCada) {
     std::vector<std::string> codigos;
     for (const std::string& l : Linhas())
         codigos.push_back(l.substr(1, 4) + (l.find("|11222333000262|") != std::string::npos ? "-2" : ""));
-    // Branch 0001 first: its 0140 and units; then branch 0002 with the item.
-    EXPECT_EQ(codigos, (std::vector<std::string>{"0140", "0190", "0190", "0140-2", "0190", "0190", "0200"}));
-    EXPECT_EQ(Run().bloco0.cdsReg0200.at("1234").FILIAL, 2);
+    // Branch 0001 first: its 0140, units and item; then branch 0002 with the
+    // same units and the same item, although the run met the item there first.
+    EXPECT_EQ(codigos, (std::vector<std::string>{"0140", "0190", "0190", "0200", "0140-2", "0190", "0190", "0200"}));
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("1234").FILIAIS, (std::vector<int>{2, 1}));
+    const auto itens = Linhas("0200");
+    ASSERT_EQ(itens.size(), 2u);
+    EXPECT_EQ(itens[0], itens[1]);
 }
 
 TEST_F(Itens, UnidadeDesconhecidaUmaMensagemEDescricaoVazia) {
@@ -301,10 +307,10 @@ TEST_F(Itens, FaltasDoCadastroRelatadasUmaVezPorItem) {
     TProdutoTeste p;
     p.ncm = NULO;
     p.tipoFiscal = NULO;
-    p.genero = T("6");
+    p.genero = T("6X");
     Produto(p);
     TMPrimaTeste m;
-    m.genero = T("4");
+    m.genero = T("4X");
     m.tipoFiscal = T("");
     MPrima(m);
     TdmPrinc& dm = NovaGeracao();
@@ -314,8 +320,10 @@ TEST_F(Itens, FaltasDoCadastroRelatadasUmaVezPorItem) {
         Item(dm, LinhaMPrima(312, "007"));
     }
     EXPECT_EQ(Erros("0200"), (std::vector<std::string>{
-                                 "Código do genero \"4\" informado para m.prima \"312\" deve ter 2 dígitos.",
-                                 "Código do genero \"6\" informado para produto \"1234\" deve ter 2 dígitos.",
+                                 "Código do genero \"4X\" informado para m.prima \"312\" (item \"312.007\") deve "
+                                 "ter 2 dígitos.",
+                                 "Código do genero \"6X\" informado para produto \"1234\" (item \"1234\") deve "
+                                 "ter 2 dígitos.",
                                  "Item com código \"1234\" com NCM em branco.",
                                  "Tipo Fiscal não informado para m.prima \"312\" .",
                                  "Tipo Fiscal não informado para produto \"1234\" .",
@@ -323,6 +331,46 @@ TEST_F(Itens, FaltasDoCadastroRelatadasUmaVezPorItem) {
     EXPECT_EQ(Run().bloco0.cdsReg0200.size(), 2u);
     GravarCdsReg0200_E_Filhos(dm, Run());
     EXPECT_EQ(Linhas("0200").size(), 2u);
+}
+
+struct CasoGenero {
+    const char* produto;
+    const char* genero;  // as the ERP keeps it
+    const char* codGen;  // COD_GEN of the 0200
+    bool relatado;       // an error entry names the item
+};
+
+// The genre of the goods is a two-digit code: one digit gains its leading
+// zero; anything else that is not two digits is reported, naming the item.
+TEST_F(Itens, GeneroComDoisDigitos) {
+    const CasoGenero casos[] = {
+        {"G1", "5", "05", false},  {"G2", "05", "05", false}, {"G3", " 7", "07", false},
+        {"G4", "8 ", "08", false}, {"G5", "", "", false},     {"G6", "A", "A", true},
+        {"G7", "5A", "5A", true},  {"G8", "-1", "-1", true},  {"G9", "0", "00", false},
+    };
+    for (const CasoGenero& c : casos) {
+        TProdutoTeste p;
+        p.cod = c.produto;
+        p.genero = T(c.genero);
+        Produto(p);
+    }
+    TdmPrinc& dm = NovaGeracao();
+    for (const CasoGenero& c : casos) Item(dm, LinhaProduto(c.produto, c.produto));
+    GravarCdsReg0200_E_Filhos(dm, Run());
+    const auto itens = Linhas("0200");
+    ASSERT_EQ(itens.size(), std::size(casos));
+    const auto erros = Erros("0200");
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const CasoGenero& c = casos[i];
+        // Field 10 of 0200 is COD_GEN; the lines come by item code.
+        std::size_t pos = 0;
+        for (int campo = 0; campo < 10; ++campo) pos = itens[i].find('|', pos) + 1;
+        EXPECT_EQ(itens[i].substr(pos, itens[i].find('|', pos) - pos), c.codGen) << c.produto;
+        const std::string mens = std::string("Código do genero \"") + c.genero + "\" informado para produto \"" +
+                                 c.produto + "\" (item \"" + c.produto + "\") deve ter 2 dígitos.";
+        EXPECT_EQ(std::find(erros.begin(), erros.end(), mens) != erros.end(), c.relatado) << c.produto;
+    }
+    EXPECT_EQ(erros.size(), 3u);
 }
 
 struct CasoNormalizacao {
@@ -399,6 +447,80 @@ TEST_F(Itens, CodigoCortadoEmSessentaEOMesmoNoDocumentoENo0200) {
                                                "2\" só diferem depois do 60º caractere do código, que o arquivo não "
                                                "guarda: ambos ficariam com o código \"" +
                                                raiz + "\". Encurte um dos códigos."}));
+}
+
+// Codes that the file writes the same (the line builder trims them and
+// replaces "|" and control bytes) are one item: one 0200, the documents get
+// the code as written, and the operator hears of every code that became
+// another, named as the ERP has it.
+TEST_F(Itens, CodigosQueOArquivoEscreveIguaisSaoUmItemERelatados) {
+    MPrima({});
+    struct Caso {
+        std::vector<std::string> codigos;  // as the lines propose them, the first kept
+        std::string escrito;
+    };
+    const Caso casos[] = {
+        {{"DUP2", " DUP2", "DUP2\t"}, "DUP2"},
+        {{"DUP|1", "DUP/1"}, "DUP/1"},
+    };
+    for (const auto& c : casos) {
+        TdmPrinc& dm = NovaGeracao();
+        for (const auto& cod : c.codigos) {
+            TEntrada0200 e = LinhaMPrima(312);
+            e.codItemProposto = cod;
+            EXPECT_EQ(Item(dm, e).codItem, c.escrito) << ValorVisivel(cod);
+        }
+        ASSERT_EQ(Run().bloco0.cdsReg0200.size(), 1u) << c.escrito;
+        EXPECT_TRUE(Run().bloco0.cdsReg0200.contains(c.escrito));
+        GravarCdsReg0200_E_Filhos(dm, Run());
+        const auto linhas = Linhas("0200");
+        ASSERT_EQ(linhas.size(), 1u);
+        EXPECT_TRUE(linhas[0].starts_with("|0200|" + c.escrito + "|COURO|")) << linhas[0];
+        std::vector<std::string> esperados;
+        for (std::size_t i = 1; i < c.codigos.size(); ++i)
+            esperados.push_back(MensagemColisao("0200", "COD_ITEM", c.escrito, c.codigos[0], c.codigos[i]));
+        std::vector<std::string> colisoes;
+        for (const auto& m : Erros("0200"))
+            if (m.starts_with("Os valores")) colisoes.push_back(m);
+        std::sort(esperados.begin(), esperados.end());
+        EXPECT_EQ(colisoes, esperados);
+    }
+    EXPECT_EQ(MensagemColisao("0200", "COD_ITEM", "DUP2", "DUP2", "DUP2\t"),
+              "Os valores \"DUP2\" e \"DUP2\\x09\" do campo COD_ITEM ficam iguais no arquivo (\"DUP2\"), que troca "
+              "\"|\" por \"/\", caracteres de controle por espaço e tira os espaços das pontas: um só registro 0200 é "
+              "gravado para os dois. Corrija um deles no cadastro.");
+}
+
+// An incoming raw material's colour and size join its code: sizes "M", "M "
+// and "M\r\n" give one item of the file. "M " is how a CHAR column pads "M",
+// the same value to the ERP; "M\r\n" is another value, and is reported.
+TEST_F(Itens, CorETamanhoQueOArquivoEscreveIguaisSaoUmItem) {
+    MPrima({});
+    TdmPrinc& dm = NovaGeracao();
+    EXPECT_EQ(Item(dm, LinhaMPrima(312, "007", "M")).codItem, "312.007.M");
+    EXPECT_EQ(Item(dm, LinhaMPrima(312, "007", "M ")).codItem, "312.007.M");
+    EXPECT_EQ(Item(dm, LinhaMPrima(312, "007", "M\r\n")).codItem, "312.007.M");
+    EXPECT_EQ(Run().bloco0.cdsReg0200.size(), 1u);
+    GravarCdsReg0200_E_Filhos(dm, Run());
+    EXPECT_EQ(Linhas("0200").size(), 1u);
+    std::vector<std::string> colisoes;
+    for (const auto& m : Erros("0200"))
+        if (m.starts_with("Os valores")) colisoes.push_back(m);
+    EXPECT_EQ(
+        colisoes,
+        (std::vector<std::string>{MensagemColisao("0200", "COD_ITEM", "312.007.M", "312.007.M", "312.007.M\r\n")}));
+}
+
+// Units given as "UN" and "UN " are one 0190 under an establishment, and the
+// operator hears of it.
+TEST_F(Itens, UnidadesQueOArquivoEscreveIguaisSaoUmaSo) {
+    TdmPrinc& dm = NovaGeracao();
+    GerarReg0190(dm, Run(), "PC");
+    GerarReg0190(dm, Run(), " PC");
+    GerarReg0190(dm, Run(), "PC");
+    EXPECT_EQ(Linhas("0190"), (std::vector<std::string>{"|0190|PC|PECA|"}));
+    EXPECT_EQ(Erros("0190"), (std::vector<std::string>{MensagemColisao("0190", "UNID", "PC", "PC", " PC"),
+                                                       "Unidade de medida \" PC\" não cadastrada na tabela 07."}));
 }
 
 }  // namespace

@@ -177,6 +177,59 @@ TEST_F(Entradas, NotaDeMateriaPrimaCompleta) {
     EXPECT_EQ(Linhas("0150").size(), 1u);
 }
 
+struct CasoChaveEntrada {
+    const char* nome;
+    Colunas nota;
+    const char* mensagem;  // what follows "não confere com o documento: "; empty: nothing reported
+};
+
+// NUM_DOC of an entry is read from its key, so the key is compared with the
+// number the ERP keeps; the issuer is the supplier, or the establishment for
+// an entry the company issued itself.
+TEST_F(Entradas, ChaveQueContradizANotaERelatada) {
+    const char* doFornecedor = "35240398765432000198550010000004561000004567";  // NF 456 of supplier 10
+    const char* daEmpresa = "35240311222333000181550010000004561000004568";     // NF 456 of establishment 1
+    const std::vector<CasoChaveEntrada> casos = {
+        {"confere", {{"CHAVE_NFE_NE", T(doFornecedor)}}, ""},
+        {"numero_fiscal",
+         {{"CHAVE_NFE_NE", T(doFornecedor)}, {"DOCTO_FISCAL_NE", T("999")}},
+         "número 000000456 na chave, 999 no documento"},
+        {"numero_fiscal_confere", {{"CHAVE_NFE_NE", T(doFornecedor)}, {"DOCTO_FISCAL_NE", T("000456")}}, ""},
+        {"de_outro_emitente",
+         {{"CHAVE_NFE_NE", T(daEmpresa)}},
+         "CNPJ do emitente 11222333000181 na chave, 98765432000198 no documento"},
+        {"emitida_pela_empresa", {{"CHAVE_NFE_NE", T(daEmpresa)}, {"EMITENTE_NE", T("S")}}, ""},
+        {"digito",
+         {{"CHAVE_NFE_NE", T("35240398765432000198550010000004561000004560")}},
+         "o dígito verificador 0 não confere (o correto é 7)"},
+    };
+    db::Connection& con = banco_.conexao();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        {
+            auto tx = con.begin();
+            for (const char* sql : {"delete from ENTRADAMP", "delete from NOTAENT"})
+                db::Statement(con, sql).execute(tx);
+            tx.commit();
+        }
+        Nota(456, c.nota);
+        LinhaMP(456, 1, 1, {{"DOCTO_EMP", I(456)}});
+        GerarEntradas();
+        const auto c100 = Linhas("C100");
+        ASSERT_EQ(c100.size(), 1u);
+        const std::string chave = std::get<std::string>(c.nota.at("CHAVE_NFE_NE"));
+        EXPECT_EQ(Campo(c100[0], 9), chave);
+        const auto erros = Erros("C100");
+        if (*c.mensagem == '\0') {
+            EXPECT_TRUE(erros.empty()) << (erros.empty() ? "" : erros[0]);
+        } else {
+            ASSERT_EQ(erros.size(), 1u);
+            EXPECT_EQ(erros[0], "NF entrada num. 456, série 1, fornecedor 10, filial 1: a chave de acesso \"" + chave +
+                                    "\" não confere com o documento: " + c.mensagem + ".");
+        }
+    }
+}
+
 TEST_F(Entradas, SubstituicaoTributariaEmOutrasDespesasSoDe2016EmDiante) {
     for (int ano : {2015, 2016}) {
         SCOPED_TRACE(ano);
@@ -232,7 +285,8 @@ TEST_P(SituacaoEntrada, CodSit) {
         // Only the identification: no participant, no values, no lines, no credit.
         EXPECT_EQ(Campo(c100[0], 4), "");
         const std::string chave = sit == "05" ? "" : "35240311222333000181550010000001001000001007";
-        EXPECT_EQ(c100[0], "|C100|0|" + Campo(c100[0], 3) + "||55|" + sit + "|1|000000100|" + chave + "|" +
+        EXPECT_EQ(c100[0], "|C100|0|" + Campo(c100[0], 3) + "||55|" + sit + "|" +
+                               (std::string(c.emitente) == "S" ? "001" : "1") + "|000000100|" + chave + "|" +
                                std::string(20, '|'));
         EXPECT_TRUE(Linhas("0150").empty());
         EXPECT_TRUE(Linhas("C170").empty());

@@ -38,10 +38,19 @@ TEST_F(ItensSaida, C170ComTodosOsCampos) {
                                         "16,50|1|1000,00|7,60|||76,00|3.1.01|"}));
     EXPECT_EQ(Linhas("0400").size(), 1u);
     EXPECT_EQ(Linhas("0190").size(), 1u);
-    // The line itself raises nothing (the fixture's establishment and chart of
-    // accounts are incomplete on purpose, and say so under 0140 and 0500).
+    // The line raises nothing but what its one-character COFINS situation is
+    // (the fixture's establishment and chart of accounts are incomplete on
+    // purpose, and say so under 0140 and 0500): "1" is not in the official
+    // table, and no register of Block M takes its COFINS.
+    const std::vector<std::string> esperados = {
+        "NF saída num. 1 série 1 filial 1, item 1: C170 CST_COFINS \"1\" não está na tabela 4.3.4 (Código da Situação "
+        "Tributária referente à Cofins).",
+        "NF saída num. 1 série 1 filial 1, item 1: CST_COFINS \"1\" com COFINS de 76,00 e alíquota 7,60: nenhum "
+        "registro do bloco M toma esse valor (M610 toma os CST 01 a 05, M800 as receitas sem alíquota); ele fica fora "
+        "da apuração."};
+    EXPECT_EQ(Erros("C170"), esperados);
     for (const auto& e : Dm().cdsErros.erros())
-        if (e.reg != "0140" && e.reg != "0500") ADD_FAILURE() << e.reg << ": " << e.mens;
+        if (e.reg != "0140" && e.reg != "0500" && e.reg != "C170") ADD_FAILURE() << e.reg << ": " << e.mens;
 }
 
 TEST_F(ItensSaida, MontantesComESemAJanelaDoIcms) {
@@ -113,7 +122,10 @@ TEST_F(ItensSaida, QuantidadeZeroSoEscreveC170QuandoPedidoMasAlimentaAsReceitas)
         EXPECT_EQ(c170.size(), std::string(param) == "S" ? 1u : 0u);
         ASSERT_EQ(Acum().cdsRegM400_M800.size(), 2u);
         EXPECT_EQ((Acum().cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC), TValor::Inteiro(250));
-        EXPECT_EQ((Acum().cdsRegM410_M810.at({'C', "06", "130"}).VL_REC), TValor::Inteiro(250));
+        // With its C170 the line carries the C170's account (the product's);
+        // without, its operation's, which the CFOP table does not give here.
+        const std::string conta = std::string(param) == "S" ? "3.1.01" : "";
+        EXPECT_EQ((Acum().cdsRegM410_M810.at({'C', "06", "130", conta}).VL_REC), TValor::Inteiro(250));
         EXPECT_EQ(Linhas("C100").size(), 1u);
     }
 }
@@ -138,7 +150,7 @@ TEST_F(ItensSaida, DuasNaturezasDaMesmaCstSomamNoM400ESeparamNoM410) {
     ASSERT_EQ(Acum().cdsRegM400_M800.size(), 1u);
     EXPECT_EQ((Acum().cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC), *TValor::Ler("130.5"));
     ASSERT_EQ(Acum().cdsRegM410_M810.size(), 2u);
-    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "201"}).VL_REC), *TValor::Ler("30.5"));
+    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "201", "3.1.01"}).VL_REC), *TValor::Ler("30.5"));
     const auto erros = Erros("M410");
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_NE(erros[0].find("\"3\""), std::string::npos) << erros[0];
@@ -234,9 +246,34 @@ TEST_F(ItensSaida, ItemSemCadastroECstDeIcmsInvalidoVaoParaOsErros) {
     const std::string codItem = Campo(c170[0], 3);
     EXPECT_TRUE(codItem.starts_with("ERRO")) << codItem;
     const auto erros = Erros("C170");
-    ASSERT_EQ(erros.size(), 2u);
+    ASSERT_EQ(erros.size(), 3u);
     EXPECT_EQ(erros[0], "CST de ICMS do item 1 da NF saída num. 1 inválido.");
     EXPECT_EQ(erros[1], codItem + " - NF saída num. 1, Item 1");
+    // The official table says the same of "00" (origin and situation: three digits).
+    EXPECT_TRUE(
+        erros[2].starts_with("NF saída num. 1 série 1 filial 1, item 1: C170 CST_ICMS \"00\" não está na tabela 4.3.1"))
+        << erros[2];
+}
+
+// An account missing from the chart is reported naming the invoice that uses
+// it, once per invoice, never "(não informado)".
+TEST_F(ItensSaida, ContaForaDoPlanoNomeiaANota) {
+    for (int docto : {7, 8}) {
+        Nota(docto);
+        Item(docto, 1);
+        Item(docto, 2);
+    }
+    GerarSaidas();
+    std::vector<std::string> semPlano;
+    for (const auto& e : Erros("0500"))
+        if (e.find("não está no plano de contas") != std::string::npos) semPlano.push_back(e);
+    ASSERT_EQ(semPlano.size(), 2u);
+    EXPECT_NE(semPlano[0].find("o documento NF saída num. 7 série 1 filial 1 a usa sem registro 0500."),
+              std::string::npos)
+        << semPlano[0];
+    EXPECT_NE(semPlano[1].find("o documento NF saída num. 8 série 1 filial 1 a usa sem registro 0500."),
+              std::string::npos)
+        << semPlano[1];
 }
 
 TEST_F(ItensSaida, NotaComplementarDeUmaLinhaUsaAMercadoriaDaNota) {
@@ -257,8 +294,8 @@ TEST_F(ItensSaida, NotaComplementarDeUmaLinhaUsaAMercadoriaDaNota) {
                  {"DESC_NAT_RECEITA_PC", T("Complementar")}});
     }
     GerarSaidas();
-    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "101"}).VL_REC), TValor::Inteiro(305));
-    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "102"}).VL_REC), TValor::Inteiro(10));
+    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "101", ""}).VL_REC), TValor::Inteiro(305));
+    EXPECT_EQ((Acum().cdsRegM410_M810.at({'P', "06", "102", ""}).VL_REC), TValor::Inteiro(10));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(NotasSaida, NotaNormalEscreveOC100Inteiro) {
         if (l.starts_with("|C100|")) c100.push_back(l);
     ASSERT_EQ(c100.size(), 1u);
     EXPECT_EQ(c100[0],
-              "|C100|1|0|C000005|55|00|1|77|35240311222333000181550010000000011000000010|10032024|11032024|1000,00|1|"
+              "|C100|1|0|C000005|55|00|001|77|35240311222333000181550010000000011000000015|10032024|11032024|1000,00|1|"
               "10,00|6,00|1000,00|1|5,00|0,00|0,00|1000,00|180,00|0,00|0,00|7,50|16,50|76,00|0,00|0,00|");
     // The establishment's 0140, the participant's 0150, then C010, C100, C170.
     EXPECT_EQ(Linhas("0140").size(), 1u);
@@ -123,13 +123,76 @@ TEST_F(NotasSaida, CadaTipoDeNotaComSeusIndicadoresESituacao) {
             EXPECT_EQ(Campo(l, 11), c.docto == 2 ? "10032024" : "11032024");
         } else {
             // Every field kept, none filled after the access key, no participant.
-            EXPECT_EQ(l, "|C100|1|0||55|" + std::string(c.codSit) + "|1|" + std::to_string(c.docto) +
-                             "|35240311222333000181550010000000011000000010|" + std::string(20, '|'));
+            EXPECT_EQ(l, "|C100|1|0||55|" + std::string(c.codSit) + "|001|" + std::to_string(c.docto) +
+                             "|35240311222333000181550010000000011000000015|" + std::string(20, '|'));
         }
     }
     // Documents without values have no C170 and no C110.
     EXPECT_EQ(Linhas("C170").size(), 5u);
     EXPECT_EQ(Linhas("0150").size(), 1u);
+}
+
+struct CasoChaveSaida {
+    const char* nome;
+    Colunas nota;
+    const char* mensagem;  // what follows "não confere com o documento: "; empty: nothing reported
+};
+
+// An invoice whose key contradicts it is reported under C100, naming it; its
+// own invoices are issued by the establishment, a third party's by the
+// participant. The file keeps the ERP's key.
+TEST_F(NotasSaida, ChaveQueContradizANotaERelatada) {
+    const char* propria = "35240311222333000181550010000000011000000015";    // NF 1, series 1, establishment 1
+    const char* doCliente = "35240312345678000195550010000000011000000016";  // NF 1 issued by customer 5
+    const std::vector<CasoChaveSaida> casos = {
+        {"propria_confere", {{"CHAVE_NFE_NS", T(propria)}}, ""},
+        {"digito",
+         {{"CHAVE_NFE_NS", T("35240311222333000181550010000000011000000010")}},
+         "o dígito verificador 0 não confere (o correto é 5)"},
+        {"numero_fiscal",
+         {{"CHAVE_NFE_NS", T(propria)}, {"DOCTO_FISCAL_NS", T("2")}},
+         "número 000000001 na chave, 2 no documento"},
+        {"serie_de_tres_digitos", {{"CHAVE_NFE_NS", T(propria)}, {"SERFISC_NS", T("001")}}, ""},
+        {"nfce", {{"CHAVE_NFE_NS", T(propria)}, {"MODELO_DOC_NS", T("65")}}, "modelo 55 na chave, 65 no documento"},
+        {"emitida_pelo_cliente_na_chave_da_empresa",
+         {{"CHAVE_NFE_NS", T(doCliente)}},
+         "CNPJ do emitente 12345678000195 na chave, 11222333000181 no documento"},
+        {"de_terceiro_confere_com_o_participante", {{"CHAVE_NFE_NS", T(doCliente)}, {"TPNOTA_NS", T("A")}}, ""},
+        {"de_terceiro_com_a_chave_da_empresa",
+         {{"CHAVE_NFE_NS", T(propria)}, {"TPNOTA_NS", T("A")}},
+         "CNPJ do emitente 11222333000181 na chave, 12345678000195 no documento"},
+        {"cancelada_tambem",
+         {{"CHAVE_NFE_NS", T(propria)}, {"TPNOTA_NS", T("C")}, {"SERFISC_NS", T("2")}},
+         "série 001 na chave, 002 no documento"},
+        {"curta", {{"CHAVE_NFE_NS", T("3524031122233300018155001000000001")}}, "a chave não tem 44 dígitos"},
+        {"sem_chave", {{"CHAVE_NFE_NS", T("")}}, ""},
+        // Only models 55 and 65 carry an access key.
+        {"modelo_1", {{"CHAVE_NFE_NS", T("123")}, {"MODELO_DOC_NS", T("01")}}, ""},
+    };
+    db::Connection& con = banco_.conexao();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        {
+            auto tx = con.begin();
+            for (const char* sql : {"delete from ITENSNS", "delete from NOTASAI"}) db::Statement(con, sql).execute(tx);
+            tx.commit();
+        }
+        Nota(1, c.nota);
+        Item(1, 1);
+        const auto c100 = GerarSaidas("C100");
+        ASSERT_EQ(c100.size(), 1u);
+        const auto chave = c.nota.at("CHAVE_NFE_NS");
+        EXPECT_EQ(Campo(c100[0], 9), std::get<std::string>(chave));
+        const auto erros = Erros("C100");
+        if (*c.mensagem == '\0') {
+            EXPECT_TRUE(erros.empty()) << (erros.empty() ? "" : erros[0]);
+        } else {
+            ASSERT_EQ(erros.size(), 1u);
+            EXPECT_EQ(erros[0], "NF saída num. 1, série 1, filial 1: a chave de acesso \"" +
+                                    std::get<std::string>(chave) + "\" não confere com o documento: " + c.mensagem +
+                                    ".");
+        }
+    }
 }
 
 TEST_F(NotasSaida, CanceladaAntesDe2011PerdeAChave) {
@@ -141,7 +204,7 @@ TEST_F(NotasSaida, CanceladaAntesDe2011PerdeAChave) {
     Item(2, 1);
     std::vector<std::string> chaves;
     for (const auto& l : GerarSaidas("C100")) chaves.push_back(Campo(l, 9));
-    EXPECT_EQ(chaves, (std::vector<std::string>{"", "35240311222333000181550010000000011000000010"}));
+    EXPECT_EQ(chaves, (std::vector<std::string>{"", "35240311222333000181550010000000011000000015"}));
 }
 
 TEST_F(NotasSaida, DataDeSaidaForaDoPeriodoOuAntigaFicaVazia) {

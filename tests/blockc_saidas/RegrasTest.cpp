@@ -39,21 +39,33 @@ TEST(RegrasDocumento, SituacaoDoDocumentoPrimeiraLinhaQueServe) {
 TEST(RegrasDocumento, SerieComTresDigitosPorModeloParametroEInstalacao) {
     TParametros p;
     p.DATA_INI = FazerDia(2018, 6, 1);
-    EXPECT_FALSE(SerieComTresDigitos("55", p, ""));
-    EXPECT_TRUE(SerieComTresDigitos("55", p, "MERAN_TOSKO"));
-    EXPECT_TRUE(SerieComTresDigitos("65", p, "OLMEDRA"));
-    EXPECT_FALSE(SerieComTresDigitos("01", p, "OLMEDRA"));
-    EXPECT_FALSE(SerieComTresDigitos("56", p, "OLMEDRA"));
-    EXPECT_FALSE(SerieComTresDigitos("", p, "OLMEDRA"));
+    EXPECT_FALSE(SerieComTresDigitos("55", false, p, ""));
+    EXPECT_TRUE(SerieComTresDigitos("55", false, p, "MERAN_TOSKO"));
+    EXPECT_TRUE(SerieComTresDigitos("65", false, p, "OLMEDRA"));
+    EXPECT_FALSE(SerieComTresDigitos("01", false, p, "OLMEDRA"));
+    EXPECT_FALSE(SerieComTresDigitos("56", false, p, "OLMEDRA"));
+    EXPECT_FALSE(SerieComTresDigitos("", false, p, "OLMEDRA"));
     p.DATA_INI = FazerDia(2018, 5, 1);
-    EXPECT_FALSE(SerieComTresDigitos("55", p, "MERAN_TOSKO"));
-    EXPECT_TRUE(SerieComTresDigitos("57", p, "FENIRO"));
+    EXPECT_FALSE(SerieComTresDigitos("55", false, p, "MERAN_TOSKO"));
+    EXPECT_TRUE(SerieComTresDigitos("57", false, p, "FENIRO"));
     p.DATA_INI = FazerDia(2017, 10, 1);
-    EXPECT_FALSE(SerieComTresDigitos("57", p, "FENIRO"));
-    EXPECT_TRUE(SerieComTresDigitos("67", p, "VIRSO"));
+    EXPECT_FALSE(SerieComTresDigitos("57", false, p, "FENIRO"));
+    EXPECT_TRUE(SerieComTresDigitos("67", false, p, "VIRSO"));
     p.SERIE_DOCTO_3_DIGITOS = true;
-    EXPECT_TRUE(SerieComTresDigitos("55", p, ""));
-    EXPECT_FALSE(SerieComTresDigitos("01", p, ""));
+    EXPECT_TRUE(SerieComTresDigitos("55", false, p, ""));
+    EXPECT_FALSE(SerieComTresDigitos("01", false, p, ""));
+}
+
+// The NF-e and NFC-e the company issues itself take three digits whatever the
+// parameter and the period; what others issue keeps the rule above.
+TEST(RegrasDocumento, SerieComTresDigitosNaNotaEletronicaPropria) {
+    TParametros p;
+    p.DATA_INI = FazerDia(2012, 6, 1);
+    EXPECT_TRUE(SerieComTresDigitos("55", true, p, ""));
+    EXPECT_TRUE(SerieComTresDigitos("65", true, p, ""));
+    EXPECT_FALSE(SerieComTresDigitos("55", false, p, ""));
+    EXPECT_FALSE(SerieComTresDigitos("57", true, p, ""));
+    EXPECT_FALSE(SerieComTresDigitos("01", true, p, ""));
 }
 
 TEST(RegrasDocumento, IndicadoresDePagamentoEFrete) {

@@ -9,6 +9,7 @@
 
 #include "ItensTeste.h"
 #include "blockc/BlocoC.h"
+#include "blockc/ChaveAcesso.h"
 #include "blockm/Acumuladores.h"
 
 namespace sped::test {
@@ -45,6 +46,15 @@ protected:
                  {"CODCONTAB_SPED_CF", conta}});
     }
 
+    // The key of an NF-e of the first establishment, series 1, number `numero`
+    // (random code = the number): for number 1 the default key below.
+    static std::string ChaveNota(std::int64_t numero) {
+        const std::string n = std::to_string(numero);
+        const std::string chave43 = "35240311222333000181550010" + std::string(8 - n.size(), '0') + n + "1" +
+                                    std::string(8 - n.size(), '0') + n;
+        return chave43 + DigitoChaveAcesso(chave43);
+    }
+
     void Nota(std::int64_t docto, const Colunas& extra = {}) {
         Colunas c = {{"FILIAL_NS", I(1)},
                      {"DOCTO_NS", I(docto)},
@@ -55,7 +65,7 @@ protected:
                      {"CLIFORREP_NS", T("C")},
                      {"CODIGO_NS", I(5)},
                      {"CNPJ_NS", T("12345678000195")},
-                     {"CHAVE_NFE_NS", T("35240311222333000181550010000000011000000010")},
+                     {"CHAVE_NFE_NS", T("35240311222333000181550010000000011000000015")},
                      {"NUM_PROTOC_NFE_NS", T("135240000000001")},
                      {"CODSTATUS_NFE_NS", T("100")},
                      {"FINALIDADE_NFE_NS", T("1")},

@@ -223,9 +223,33 @@ TEST(AcumularReceitaSemContribuicao, TotaisPorCstEDetalhePorNatureza) {
     const auto& m400 = acc.cdsRegM400_M800.at({'P', "06"});
     EXPECT_EQ(m400.VL_TOT_REC, V("30,75"));
     EXPECT_EQ(m400.DESC_COMPL, "Segundo");
-    EXPECT_EQ(acc.cdsRegM410_M810.at({'P', "06", "101"}).VL_REC, V("10,5"));
-    EXPECT_EQ(acc.cdsRegM410_M810.at({'C', "06", "101"}).DESC_COMPL, "Cofins");
+    EXPECT_EQ(acc.cdsRegM410_M810.at({'P', "06", "101", ""}).VL_REC, V("10,5"));
+    EXPECT_EQ(acc.cdsRegM410_M810.at({'C', "06", "101", ""}).DESC_COMPL, "Cofins");
     EXPECT_TRUE(acc.BlocoMComMovimento());
+}
+
+// " 06" and "06" are written as the same CST: one M400 (M800) line and one
+// M410 (M810) per nature, and the operator hears that the ERP has both.
+TEST(AcumularReceitaSemContribuicao, CstsQueOArquivoEscreveIguaisSaoUmaLinhaERelatados) {
+    TListaErros erros;
+    TAcumuladoresM acc(Params());
+    acc.AcumularReceitaSemContribuicao(erros, "101", 'P', "06", "101", "A", V("10"));
+    acc.AcumularReceitaSemContribuicao(erros, "102", 'P', " 06", "101", "B", V("5"));
+    acc.AcumularReceitaSemContribuicao(erros, "103", 'P', "06\t", " 101", "C", V("1"));
+    acc.AcumularReceitaSemContribuicao(erros, "104", 'C', " 06", "101", "D", V("2"));
+    // A CHAR column's padding is the same value, as the database compares it.
+    acc.AcumularReceitaSemContribuicao(erros, "105", 'P', "06 ", "101", "E", V("0"));
+    ASSERT_EQ(acc.cdsRegM400_M800.size(), 2u);
+    EXPECT_EQ(acc.cdsRegM400_M800.at({'P', "06"}).VL_TOT_REC, V("16"));
+    EXPECT_EQ(acc.cdsRegM400_M800.at({'C', "06"}).VL_TOT_REC, V("2"));
+    ASSERT_EQ(acc.cdsRegM410_M810.size(), 2u);
+    EXPECT_EQ(acc.cdsRegM410_M810.at({'P', "06", "101", ""}).VL_REC, V("16"));
+    std::vector<std::pair<std::string, std::string>> vistos;
+    for (const auto& e : erros.erros()) vistos.emplace_back(e.reg, e.mens);
+    EXPECT_EQ(vistos, (std::vector<std::pair<std::string, std::string>>{
+                          {"M400", MensagemColisao("M400", "CST_PIS", "06", "06", " 06")},
+                          {"M400", MensagemColisao("M400", "CST_PIS", "06", "06", "06\t")},
+                      }));
 }
 
 TEST(AcumularReceitaSemContribuicao, SemNaturezaDaUmErroPorNotaENadaSoma) {

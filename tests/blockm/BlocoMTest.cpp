@@ -86,6 +86,44 @@ TEST(BlocoM, SoReceitaSemContribuicaoNosDoisLeiautes) {
     EXPECT_EQ(Linhas(acc, {"691201", "585601", true}), ate2018);
 }
 
+// M410/M810 are kept per nature of the revenue and account, each with the
+// account of the lines it sums; M400/M800 carry the principal account of
+// their details: the largest revenue, on a tie the first in code order.
+TEST(BlocoM, ReceitaSemContribuicaoPorContaEContaPrincipal) {
+    TListaErros erros;
+    TAcumuladoresM acc(Params("1"));
+    for (char pc : {'P', 'C'}) {
+        acc.AcumularReceitaSemContribuicao(erros, "1", pc, "06", "101", "A", V("10"), "3.1.02");
+        acc.AcumularReceitaSemContribuicao(erros, "2", pc, "06", "101", "A", V("20"), "3.1.01");
+        acc.AcumularReceitaSemContribuicao(erros, "3", pc, "06", "101", "A", V("10"), "3.1.01");
+        acc.AcumularReceitaSemContribuicao(erros, "4", pc, "06", "102", "B", V("15"), "3.1.02");
+        acc.AcumularReceitaSemContribuicao(erros, "5", pc, "07", "999", "X", V("5"), "3.1.09");
+        acc.AcumularReceitaSemContribuicao(erros, "6", pc, "07", "999", "X", V("5"), "3.1.08");
+    }
+    std::vector<std::string> linhas;
+    for (const std::string& l : Linhas(acc))
+        if (l.starts_with("|M4") || l.starts_with("|M8")) linhas.push_back(l);
+    // 3.1.01 sums 30,00 against 25,00 of 3.1.02 under CST 06; under 07 the two
+    // accounts tie and 3.1.08 comes first.
+    EXPECT_EQ(linhas, (std::vector<std::string>{
+                          "|M400|06|55,00|3.1.01|B|",
+                          "|M410|101|30,00|3.1.01|A|",
+                          "|M410|101|10,00|3.1.02|A|",
+                          "|M410|102|15,00|3.1.02|B|",
+                          "|M400|07|10,00|3.1.08|X|",
+                          "|M410|999|5,00|3.1.08|X|",
+                          "|M410|999|5,00|3.1.09|X|",
+                          "|M800|06|55,00|3.1.01|B|",
+                          "|M810|101|30,00|3.1.01|A|",
+                          "|M810|101|10,00|3.1.02|A|",
+                          "|M810|102|15,00|3.1.02|B|",
+                          "|M800|07|10,00|3.1.08|X|",
+                          "|M810|999|5,00|3.1.08|X|",
+                          "|M810|999|5,00|3.1.09|X|",
+                      }));
+    EXPECT_TRUE(erros.empty());
+}
+
 // The worked example of the deduction: a PIS contribution of 100,00 and
 // credits of 30,00 (rate 0,65, CST 50) and 90,00 (rate 1,65, CST 51: code
 // 201). The first credit is deducted whole; the second deducts the 70,00

@@ -131,8 +131,8 @@ TEST_F(BlocosMP, BlocoPCom0145NaFilialDeclarada) {
     const std::vector<std::string> bloco = {
         "|P001|0|",
         "|P010|11222333000181|",
-        "|P100|01032024|31032024|400,00|10000001|100,00|0,00|100,00|2,5000|2,50|3.1.01||",
-        "|P100|01032024|31032024|400,00|20000002|300,00|0,00|300,00|1,0000|3,00|3.1.01||",
+        "|P100|01032024|31032024|400,00|10000001|100,00|0,00|100,00|2,5000|2,50|2.1.03.005||",
+        "|P100|01032024|31032024|400,00|20000002|300,00|0,00|300,00|1,0000|3,00|2.1.03.005||",
         "|P200|032024|5,50|0,00|0,00|5,50|298504|",
         "|P990|6|",
     };
@@ -142,6 +142,29 @@ TEST_F(BlocosMP, BlocoPCom0145NaFilialDeclarada) {
     EXPECT_EQ(bloco0[0].substr(0, 21), "|0140|11222333000181|");
     EXPECT_EQ(bloco0[1], "|0145|1|400,00|400,00|0,00||");
     EXPECT_EQ(bloco0[2].substr(0, 21), "|0140|11222333000262|");
+    // The account of the P100 lines is described once, like every account.
+    EXPECT_EQ(
+        Linhas("0500"),
+        (std::vector<std::string>{"|0500|01032024|02|A|4|2.1.03.005|CONTRIBUICAO PREVIDENCIARIA SOBRE A RECEITA|||"}));
+}
+
+// An account missing from the chart keeps its code in P100 and is reported,
+// naming the activity; no 0500 describes it.
+TEST_F(BlocosMP, ContaDoBlocoPForaDoPlanoERelatada) {
+    dm_->cdsParams.CODCONT_PREV = "2.1.03.005";
+    TdmPrinc& dm = NovaGeracao();
+    GerarReg0140(dm, Run(), 1);
+    Run().blocoM.AcumularItemBlocoP(dm.cdsErros, Item("10000001", "2,5", 1'000'000));
+    GerarBlocoP(dm, Run());
+    EXPECT_EQ(Linhas("P100"),
+              (std::vector<std::string>{
+                  "|P100|01032024|31032024|100,00|10000001|100,00|0,00|100,00|2,5000|2,50|2.1.03.005||"}));
+    EXPECT_TRUE(Linhas("0500").empty());
+    ASSERT_EQ(dm.cdsErros.erros().size(), 1u);
+    EXPECT_EQ(dm.cdsErros.erros().begin()->reg, "0500");
+    EXPECT_EQ(dm.cdsErros.erros().begin()->mens,
+              "Conta contábil \"2.1.03.005\" não está no plano de contas (CONTACONTABIL); o documento P100 10000001 a "
+              "usa sem registro 0500.");
 }
 
 TEST_F(BlocosMP, BlocoPSemItensSoMoldurasESem0145) {

@@ -1,5 +1,6 @@
 #pragma once
-// Three establishments and a data module on a fresh database, a run prepared
+// Three establishments, the account of the contribution on gross revenue
+// and a data module on a fresh database, a run prepared
 // for March 2024, and the run's lines read back in file order.
 #include <gtest/gtest.h>
 
@@ -30,6 +31,13 @@ protected:
                      {"UF_FI", std::string("SP")},
                      {"CODMUNICIPIO_FI", std::string("3550308")},
                      {"FANTASIA_FI", "Filial " + std::to_string(cod)}});
+        Inserir(con, "CONTACONTABIL",
+                {{"COD_CC", std::string("2130005")},
+                 {"DESC_CC", std::string("CONTRIBUICAO PREVIDENCIARIA SOBRE A RECEITA")},
+                 {"AS_CC", std::string("A")},
+                 {"CODCONTAB_SPED_CC", std::string("2.1.03.005")},
+                 {"COD_NATUREZA_CC", std::string("02")},
+                 {"NIVEL_CC", std::int64_t{4}}});
         dm_ = DataModuleMarco(banco_);
         TParametros& p = dm_->cdsParams;
         AoAlterarFilial(p, dm_->cdsFil);
@@ -39,7 +47,7 @@ protected:
         p.COD_RECEITA_M205 = "691201";
         p.COD_RECEITA_M605 = "585601";
         p.COD_RECEITA_DCTF = "298504";
-        p.CODCONT_PREV = "3.1.01";
+        p.CODCONT_PREV = "2130005";  // 2.1.03.005 in the file
     }
 
     // A new run (the previous one ends first); its Block M accumulators are

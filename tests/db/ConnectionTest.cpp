@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "TestDatabase.h"
 #include "db/Session.h"
@@ -40,6 +42,40 @@ TEST_F(ConnectionTest, UnreachableServerNamesTheLocation) {
     EXPECT_EQ(e.location(), location);
     EXPECT_THAT(e.what(), HasSubstr("\"" + location + "\""));
     EXPECT_THAT(e.what(), HasSubstr("network request"));
+}
+
+// A statement that runs for minutes: a count over three copies of a system
+// table joined with no condition (some hundreds of rows each).
+constexpr const char* kConsultaLonga =
+    "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$relation_fields d";
+
+// Another thread stops a long statement at once; the connection then works,
+// a stop asked for while nothing runs is forgotten by clearCancel, and the
+// statements that follow run.
+TEST_F(ConnectionTest, CancelStopsTheRunningStatementAndClearCancelLetsTheNextRun) {
+    Transaction tx = con().begin(true);
+    Statement longa(con(), kConsultaLonga);
+    const auto inicio = std::chrono::steady_clock::now();
+    std::thread parar([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        con().cancel();
+    });
+    EXPECT_THROW(
+        {
+            Cursor c = longa.open(tx);
+            c.next();
+        },
+        DbError);
+    parar.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+
+    con().cancel();  // nothing runs now
+    con().clearCancel();
+    // Long enough for the engine to look for a stop many times.
+    Statement curta(con(), "select count(*) from rdb$fields a, rdb$fields b");
+    Cursor c = curta.open(tx);
+    ASSERT_TRUE(c.next());
+    EXPECT_GT(c.getInt(0), 1000);
 }
 
 TEST(Location, ServerOrFile) {

@@ -2,7 +2,7 @@
 // A small company for the freight, utility and telecom documents: two
 // establishments (and a third that shares the first one's CNPJ), a carrier,
 // an electricity company and a telephone company, the document types of
-// their models, the PIS/COFINS situations and two CFOP accounts. A test
+// their models, the PIS/COFINS situations and three CFOP accounts. A test
 // builds its documents as the entry walk reads them and hands them to the
 // builders; the run's lines are read back in file order.
 #include <gtest/gtest.h>
@@ -93,7 +93,7 @@ inline void CriarEmpresaDocumentos(BancoTeste& banco) {
     };
     cfop("1353", "3101");
     cfop("1253", "3102");
-    cfop("1303", nullptr);
+    cfop("1303", "3103");
     auto conta = [&](const char* cod, const char* desc) {
         Inserir(con, "CONTACONTABIL",
                 {{"COD_CC", std::string(cod)},
@@ -104,6 +104,7 @@ inline void CriarEmpresaDocumentos(BancoTeste& banco) {
     };
     conta("3101", "Fretes sobre compras");
     conta("3102", "Energia elétrica");
+    conta("3103", "Telefone e internet");
     conta("4100", "Centro de custo expedição");
 }
 
@@ -119,8 +120,8 @@ inline TNotaEntrada Frete(int doc = 101) {
     ne.ENTRADA_NE = FazerDataHora(FazerDia(2024, 3, 5));
     ne.TPDOC_NE = "CTE";
     ne.SERFISC_NE = "1";
-    ne.DOCTO_FISCAL_NE = "4321";
-    ne.CHAVE_NFE_NE = "35240322333444000155570010000012341000012345";
+    ne.DOCTO_FISCAL_NE = "1234";
+    ne.CHAVE_NFE_NE = "35240322333444000155570010000012341000012346";
     ne.NATOPER_NE = "1353";
     ne.VALOR_NE = V("1000,00");
     ne.VRDESCTO_NE = V("0");

@@ -2,6 +2,8 @@
 // number, the series, the note and the accounts.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "DocumentosTeste.h"
@@ -17,7 +19,7 @@ TEST_F(DocumentosTeste, FreteEscreveD010D100D101D105ECredito) {
     Transporte(Frete());
     EXPECT_THAT(Linhas({"D010", "D100", "D101", "D105"}),
                 ElementsAre("|D010|11222333000181|",
-                            "|D100|0|1|F000501|57|00|1||000001234|35240322333444000155570010000012341000012345|"
+                            "|D100|0|1|F000501|57|00|1||000001234|35240322333444000155570010000012341000012346|"
                             "04032024|05032024|0||1000,00|0,00|1|1000,00|1000,00|120,00|0,00|||",
                             "|D101|9|1000,00|50|03|1000,00|1,65|16,50|3101|",
                             "|D105|9|1000,00|50|03|1000,00|7,60|76,00|3101|"));
@@ -239,6 +241,26 @@ TEST_F(DocumentosTeste, SerieComTresDigitosSoParaOsModelosQueATem) {
     }
 }
 
+// A negative amount or rate of a freight document is an error entry under its
+// register, naming the document and the field; the document is written.
+TEST_F(DocumentosTeste, ValoresEAliquotasNegativosSaoErrosQueNomeiamODocumento) {
+    NovaGeracao();
+    TNotaEntrada ne = Frete(321);
+    ne.VALOR_NE = V("-1000");
+    ne.ALIQ_PIS_NE = V("-1,65");
+    Transporte(ne);
+    EXPECT_EQ(Linhas({"D100"}).size(), 1u);
+    EXPECT_THAT(Erros("D100"),
+                ElementsAre("NF entrada num. 321 série 1 fornecedor 501 filial 1: D100 VL_DOC negativo (-1000,00).",
+                            "NF entrada num. 321 série 1 fornecedor 501 filial 1: D100 VL_SERV negativo (-1000,00)."));
+    const auto d101 = Erros("D101");
+    for (const char* esperado :
+         {"NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 ALIQ_PIS negativo (-1,65).",
+          "NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 VL_BC_PIS negativo (-1000,00).",
+          "NF entrada num. 321 série 1 fornecedor 501 filial 1: D101 VL_ITEM negativo (-1000,00)."})
+        EXPECT_NE(std::find(d101.begin(), d101.end(), esperado), d101.end()) << esperado;
+}
+
 TEST_F(DocumentosTeste, FornecedorAusenteAindaEscreveD100ComAsDuasMensagens) {
     NovaGeracao();
     TNotaEntrada ne = Frete(321);
@@ -286,10 +308,54 @@ TEST_F(DocumentosTeste, ContaDoD100VemDoCentroDeCustoSalvoQuandoORegistroRecusa)
 TEST_F(DocumentosTeste, CfopSemContaDeixaODetalheSemConta) {
     NovaGeracao();
     TNotaEntrada ne = Frete();
-    ne.NATOPER_NE = "1303";
+    ne.NATOPER_NE = "1949";  // not in the CFOP table
     Transporte(ne);
     EXPECT_EQ(Campos(Linha("D101"))[8], "");
     EXPECT_EQ(Campos(Linha("D105"))[8], "");
+}
+
+struct CasoChaveCte {
+    const char* nome;
+    const char* tipo;
+    const char* chave;
+    const char* numeroFiscal;
+    const char* mensagem;  // empty: nothing reported
+};
+
+// A CT-e whose key contradicts the document is reported under D100, naming
+// the document; the file keeps the key as the ERP has it.
+TEST_F(DocumentosTeste, ChaveDoCteQueContradizODocumentoERelatada) {
+    const std::string doc = "CT-e num. 101, série 1, fornecedor 501, filial 1: a chave de acesso \"";
+    const CasoChaveCte casos[] = {
+        {"confere", "CTE", "35240322333444000155570010000012341000012346", "1234", ""},
+        {"sem_numero_fiscal_compara_o_interno", "CTE", "35240322333444000155570010000012341000012346", "",
+         "número 000001234 na chave, 101 no documento"},
+        {"outro_emitente", "CTE", "35240399888777000166570010000012341000012340", "1234",
+         "CNPJ do emitente 99888777000166 na chave, 22333444000155 no documento"},
+        {"outra_serie", "CTE", "35240322333444000155570020000012341000012342", "1234",
+         "série 002 na chave, 1 no documento"},
+        {"digito", "CTE", "35240322333444000155570010000012341000012345", "1234",
+         "o dígito verificador 5 não confere (o correto é 6)"},
+        {"curta", "CTE", "3524032233344400015557001000001234100001234", "1234", "a chave não tem 44 dígitos"},
+        // Only the CT-e (model 57) has its key checked.
+        {"outro_modelo", "CTRC", "35240322333444000155570010000012341000012345", "1234", ""},
+    };
+    for (const auto& c : casos) {
+        NovaGeracao();
+        TNotaEntrada ne = Frete();
+        ne.TPDOC_NE = c.tipo;
+        ne.CHAVE_NFE_NE = c.chave;
+        ne.DOCTO_FISCAL_NE = c.numeroFiscal;
+        Transporte(ne);
+        EXPECT_EQ(Campos(Linha("D100"))[9], c.chave) << c.nome;
+        const auto erros = Erros("D100");
+        if (*c.mensagem == '\0') {
+            EXPECT_TRUE(erros.empty()) << c.nome << ": " << (erros.empty() ? "" : erros[0]);
+        } else {
+            EXPECT_THAT(erros, ElementsAre(doc + c.chave + "\" não confere com o documento: " + c.mensagem + "."))
+                << c.nome;
+        }
+    }
 }
 
 TEST_F(DocumentosTeste, TextoComplementarDe600CaracteresDaUm0450ComAPrimeiraParte) {

@@ -16,7 +16,7 @@ TEST_F(DocumentosTeste, ContaDeEnergiaEscreveC010C500C501C505ECredito) {
         Linhas({"C010", "C500", "C501", "C505"}),
         ElementsAre("|C010|11222333000181|2|",
                     "|C500|F000502|06|00|U||7001|04032024|05032024|2500,00|450,00||41,25|190,00||",
-                    "|C501|50|2500,00|04|2500,00|1,65|41,25|3102|", "|C505|50|2500,00|04|2500,00|7,60|190,00||"));
+                    "|C501|50|2500,00|04|2500,00|1,65|41,25|3102|", "|C505|50|2500,00|04|2500,00|7,60|190,00|3102|"));
     ASSERT_EQ(Acum().cdsRegM100.size(), 1u);
     EXPECT_EQ(Acum().cdsRegM100.begin()->second.VL_BC, V("2500"));
     ASSERT_EQ(Acum().cdsRegM105.size(), 1u);
@@ -38,7 +38,7 @@ TEST_F(DocumentosTeste, ContaDeEnergiaNaJanelaDeExclusaoDoIcms) {
     EXPECT_THAT(
         Linhas({"C500", "C501", "C505"}),
         ElementsAre("|C500|F000502|06|00|U||7001|04032024|05032024|2500,00|450,00||33,83|155,80||",
-                    "|C501|50|2500,00|04|2050,00|1,65|33,83|3102|", "|C505|50|2500,00|04|2050,00|7,60|155,80||"));
+                    "|C501|50|2500,00|04|2050,00|1,65|33,83|3102|", "|C505|50|2500,00|04|2050,00|7,60|155,80|3102|"));
     EXPECT_EQ(Erros("C501"), std::vector<std::string>{"PIS do documento NE=1-7001-1: valor no ERP 41,25, calculado "
                                                       "33,83 (base 2050,00 x 1,65 %)."});
     EXPECT_EQ(Erros("C505"), std::vector<std::string>{"COFINS do documento NE=1-7001-1: valor no ERP 190,00, "
@@ -68,7 +68,7 @@ TEST_F(DocumentosTeste, ContaTelefonicaEscreveD010D500D501D505SemCredito) {
                 ElementsAre("|D010|11222333000181|",
                             "|D500|0|1|F000503|22|00|A||8801|04032024|05032024|300,00|0,00|300,00|12,50||5,00|300,00|"
                             "75,00||||",
-                            "|D501|50|300,00|13|300,00|1,65|4,95||", "|D505|50|300,00|13|300,00|7,60|22,80||"));
+                            "|D501|50|300,00|13|300,00|1,65|4,95|3103|", "|D505|50|300,00|13|300,00|7,60|22,80|3103|"));
     EXPECT_EQ(Linhas({"0140"}).size(), 1u);
     // Same data as a utility bill, but no credit.
     EXPECT_TRUE(Acum().cdsRegM100.empty());
@@ -102,15 +102,20 @@ TEST_F(DocumentosTeste, ContaTelefonicaSoEntraQuandoUmaDasSituacoesDaCredito) {
     }
 }
 
-TEST_F(DocumentosTeste, SoOC501TemConta) {
+// Both details of a bill carry the account of its operation (the CFOP's),
+// described once in 0500.
+TEST_F(DocumentosTeste, DetalhesDasContasTemAContaDaOperacao) {
     NovaGeracao();
     Utilidade(Energia());
     Telecom(Telefone());
-    EXPECT_EQ(Campos(Linha("C501")).back(), "3102");
-    EXPECT_EQ(Campos(Linha("C505")).back(), "");
-    EXPECT_EQ(Campos(Linha("D501")).back(), "");
-    EXPECT_EQ(Campos(Linha("D505")).back(), "");
-    EXPECT_THAT(Linhas({"0500"}), ElementsAre(::testing::StartsWith("|0500|01032024|04|A|4|3102|Energia elétrica|")));
+    Utilidade(Energia(7002));
+    std::vector<std::string> contas;
+    for (const auto& l : Linhas({"C501", "C505", "D501", "D505"}))
+        contas.push_back(l.substr(1, 4) + " " + Campos(l).back());
+    EXPECT_THAT(contas, ElementsAre("C501 3102", "C505 3102", "C501 3102", "C505 3102", "D501 3103", "D505 3103"));
+    EXPECT_THAT(Linhas({"0500"}),
+                ElementsAre(::testing::StartsWith("|0500|01032024|04|A|4|3102|Energia elétrica|"),
+                            ::testing::StartsWith("|0500|01032024|04|A|4|3103|Telefone e internet|")));
 }
 
 TEST_F(DocumentosTeste, SoContasDeUtilidadeCriamC010EOC500FicaSobEle) {

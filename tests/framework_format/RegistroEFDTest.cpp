@@ -66,6 +66,24 @@ TEST(MontarLinha, ValorSemBytesProblematicosPassaByteAByte) {
     EXPECT_EQ(MontarLinha(Registro({{"REG", "0200"}, {"DESCR_ITEM", valor}})), "|0200|" + valor + "|");
 }
 
+// The value as its field holds it is what MontarLinha writes, value by value;
+// what groups or compares written values uses it.
+TEST(ValorEscrito, OQueALinhaEscreveNoCampo) {
+    const std::string valores[] = {"DUP2",   " DUP2", "DUP2\t", "DUP|1", "DUP/1", std::string("a\0b", 3),
+                                   " \xA0 ", "\r\n",  ""};
+    for (const auto& v : valores)
+        EXPECT_EQ("|" + ValorEscrito(v) + "|", MontarLinha(Registro({{"X", v}}))) << ValorVisivel(v);
+    EXPECT_EQ(ValorEscrito(" DUP2"), "DUP2");
+    EXPECT_EQ(ValorEscrito("DUP2\t"), "DUP2");
+    EXPECT_EQ(ValorEscrito("DUP|1"), "DUP/1");
+}
+
+TEST(ValorVisivel, BytesQueNaoSeVeemComoEscapes) {
+    EXPECT_EQ(ValorVisivel("DUP2\t"), "DUP2\\x09");
+    EXPECT_EQ(ValorVisivel(std::string("a\0b\x7F\x81", 5)), "a\\x00b\\x7F\\x81");
+    EXPECT_EQ(ValorVisivel(" a|\xE7"), " a|\xE7");  // blanks, pipes and accents as they are
+}
+
 TEST(AtribuirValor, SegundaAtribuicaoMantemPosicaoENomeSemCaixa) {
     TRegistroEFD reg = Registro({{"REG", "C100"}, {"COD_PART", "C1"}, {"NUM_DOC", "10"}});
     AtribuirValor(reg, "cod_part", "C2");

@@ -194,5 +194,32 @@ TEST(RelatorioErros, ProblemasDeLeiauteSobSeuTitulo) {
     EXPECT_EQ(paginas[1].linha(5), "Problemas de leiaute no arquivo gravado");
 }
 
+// Warnings under their own heading after the problems; the report ends with
+// a count per kind, the most frequent first.
+TEST(RelatorioErros, AvisosEContagemPorTipo) {
+    TListaErros lista;
+    lista.AdicionarProblemaLeiaute("C170", "linha 17, campo 30 VL_PIS: a", "C170.VL_PIS");
+    lista.AdicionarAvisoLeiaute("C170", "linha 17, campo 25 CST_PIS: b", "C170.CST_SENTIDO");
+    lista.AdicionarAvisoLeiaute("C170", "linha 19, campo 25 CST_PIS: c", "C170.CST_SENTIDO");
+    EXPECT_TRUE(lista.TemProblemas());
+    const auto paginas = Montar(lista);
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_EQ(paginas[0].linha(5), "Problemas de leiaute no arquivo gravado");
+    EXPECT_EQ(paginas[0].linha(7), "Reg.: C170-linha 17, campo 30 VL_PIS: a");
+    EXPECT_EQ(paginas[0].linha(9), "Avisos");
+    EXPECT_EQ(paginas[0].linha(10), "------");
+    EXPECT_EQ(paginas[0].linha(11), "Reg.: C170-linha 17, campo 25 CST_PIS: b");
+    EXPECT_EQ(paginas[0].linha(12), "Reg.: C170-linha 19, campo 25 CST_PIS: c");
+    EXPECT_EQ(paginas[0].linha(14), "Problemas de leiaute por tipo");
+    EXPECT_EQ(paginas[0].linha(16), "C170.CST_SENTIDO: 2");
+    EXPECT_EQ(paginas[0].linha(17), "C170.VL_PIS: 1");
+
+    // Warnings alone: something to report, no problem.
+    TListaErros soAvisos;
+    soAvisos.AdicionarAvisoLeiaute("M100", "linha 28: d", "M100.ALIQ_TIPO");
+    EXPECT_FALSE(soAvisos.empty());
+    EXPECT_FALSE(soAvisos.TemProblemas());
+}
+
 }  // namespace
 }  // namespace sped

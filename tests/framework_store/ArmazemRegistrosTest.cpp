@@ -210,37 +210,78 @@ TEST_P(Duplicados, KeepsOneLinePerCodeAndFullKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Duplicados,
-    ::testing::Values(CasoDuplicado{"ParticipantTwiceSameEstablishment",
-                                    {{2, "0150", "COD_PART", "C000123"}, {2, "0150", "COD_PART", "C000123"}},
-                                    {{"0150", 1}},
-                                    {"C000123_F2"}},
-                      CasoDuplicado{"ParticipantUnderTwoEstablishments",
-                                    {{2, "0150", "COD_PART", "C000123"}, {3, "0150", "COD_PART", "C000123"}},
-                                    {{"0150", 2}},
-                                    {"C000123_F3", "C000123_F2"}},
-                      CasoDuplicado{"NatureKeptOncePerRun",
-                                    {{1, "0400", "COD_NAT", "000001"}, {2, "0400", "COD_NAT", "000001"}},
-                                    {{"0400", 1}},
-                                    {"000001"}},
-                      CasoDuplicado{"SameKeyOtherCode",
-                                    {{1, "0400", "COD_NAT", "000001"}, {1, "0450", "COD_INF", "000001"}},
-                                    {{"0400", 1}, {"0450", 1}},
-                                    {"000001", "000001_F1"}},
-                      CasoDuplicado{"KeysDifferingAfterTwentyCharacters",
-                                    {{1, "0500", "COD_CTA", "1.01.01.01.01.01.0001"},
-                                     {1, "0500", "COD_CTA", "1.01.01.01.01.01.0002"},
-                                     {1, "0500", "COD_CTA", "1.01.01.01.01.01.0001"}},
-                                    {{"0500", 2}},
-                                    {"1.01.01.01.01.01.000", "1.01.01.01.01.01.000"}},
-                      CasoDuplicado{"EmptyKeyNeverMerged",
-                                    {{1, "0150", "COD_PART", ""}, {1, "0150", "COD_PART", ""}},
-                                    {{"0150", 2}},
-                                    {"", ""}},
-                      CasoDuplicado{"CodesWithoutKeyNeverMerged",
-                                    {{1, "0205", "COD_ITEM", "A"}, {1, "0205", "COD_ITEM", "A"}},
-                                    {{"0205", 2}},
-                                    {"", ""}}),
+    ::testing::Values(
+        CasoDuplicado{"ParticipantTwiceSameEstablishment",
+                      {{2, "0150", "COD_PART", "C000123"}, {2, "0150", "COD_PART", "C000123"}},
+                      {{"0150", 1}},
+                      {"C000123_F2"}},
+        CasoDuplicado{"ParticipantUnderTwoEstablishments",
+                      {{2, "0150", "COD_PART", "C000123"}, {3, "0150", "COD_PART", "C000123"}},
+                      {{"0150", 2}},
+                      {"C000123_F3", "C000123_F2"}},
+        CasoDuplicado{"NatureTwiceSameEstablishment",
+                      {{2, "0400", "COD_NAT", "000001"}, {2, "0400", "COD_NAT", "000001"}},
+                      {{"0400", 1}},
+                      {"000001_F2"}},
+        CasoDuplicado{"NatureUnderTwoEstablishments",
+                      {{2, "0400", "COD_NAT", "000001"}, {3, "0400", "COD_NAT", "000001"}},
+                      {{"0400", 2}},
+                      {"000001_F3", "000001_F2"}},
+        CasoDuplicado{"AccountKeptOncePerFile",
+                      {{2, "0500", "COD_CTA", "3.1.01"}, {3, "0500", "COD_CTA", "3.1.01"}},
+                      {{"0500", 1}},
+                      {"3.1.01"}},
+        CasoDuplicado{"SameKeyOtherCode",
+                      {{1, "0400", "COD_NAT", "000001"}, {1, "0450", "COD_INF", "000001"}},
+                      {{"0400", 1}, {"0450", 1}},
+                      {"000001_F1", "000001_F1"}},
+        CasoDuplicado{"KeysDifferingAfterTwentyCharacters",
+                      {{1, "0500", "COD_CTA", "1.01.01.01.01.01.0001"},
+                       {1, "0500", "COD_CTA", "1.01.01.01.01.01.0002"},
+                       {1, "0500", "COD_CTA", "1.01.01.01.01.01.0001"}},
+                      {{"0500", 2}},
+                      {"1.01.01.01.01.01.000", "1.01.01.01.01.01.000"}},
+        CasoDuplicado{
+            "EmptyKeyNeverMerged", {{1, "0150", "COD_PART", ""}, {1, "0150", "COD_PART", ""}}, {{"0150", 2}}, {"", ""}},
+        CasoDuplicado{"CodesWithoutKeyNeverMerged",
+                      {{1, "0205", "COD_ITEM", "A"}, {1, "0205", "COD_ITEM", "A"}},
+                      {{"0205", 2}},
+                      {"", ""}},
+        // Grouped on the value as the line writes it.
+        CasoDuplicado{
+            "ItemCodesWrittenTheSame",
+            {{1, "0200", "COD_ITEM", "DUP2"}, {1, "0200", "COD_ITEM", " DUP2"}, {1, "0200", "COD_ITEM", "DUP2\t"}},
+            {{"0200", 1}},
+            {"DUP2_F1"}},
+        CasoDuplicado{"PipeWrittenAsSlash",
+                      {{1, "0500", "COD_CTA", "DUP|1"}, {1, "0500", "COD_CTA", "DUP/1"}},
+                      {{"0500", 1}},
+                      {"DUP/1"}},
+        CasoDuplicado{"UnitsWrittenTheSame",
+                      {{2, "0190", "UNID", "UN "}, {2, "0190", "UNID", "UN"}, {3, "0190", "UNID", "UN"}},
+                      {{"0190", 2}},
+                      {"UN_F3", "UN_F2"}}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// A copy dropped because its key field is written like the first copy's,
+// though given otherwise, is reported with both values as given; a plain
+// repeat is not.
+TEST_F(ArmazemTeste, CollisionHookNamesBothValuesAsGiven) {
+    std::vector<std::string> colisoes;
+    armazem_.DefinirGanchoColisao([&](std::string_view cod, std::string_view campo, std::string_view escrito,
+                                      std::string_view primeiro, std::string_view outro) {
+        colisoes.push_back(fmt::format("{} {} [{}] [{}] [{}]", cod, campo, escrito, primeiro, outro));
+    });
+    Gravar(1, "0200", {{"COD_ITEM", " DUP2"}});
+    Gravar(1, "0200", {{"COD_ITEM", " DUP2"}});  // the same as given: nothing to say
+    Gravar(1, "0200", {{"COD_ITEM", "DUP2"}});
+    Gravar(1, "0200", {{"COD_ITEM", "DUP2\t"}});
+    Gravar(2, "0200", {{"COD_ITEM", "DUP2"}});  // another establishment: its own 0200
+    Gravar(1, "0150", {{"COD_PART", "C1"}});
+    Gravar(1, "0150", {{"COD_PART", "C1   "}});  // a CHAR column's padding: the same value
+    EXPECT_THAT(colisoes, ElementsAre("0200 COD_ITEM [DUP2] [ DUP2] [DUP2]", "0200 COD_ITEM [DUP2] [ DUP2] [DUP2\t]"));
+    EXPECT_THAT(Aplicar(), ElementsAre("|0150|C1|", "|0200|DUP2|", "|0200|DUP2|"));
+}
 
 TEST_F(ArmazemTeste, C170HookSeesEveryStoredC170InAddedOrder) {
     std::vector<std::string> vistos;

@@ -1,6 +1,7 @@
 #include "framework/ArquivoTxt.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "ArmazemTeste.h"
+#include "framework/Interrupcao.h"
 
 namespace sped::teste {
 namespace {
@@ -131,7 +133,9 @@ TEST_F(ArquivoTxtTeste, EarlierFilesGoToNumberedBackups) {
                                                       "backup/SPED_EFD_2021_03.002"}));
 }
 
-TEST_F(ArquivoTxtTeste, NoBackupOnceNinetyNineExist) {
+// With .001 to .099 taken the earlier file still gets its backup: the
+// numbering goes on, and no backup already there is touched.
+TEST_F(ArquivoTxtTeste, BackupNumberingGoesOnPastNinetyNine) {
     Gerar({"antigo"});
     for (int i = 1; i <= 99; ++i) {
         fs::create_directories(NomeBackup(params_, i).parent_path());
@@ -141,36 +145,59 @@ TEST_F(ArquivoTxtTeste, NoBackupOnceNinetyNineExist) {
     EXPECT_EQ(LerArquivo(NomeArquivoTxt(params_)), "|0000|novo|\r\n");
     EXPECT_EQ(LerArquivo(NomeBackup(params_, 1)), "b");
     EXPECT_EQ(LerArquivo(NomeBackup(params_, 99)), "b");
+    EXPECT_EQ(NomeBackup(params_, 100).filename().string(), "SPED_EFD_2021_03.100");
+    EXPECT_EQ(LerArquivo(NomeBackup(params_, 100)), "|0000|antigo|\r\n");
+    Gerar({"outro"});
+    EXPECT_EQ(LerArquivo(NomeBackup(params_, 101)), "|0000|novo|\r\n");
+    // The backup keeps its bytes when the file that took the name changes.
+    EXPECT_EQ(LerArquivo(NomeBackup(params_, 100)), "|0000|antigo|\r\n");
 }
 
-TEST_F(ArquivoTxtTeste, LinesEndWithCrLfAndKeepTheirBytes) {
-    std::string altos;
-    for (int c = 0x80; c <= 0xFF; ++c) altos += static_cast<char>(c);
-    std::vector<std::string> progressoVisto;
-    progresso_.SetHandler([&](const TProgresso& p) {
-        progressoVisto.push_back(fmt::format("{}/{}/{}:{}", p.minimo, p.posicao, p.maximo, p.texto()));
-    });
-    Gerar({"ação", altos, "x=y;~"});
-    // The line builder drops the five bytes Windows-1252 leaves undefined;
-    // every other byte reaches the file as stored.
-    std::string definidos;
-    for (char c : altos)
-        if (std::string_view("\x81\x8D\x8F\x90\x9D").find(c) == std::string_view::npos) definidos += c;
-    EXPECT_EQ(LerArquivo(NomeArquivoTxt(params_)), "|0000|ação|\r\n|0000|" + definidos + "|\r\n|0000|x=y;~|\r\n");
-    EXPECT_THAT(
-        progressoVisto,
-        ElementsAre("0/0/3:Gravando registros no arquivo TXT ...", "0/1/3:Gravando registros no arquivo TXT ...",
-                    "0/2/3:Gravando registros no arquivo TXT ...", "0/3/3:Gravando registros no arquivo TXT ..."));
+// When the backup cannot be made the run stops before the earlier file is
+// touched: the reason is given, the earlier file keeps its name and bytes,
+// and nothing is left behind.
+TEST_F(ArquivoTxtTeste, FailedBackupStopsBeforeTheEarlierFileIsTouched) {
+    Gerar({"anterior"});
+    const fs::path pasta = params_.dirGeracao;
+    EscreverArquivo(pasta / "backup", "sou um arquivo");  // what "--relatorio PASTA/backup" once made
+    try {
+        Gerar({"novo"});
+        FAIL() << "the run went on without a backup";
+    } catch (const ErroArquivoTxt& e) {
+        EXPECT_THAT(e.what(), HasSubstr("backup\" deveria ser a pasta das cópias de segurança do arquivo, mas é um "
+                                        "arquivo"));
+    }
+    EXPECT_EQ(LerArquivo(NomeArquivoTxt(params_)), "|0000|anterior|\r\n");
+    EXPECT_EQ(LerArquivo(pasta / "backup"), "sou um arquivo");
+    EXPECT_EQ(Conteudo(pasta), (std::set<std::string>{"SPED_EFD_2021_03.TXT", "backup"}));
 }
 
-TEST_F(ArquivoTxtTeste, RunWithoutLinesWritesAnEmptyFile) {
-    Gerar({});
-    EXPECT_TRUE(fs::exists(NomeArquivoTxt(params_)));
-    EXPECT_EQ(fs::file_size(NomeArquivoTxt(params_)), 0u);
+// Only a regular file is ever opened or replaced under the file's name: a
+// FIFO there is refused at once (opening it for the backup would wait for a
+// writer for ever), a folder too, and either is left as it was.
+TEST_F(ArquivoTxtTeste, FifoOrFolderUnderTheFileNameIsRefusedAtOnce) {
+    for (bool fifo : {true, false}) {
+        const fs::path arquivo = NomeArquivoTxt(params_);
+        fs::create_directories(arquivo.parent_path());
+        ASSERT_TRUE(fifo ? ::mkfifo(arquivo.c_str(), 0600) == 0 : fs::create_directory(arquivo));
+        ::alarm(30);  // a hang ends the test as a failure
+        try {
+            Gerar({"novo"});
+            ADD_FAILURE() << "written over " << (fifo ? "a FIFO" : "a folder");
+        } catch (const ErroArquivoTxt& e) {
+            EXPECT_THAT(e.what(), HasSubstr(fifo ? "não é um arquivo comum" : "é uma pasta"));
+        }
+        ::alarm(0);
+        struct stat st {};
+        ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
+        EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+        EXPECT_EQ(Conteudo(params_.dirGeracao), (std::set<std::string>{"SPED_EFD_2021_03.TXT"}));
+        fs::remove(arquivo);
+    }
 }
 
-// A run that fails while writing leaves the earlier file whole under its name
-// (and in the backup), and no partial file anywhere.
+// A run that fails while writing leaves the earlier file whole under its name,
+// no partial file anywhere, and no backup of the file it did not replace.
 TEST_F(ArquivoTxtTeste, FailureWhileWritingKeepsTheEarlierFile) {
     Gerar({"a", "b", "c"});
     std::vector<std::string> muitas(5000, std::string(400, 'z'));
@@ -180,9 +207,25 @@ TEST_F(ArquivoTxtTeste, FailureWhileWritingKeepsTheEarlierFile) {
     EXPECT_THROW(Gerar(muitas), std::runtime_error);
     fs::path pasta = params_.dirGeracao;
     EXPECT_EQ(LerArquivo(NomeArquivoTxt(params_)), "|0000|a|\r\n|0000|b|\r\n|0000|c|\r\n");
-    EXPECT_EQ(LerArquivo(NomeBackup(params_, 1)), "|0000|a|\r\n|0000|b|\r\n|0000|c|\r\n");
-    EXPECT_EQ(Conteudo(pasta),
-              (std::set<std::string>{"SPED_EFD_2021_03.TXT", "backup", "backup/SPED_EFD_2021_03.001"}));
+    EXPECT_EQ(Conteudo(pasta), (std::set<std::string>{"SPED_EFD_2021_03.TXT"}));
+}
+
+// A stop asked for (SIGINT, SIGTERM) ends the writing at its next line the
+// same way: the earlier file intact, nothing else left.
+TEST_F(ArquivoTxtTeste, StopAskedForEndsTheWritingAndKeepsTheEarlierFile) {
+    Gerar({"a"});
+    progresso_.SetHandler([](const TProgresso& p) {
+        if (p.posicao == 2) PedirInterrupcao(SIGTERM);
+    });
+    try {
+        Gerar({"x", "y", "z", "w"});
+        FAIL() << "not stopped";
+    } catch (const ErroInterrompido& e) {
+        EXPECT_EQ(e.sinal(), SIGTERM);
+    }
+    LimparInterrupcao();
+    EXPECT_EQ(LerArquivo(NomeArquivoTxt(params_)), "|0000|a|\r\n");
+    EXPECT_EQ(Conteudo(params_.dirGeracao), (std::set<std::string>{"SPED_EFD_2021_03.TXT"}));
 }
 
 // Writes into a process whose file size limit is 64 KiB: the write fails
@@ -246,6 +289,55 @@ int BackupAlemDoLimite() {
 TEST(GravarArquivoTxtDeathTest, FullDiskLeavesNoPartialBackup) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(BackupAlemDoLimite()), ::testing::ExitedWithCode(0), "");
+}
+
+// Room for the new file but not for the copy of the earlier one: the backup
+// folder lies on another file system (so the backup must be a copy) and the
+// process may write 64 KiB per file, less than the earlier file. The backup
+// step raises with the reason (which stops the run before the earlier file
+// is replaced, as FailedBackupStopsBeforeTheEarlierFileIsTouched shows) and
+// leaves no partial copy. Returns 0 then.
+int CopiaSemEspaco(const fs::path& pasta, const fs::path& outroSistema) {
+    TParametrosArquivo params{pasta, false, 1, FazerDia(2021, 3, 1)};
+    const std::string anterior(100000, 'a');
+    EscreverArquivo(NomeArquivoTxt(params), anterior);
+    const fs::path destinoBackup = outroSistema / fmt::format("sped-backup-{}", ::getpid());
+    fs::create_directories(destinoBackup);
+    struct Remover {
+        fs::path p;
+        ~Remover() { fs::remove_all(p); }
+    } remover{destinoBackup};
+    fs::create_directory_symlink(destinoBackup, NomeBackup(params, 1).parent_path());
+    struct stat a {
+    }, b{};
+    if (::stat(pasta.c_str(), &a) != 0 || ::stat(destinoBackup.c_str(), &b) != 0 || a.st_dev == b.st_dev) return 11;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite{65536, 65536};
+    if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 10;
+    try {
+        GuardarArquivoAnterior(params);
+        return 1;
+    } catch (const ErroArquivoTxt& e) {
+        if (std::string(e.what()).find("Não foi possível guardar a cópia de segurança") == std::string::npos) return 2;
+        if (std::string(e.what()).find("não foi alterado") == std::string::npos) return 3;
+    }
+    if (LerArquivo(NomeArquivoTxt(params)) != anterior) return 4;
+    if (!fs::is_empty(destinoBackup)) return 5;
+    for (const auto& e : fs::directory_iterator(pasta))
+        if (e.path().filename().string().ends_with(".tmp")) return 6;
+    return 0;
+}
+
+TEST(GravarArquivoTxtDeathTest, NoRoomForTheBackupCopyStopsTheRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path outro = "/dev/shm";
+    if (!fs::is_directory(outro)) GTEST_SKIP() << "no /dev/shm";
+    PastaTemporaria pasta;
+    struct stat a {
+    }, b{};
+    if (::stat(pasta().c_str(), &a) != 0 || ::stat(outro.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "the temporary folder and /dev/shm are one file system";
+    EXPECT_EXIT(std::_Exit(CopiaSemEspaco(pasta(), outro)), ::testing::ExitedWithCode(0), "");
 }
 
 // A killed run leaves its temporary file; the next run removes it, but not

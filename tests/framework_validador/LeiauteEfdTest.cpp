@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "framework/RegrasConteudo.h"
 
 namespace sped {
 namespace {
@@ -17,7 +20,7 @@ TEST(LeiauteEfd, EmbutidoTemOsRegistrosEAsVersoes) {
     EXPECT_EQ(c170.pai, "C100");
     EXPECT_EQ(c170.nivel, 4);
     EXPECT_EQ(c170.campos.size(), 37u);
-    EXPECT_EQ(c170.campos[2].referencia, TReferencia::Item);
+    EXPECT_EQ(c170.campos[2].nome, "COD_ITEM");
     EXPECT_EQ(c170.campos[6].decimais, 2);
     ASSERT_FALSE(l.Versoes().empty());
     EXPECT_EQ(l.Versoes().back().codVer, 6);
@@ -38,15 +41,32 @@ TEST(LeiauteEfd, CamposPorVersao) {
 TEST(LeiauteEfd, FormasDosCampos) {
     const TLeiauteEfd& l = TLeiauteEfd::Padrao();
     const auto& r0150 = l.Registro(l.Indice("0150"));
-    EXPECT_EQ(r0150.campos[1].referencia, TReferencia::Nenhuma);  // it defines the code
     EXPECT_EQ(r0150.campos[4].forma, TFormaCampo::Cnpj);
     EXPECT_EQ(r0150.campos[5].forma, TFormaCampo::Cpf);
     const auto& c100 = l.Registro(l.Indice("C100"));
-    EXPECT_EQ(c100.campos[3].referencia, TReferencia::Participante);
     EXPECT_EQ(c100.campos[9].forma, TFormaCampo::Data);
-    EXPECT_EQ(c100.campos[9].periodo, TLimitePeriodo::AteOFim);
-    const auto& p100 = l.Registro(l.Indice("P100"));
-    EXPECT_EQ(p100.campos[1].periodo, TLimitePeriodo::Dentro);
+    EXPECT_EQ(c100.campos[16].forma, TFormaCampo::Texto);  // IND_FRT, a code
+    const auto& p200 = l.Registro(l.Indice("P200"));
+    EXPECT_EQ(p200.campos[1].forma, TFormaCampo::MesAno);
+}
+
+// What the layout's JSON lacks comes from the rules' data: which register
+// defines each code and where it is known, which dates may not pass the
+// period, which register opens an establishment's part.
+TEST(LeiauteEfd, CodigosEDatasDosDados) {
+    const TRegrasConteudo& r = TRegrasConteudo::Padrao();
+    ASSERT_NE(r.Codigo("COD_ITEM"), nullptr);
+    EXPECT_EQ(r.Codigo("COD_ITEM")->registro, "0200");
+    EXPECT_TRUE(r.Codigo("COD_PART")->porEstabelecimento);
+    EXPECT_EQ(r.Codigo("UNID_INV")->registro, "0190");
+    EXPECT_FALSE(r.Codigo("COD_CTA")->porEstabelecimento);
+    EXPECT_EQ(r.Codigo("VL_ITEM"), nullptr);
+    EXPECT_NE(std::find(r.datasAteOFim.begin(), r.datasAteOFim.end(), "DT_DOC"), r.datasAteOFim.end());
+    EXPECT_EQ(r.definicaoEstabelecimento, (std::pair<std::string, std::string>{"0140", "CNPJ"}));
+    // Every register and field the data names is one the layout has.
+    const TLeiauteEfd& l = TLeiauteEfd::Padrao();
+    for (const auto& c : r.codigos) EXPECT_GE(l.Indice(c.registro), 0) << c.registro;
+    for (const auto& [reg, campo] : r.aberturasEstabelecimento) EXPECT_GE(l.Indice(reg), 0) << reg;
 }
 
 TEST(LeiauteEfd, TextoQueNaoEUmLeiaute) {

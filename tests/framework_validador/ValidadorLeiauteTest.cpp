@@ -1,113 +1,29 @@
 #include "framework/ValidadorLeiaute.h"
 
+#include "ArquivoEfdLimpo.h"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace sped {
 namespace {
 
-// A small complete file for March 2024: one establishment, one invoice with
-// one item, credits and contributions in Block M, every count right.
-std::vector<std::string> ArquivoLimpo() {
-    return {
-        "|0000|006|0|||01032024|31032024|EMPRESA TESTE LTDA|11222333000181|SP|3550308||00|0|",
-        "|0001|0|",
-        "|0100|FULANO CONTADOR|12345678909|1SP123456|||RUA A|10||CENTRO|1133334444||contador@x.com|3550308|",
-        "|0110|1|1|1||",
-        "|0140|1|EMPRESA TESTE LTDA|11222333000181|SP|123456789|3550308|||",
-        "|0150|F1|FORNECEDOR UM|01058|44555666000181|||3550308||RUA B|20|||",  // line 6
-        "|0190|UN|UNIDADE|",
-        "|0200|P1|PRODUTO UM|||UN|00|12345678|||||",
-        "|0400|N1|COMPRA|",
-        "|0500|01012024|01|A|5|1.01.01|CAIXA|||",  // line 10
-        "|0990|11|",
-        "|A001|1|",
-        "|A990|2|",
-        "|C001|0|",
-        "|C010|11222333000181|2|",  // line 15
-        "|C100|0|1|F1|55|00|1|123||05032024|05032024|1000,00|0|0|0|1000,00|9|0|0|0|0|0|0|0|0|16,50|76,00|0|0|",
-        "|C170|1|P1||10|UN|1000,00|0|0|000|1102|N1|0|0|0|0|0|0|0|49||0|0|0|50|1000,00|1,6500|||16,50|50|1000,00|"
-        "7,6000|||76,00|1.01.01|",
-        "|C990|5|",
-        "|D001|1|",
-        "|D990|2|",  // line 20
-        "|F001|1|",
-        "|F990|2|",
-        "|I001|1|",
-        "|I990|2|",
-        "|M001|0|",  // line 25
-        "|M100|101|0|1000,00|1,6500|||16,50|0|0|0|16,50|0|16,50|0|",
-        "|M200|33,00|16,50|0|16,50|0|0|16,50|0|0|0|0|16,50|",
-        "|M210|01|2000,00|2000,00|0|0|2000,00|1,6500|||33,00|0|0|0|0|33,00|",
-        "|M600|152,00|0|0|152,00|0|0|152,00|0|0|0|0|152,00|",
-        "|M610|01|2000,00|2000,00|0|0|2000,00|7,6000|||152,00|0|0|0|0|152,00|",  // line 30
-        "|M990|7|",
-        "|1001|1|",
-        "|1990|2|",
-        "|9001|0|",
-        "|9900|0000|1|",  // line 35
-        "|9900|0001|1|",
-        "|9900|0100|1|",
-        "|9900|0110|1|",
-        "|9900|0140|1|",
-        "|9900|0150|1|",  // line 40
-        "|9900|0190|1|",
-        "|9900|0200|1|",
-        "|9900|0400|1|",
-        "|9900|0500|1|",
-        "|9900|0990|1|",
-        "|9900|1001|1|",
-        "|9900|1990|1|",
-        "|9900|9001|1|",
-        "|9900|A001|1|",
-        "|9900|A990|1|",  // line 50
-        "|9900|C001|1|",
-        "|9900|C010|1|",
-        "|9900|C100|1|",
-        "|9900|C170|1|",
-        "|9900|C990|1|",
-        "|9900|D001|1|",
-        "|9900|D990|1|",
-        "|9900|F001|1|",
-        "|9900|F990|1|",
-        "|9900|I001|1|",  // line 60
-        "|9900|I990|1|",
-        "|9900|M001|1|",
-        "|9900|M100|1|",
-        "|9900|M200|1|",
-        "|9900|M210|1|",
-        "|9900|M600|1|",
-        "|9900|M610|1|",
-        "|9900|M990|1|",
-        "|9900|9900|37|",
-        "|9900|9990|1|",  // line 70
-        "|9900|9999|1|",
-        "|9990|40|",
-        "|9999|73|",
-    };
-}
-
-std::string Juntar(const std::vector<std::string>& linhas) {
-    std::string texto;
-    for (const auto& l : linhas) texto += l + "\r\n";
-    return texto;
-}
-
-std::size_t Posicao(const std::vector<std::string>& linhas, const std::string& inicio) {
-    auto it = std::find_if(linhas.begin(), linhas.end(), [&](const auto& l) { return l.starts_with(inicio); });
-    if (it == linhas.end()) throw std::logic_error("linha não encontrada: " + inicio);
-    return static_cast<std::size_t>(it - linhas.begin());
-}
-
-void Trocar(std::vector<std::string>& linhas, const std::string& antes, const std::string& depois) {
-    linhas[Posicao(linhas, antes)] = depois;
-}
+using test::ArquivoLimpo;
+using test::Juntar;
+using test::MudarCampo;
+using test::Posicao;
+using test::Recontar;
+using test::Trocar;
 
 std::vector<std::string> Textos(const TResultadoValidacao& r) {
     std::vector<std::string> t;
@@ -118,16 +34,22 @@ std::vector<std::string> Textos(const TResultadoValidacao& r) {
 TEST(ValidadorLeiaute, ArquivoLimpoNaoTemProblema) {
     const auto r = ValidarTexto(Juntar(ArquivoLimpo()));
     EXPECT_TRUE(r.Limpo()) << testing::PrintToString(Textos(r));
-    EXPECT_EQ(r.linhas, 73);
+    EXPECT_EQ(r.linhas, 85);
+    // Counting again gives the same file.
+    auto linhas = ArquivoLimpo();
+    Recontar(linhas);
+    EXPECT_EQ(linhas, ArquivoLimpo());
 }
-
 struct TCasoQuebrado {
     const char* nome;
     std::function<std::string()> arquivo;
     std::int64_t linha;
     const char* reg;
     int campo;
-    const char* mensagem;  // part of the message
+    const char* mensagem;        // part of the message
+    const char* tipo = nullptr;  // the kind it is counted under, when the case says
+    TSeveridade severidade = TSeveridade::Erro;
+    const char* tambem = nullptr;  // part of a second problem that necessarily follows
 };
 
 std::string Mudar(const std::function<void(std::vector<std::string>&)>& mudanca) {
@@ -136,14 +58,29 @@ std::string Mudar(const std::function<void(std::vector<std::string>&)>& mudanca)
     return Juntar(linhas);
 }
 
+// The same, with the counts written again after lines were added or removed.
+std::string MudarERecontar(const std::function<void(std::vector<std::string>&)>& mudanca) {
+    auto linhas = ArquivoLimpo();
+    mudanca(linhas);
+    Recontar(linhas);
+    return Juntar(linhas);
+}
+
+std::function<std::string()> Campo(const char* inicio, int campo, const char* valor, int n = 0) {
+    return [=] { return Mudar([&](auto& l) { MudarCampo(l, inicio, campo, valor, n); }); };
+}
+
+using S = TSeveridade;
+
 const TCasoQuebrado kCasos[] = {
+    // Line ends, bytes, structure and Block 9.
     {"SemCR",
      [] {
          std::string t = Juntar(ArquivoLimpo());
-         const auto p = t.find("\r\n|C170|");  // the end of the C100
+         const auto p = t.find("\r\n|C170|");  // the end of the first C100
          return t.erase(p, 1);
      },
-     16, "", 0, "só com LF"},
+     16, "", 0, "só com LF", "linha"},
     {"LinhaEmBranco", [] { return Mudar([](auto& l) { l.insert(l.begin() + 10, ""); }); }, 11, "", 0,
      "linha em branco"},
     {"PipeDentroDeTexto",
@@ -152,91 +89,163 @@ const TCasoQuebrado kCasos[] = {
              Trocar(l, "|0150|", "|0150|F1|FORNECEDOR|UM|01058|44555666000181|||3550308||RUA B|20|||");
          });
      },
-     6, "0150", 0, "14 campos; o leiaute da versão 006 tem 13"},
+     6, "0150", 0, "14 campos; o leiaute da versão 006 tem 13", "estrutura"},
     {"CampoAMaisParaAVersao", [] { return Mudar([](auto& l) { l[Posicao(l, "|C170|")] += "|"; }); }, 17, "C170", 0,
      "38 campos; o leiaute da versão 006 tem 37"},
-    {"TresCasasDecimais",
-     [] {
-         return Mudar([](auto& l) {
-             Trocar(l, "|C100|",
-                    "|C100|0|1|F1|55|00|1|123||05032024|05032024|1000,00|0|1,005|0|1000,00|9|0|0|0|0|0|0|0|0|16,50|"
-                    "76,00|0|0|");
-         });
-     },
-     16, "C100", 14, "tem 3 casas decimais; o leiaute permite 2"},
-    {"PontoDeMilhar",
-     [] {
-         return Mudar([](auto& l) {
-             Trocar(l, "|C100|",
-                    "|C100|0|1|F1|55|00|1|123||05032024|05032024|1.000,00|0|0|0|1000,00|9|0|0|0|0|0|0|0|0|16,50|"
-                    "76,00|0|0|");
-         });
-     },
-     16, "C100", 12, "ponto no número"},
-    {"DataInexistente",
-     [] {
-         return Mudar([](auto& l) {
-             Trocar(l, "|C100|",
-                    "|C100|0|1|F1|55|00|1|123||31022024|05032024|1000,00|0|0|0|1000,00|9|0|0|0|0|0|0|0|0|16,50|"
-                    "76,00|0|0|");
-         });
-     },
-     16, "C100", 10, "\"31022024\" não é um dia"},
     {"C170AntesDoC100", [] { return Mudar([](auto& l) { std::swap(l[15], l[16]); }); }, 16, "C170", 0,
-     "o registro pai C100 não está aberto"},
+     "o registro pai C100 não está aberto", "estrutura", S::Erro,
+     // And the document it left has no item.
+     "falta o registro filho C170"},
     {"Contagem0990Errada", [] { return Mudar([](auto& l) { Trocar(l, "|0990|", "|0990|12|"); }); }, 11, "0990", 2,
-     "QTD_LIN_0 informa 12 linhas; o bloco tem 11"},
+     "QTD_LIN_0 informa 12 linhas; o bloco tem 11", "bloco 9"},
     {"Falta9900",
      [] {
          return Mudar([](auto& l) {
              l.erase(l.begin() + static_cast<long>(Posicao(l, "|9900|C170|")));
-             Trocar(l, "|9900|9900|", "|9900|9900|36|");
-             Trocar(l, "|9990|", "|9990|39|");
-             Trocar(l, "|9999|", "|9999|72|");
+             Trocar(l, "|9900|9900|", "|9900|9900|41|");
+             Trocar(l, "|9990|", "|9990|44|");
+             Trocar(l, "|9999|", "|9999|84|");
          });
      },
-     0, "9900", 0, "falta a linha 9900 do registro C170"},
-    // And a few more of what the check knows.
-    {"ItemSemSeu0200",
-     [] {
-         return Mudar([](auto& l) {
-             auto& c170 = l[Posicao(l, "|C170|")];
-             c170.replace(c170.find("|P1|"), 4, "|P9|");
-         });
-     },
-     17, "C170", 3, "\"P9\" sem registro 0200 no estabelecimento 11222333000181"},
-    {"CnpjComDigitoErrado",
-     [] {
-         return Mudar([](auto& l) {
-             Trocar(l, "|0150|", "|0150|F1|FORNECEDOR UM|01058|44555666000182|||3550308||RUA B|20|||");
-         });
-     },
-     6, "0150", 5, "dígito verificador inválido"},
-    {"UfInexistente",
-     [] {
-         return Mudar(
-             [](auto& l) { Trocar(l, "|0140|", "|0140|1|EMPRESA TESTE LTDA|11222333000181|XX|123456789|3550308|||"); });
-     },
-     5, "0140", 5, "UF \"XX\""},
+     0, "9900", 0, "falta a linha 9900 do registro C170", "bloco 9"},
+    // Counts are non-negative integers within range, compared exactly.
+    {"QuantidadeNegativa", Campo("|9999|", 2, "-128"), 85, "9999", 2, "\"-128\" é negativo", "formato"},
+    {"QuantidadeNegativa0990", Campo("|0990|", 2, "-31"), 11, "0990", 2, "\"-31\" é negativo", "formato"},
+    {"QuantidadeNegativa9900", Campo("|9900|0000|", 3, "-1"), 42, "9900", 3, "\"-1\" é negativo", "formato"},
+    {"QuantidadeForaDoLimite", Campo("|0990|", 2, "18446744073709551647"), 11, "0990", 2,
+     "\"18446744073709551647\" passa do maior número que uma contagem pode ter", "bloco 9"},
+    {"QuantidadeForaDoLimite9999", Campo("|9999|", 2, "99999999999999999999"), 85, "9999", 2,
+     "passa do maior número que uma contagem pode ter", "bloco 9"},
+    // Field shapes.
+    {"TresCasasDecimais", Campo("|C100|", 14, "1,005"), 16, "C100", 14, "tem 3 casas decimais; o leiaute permite 2",
+     "formato"},
+    {"PontoDeMilhar", Campo("|C100|", 12, "1.000,00"), 16, "C100", 12, "ponto no número"},
+    {"DataInexistente", Campo("|C100|", 10, "31022024"), 16, "C100", 10, "\"31022024\" não é um dia"},
+    {"NumeroNegativo", Campo("|C170|", 2, "-1"), 17, "C170", 2, "\"-1\" é negativo; os campos numéricos"},
+    {"DocumentoDepoisDoPeriodo", Campo("|C100|", 11, "01042024", 1), 18, "C100", 11,
+     "depois do fim do período (31032024)"},
+    {"CnpjComDigitoErrado", Campo("|0150|", 5, "44555666000182"), 6, "0150", 5, "dígito verificador inválido"},
+    {"UfInexistente", Campo("|0140|", 5, "XX"), 5, "0140", 5, "UF \"XX\""},
     {"CaractereDeControle", [] { return Mudar([](auto& l) { Trocar(l, "|0190|", "|0190|UN|UNI\tDADE|"); }); }, 7,
-     "0190", 3, "caractere de controle (código 9)"},
-    {"DocumentoDepoisDoPeriodo",
+     "0190", 3, "caractere de controle (código 9)", "linha"},
+    // References.
+    {"ItemSemSeu0200", Campo("|C170|", 3, "P9"), 17, "C170", 3,
+     "\"P9\" sem registro 0200 no estabelecimento 11222333000181", "REF.COD_ITEM"},
+    // Block M totals.
+    {"TotalM200DiferenteDosM210",
      [] {
          return Mudar([](auto& l) {
-             Trocar(l, "|C100|",
-                    "|C100|0|1|F1|55|00|1|123||01042024|05032024|1000,00|0|0|0|1000,00|9|0|0|0|0|0|0|0|0|16,50|"
-                    "76,00|0|0|");
+             Trocar(l, "|M200|", "|M200|34,00|16,50|0|17,50|0|0|17,50|0|0|0|0|17,50|");
+             Trocar(l, "|M205|", "|M205|08|691201|17,50|");
          });
      },
-     16, "C100", 10, "depois do fim do período (31032024)"},
-    {"TotalM200DiferenteDosM210",
-     [] { return Mudar([](auto& l) { Trocar(l, "|M200|", "|M200|34,00|16,50|0|17,50|0|0|17,50|0|0|0|0|17,50|"); }); },
-     27, "M200", 2, "34,00 difere da soma de VL_CONT_PER dos M210 não cumulativos (33,00)"},
+     30, "M200", 2, "34,00 difere da soma de VL_CONT_PER dos M210 não cumulativos (33,00)", "M200.NC_PER"},
     {"CreditoDescontadoDiferenteDoM100",
-     [] { return Mudar([](auto& l) { Trocar(l, "|M200|", "|M200|33,00|10,00|0|23,00|0|0|23,00|0|0|0|0|23,00|"); }); },
-     27, "M200", 3, "10,00 difere da soma de VL_CRED_DESC dos M100 (16,50)"},
-    {"BlocoSemDadosComDados", [] { return Mudar([](auto& l) { Trocar(l, "|C001|", "|C001|1|"); }); }, 18, "C990", 0,
-     "IND_MOV 1"},
+     [] {
+         return Mudar([](auto& l) {
+             Trocar(l, "|M200|", "|M200|33,00|10,00|0|23,00|0|0|23,00|0|0|0|0|23,00|");
+             Trocar(l, "|M205|", "|M205|08|691201|23,00|");
+         });
+     },
+     30, "M200", 3, "VL_TOT_CRED_DESC 10,00; a soma de VL_CRED_DESC dos M100 do arquivo é 16,50", "M200.CRED_DESC"},
+    {"BlocoSemDadosComDados", Campo("|C001|", 2, "1"), 20, "C990", 0, "IND_MOV 1"},
+
+    // Content rules, one fault per rule family.
+    // Codes outside the official tables.
+    {"CstIcmsForaDaTabela", Campo("|C170|", 10, "999"), 17, "C170", 10, "\"999\" não está na tabela 4.3.1",
+     "C170.CST_ICMS"},
+    {"CstPisForaDaTabela", Campo("|C170|", 25, "77"), 17, "C170", 25, "\"77\" não está na tabela 4.3.3",
+     "C170.CST_PIS"},
+    {"IndicadorDeFreteForaDaLista", Campo("|C100|", 17, "7"), 16, "C100", 17,
+     "\"7\" não é um valor do campo; o leiaute admite 0, 1, 2, 9", "C100.IND_FRT"},
+    {"IndicadorDePagamentoDeOutroPeriodo", Campo("|C100|", 13, "9"), 16, "C100", 13,
+     "\"9\" não vale para o período 032024; o leiaute admite 0, 1, 2", "C100.IND_PGTO"},
+    {"NaturezaDaBaseForaDaTabela", Campo("|M105|", 2, "XX"), 29, "M105", 2, "\"XX\" não está na tabela 4.3.7",
+     "M105.NAT_BC_CRED"},
+    // Fields required, empty, zero, above zero or different under a condition.
+    {"RetificadoraSemRecibo", Campo("|0000|", 3, "1"), 1, "0000", 5,
+     "NUM_REC_ANTERIOR vazio; o leiaute exige o campo quando TIPO_ESCRIT=1", "0000.TIPO_ESCRIT"},
+    {"ContaContabilAusente", Campo("|C170|", 37, ""), 17, "C170", 37,
+     "COD_CTA vazio; o leiaute exige o campo quando PERIODO>=11/2017", "COD_CTA.OBRIG"},
+    {"QuantidadeNaoEmBranco", Campo("|M210|", 9, "0,000"), 32, "M210", 9,
+     "QUANT_BC_PIS \"0,000\": o leiaute exige o campo vazio quando COD_CONT=01 51 02 52 31", "M210.QUANT_VAZIO"},
+    {"EntradaSemCreditoComValores", Campo("|C170|", 25, "98"), 17, "C170", 26,
+     "VL_BC_PIS 1000,00, ALIQ_PIS 1,6500, VL_PIS 16,50: o leiaute exige zero", "CST.BASE", S::Aviso},
+    {"QuantidadeZero", Campo("|C170|", 5, "0"), 17, "C170", 5, "\"0\": o leiaute exige um valor maior que zero",
+     "C170.QTD"},
+    {"SaidaTributadaSemAliquotaDeIcms", Campo("|C170|", 14, "0", 1), 19, "C170", 14,
+     "o leiaute exige um valor maior que zero quando C100.IND_OPER=1", "C170.ALIQ_ICMS"},
+    {"UnidadeIgualADescricao", Campo("|0190|", 3, "UN"), 7, "0190", 3, "DESCR igual a UNID (\"UN\")", "0190.DESCR"},
+    // Values admitted under a condition.
+    {"DenegadaDeTerceiros", Campo("|C100|", 6, "04"), 16, "C100", 6, "\"04\" não é admitido quando IND_EMIT=1",
+     "C100.SIT_EMIT"},
+    {"CreditoDiferenciadoComAliquotaBasica", Campo("|M100|", 2, "102"), 28, "M100", 5,
+     "\"1,6500\" não é admitido quando COD_CRED$02", "M100.ALIQ_TIPO", S::Aviso},
+    // Arithmetic inside a register.
+    {"SaldoDeCreditoErrado", Campo("|M100|", 15, "1,00"), 28, "M100", 15,
+     "SLD_CRED 1,00; o leiaute exige VL_CRED_DISP - VL_CRED_DESC = 0,00", "M100.SLD_CRED"},
+    {"PisDoItemForaDaBaseVezesAliquota",
+     [] {
+         return Mudar([](auto& l) {
+             MudarCampo(l, "|C170|", 30, "16,00");
+             MudarCampo(l, "|C100|", 26, "16,00");
+         });
+     },
+     17, "C170", 30, "VL_PIS 16,00; o leiaute exige VL_BC_PIS x ALIQ_PIS / 100 = 1000,00 x 1,6500 / 100 = 16,50",
+     "C170.VL_PIS"},
+    {"MercadoriasDiferentesDosItens", Campo("|C100|", 16, "999,00"), 16, "C100", 16,
+     "VL_MERC 999,00; a soma de VL_ITEM dos C170 é 1000,00", "C100.VL_MERC"},
+    // Registers a line requires.
+    {"DocumentoSemItens", [] { return MudarERecontar([](auto& l) { l.erase(l.begin() + 16); }); }, 16, "C100", 0,
+     "falta o registro filho C170", "C100.FILHOS"},
+    {"RateioSem0111", Campo("|0110|", 3, "2"), 4, "0110", 0, "falta o registro filho 0111", "0110.0111"},
+    // Keys that may not repeat.
+    {"ParticipanteRepetido", [] { return MudarERecontar([](auto& l) { l.insert(l.begin() + 6, l[5]); }); }, 7, "0150",
+     0, "chave repetida (COD_PART F1): já na linha 6", "0150.DUP"},
+    // Dates and access keys of the documents.
+    {"EntradaAntesDaEmissao", Campo("|C100|", 11, "04032024"), 16, "C100", 11, "DT_E_S 04032024 anterior a DT_DOC",
+     "C100.DATA"},
+    {"ChaveComDigitoErrado", Campo("|C100|", 9, "35240311222333000181550010000001241000001241", 1), 18, "C100", 9,
+     "dígito verificador 1, o correto é 0", "C100.CHV"},
+    {"ChaveDeOutroNumero", Campo("|C100|", 8, "125", 1), 18, "C100", 9, "número 000000124 na chave, 125 no documento",
+     "C100.CHV"},
+    // Rules across registers.
+    {"PeriodoQueNaoEUmMesInteiro", Campo("|0000|", 7, "30032024"), 1, "0000", 7,
+     "DT_FIN 30032024: sem IND_SIT_ESP o período é o mês inteiro, até 31032024", "0000.PERIODO"},
+    {"NomeComAcento", Campo("|0000|", 8, "EMPRESA TESTE LTDA \xC7"), 1, "0000", 8, "caractere \"\xC7\"", "0000.NOME"},
+    {"MunicipioDeOutraUf", Campo("|0140|", 7, "3304557"), 5, "0140", 7, "município 3304557 não é da UF SP (código 35)",
+     "COD_MUN.UF"},
+    {"ParticipanteComCnpjECpf", Campo("|0150|", 6, "12345678909"), 6, "0150", 6, "CNPJ 44555666000181 e CPF",
+     "0150.CNPJ_CPF"},
+    {"CfopDeSaidaNumaEntrada", Campo("|C170|", 11, "5102"), 17, "C170", 11, "CFOP 5102 numa entrada (IND_OPER 0)",
+     "C170.CFOP"},
+    {"SerieDeNfePropriaSemTresPosicoes", Campo("|C100|", 7, "1", 1), 18, "C100", 7,
+     "série \"1\" de NF-e/NFC-e de emissão própria; o leiaute exige três posições, p.ex. \"001\"", "C100.SER"},
+    // Block M against the documents.
+    {"BaseDaContribuicaoDiferenteDasSaidas",
+     [] {
+         return Mudar([](auto& l) {
+             MudarCampo(l, "|C170|", 26, "1900,00", 1);
+             MudarCampo(l, "|C170|", 30, "31,35", 1);
+             MudarCampo(l, "|C100|", 26, "31,35", 1);
+         });
+     },
+     32, "M210", 0,
+     "VL_BC_CONT 2000,00 com alíquota 1,65; os itens com CST 01, 02, 03 e 05 dessa alíquota somam "
+     "base 1900,00",
+     "M210.BC_DOCS"},
+    {"CreditoSemM100DaAliquota",
+     [] {
+         return Mudar([](auto& l) {
+             MudarCampo(l, "|C170|", 27, "1,8000");
+             MudarCampo(l, "|C170|", 30, "18,00");
+             MudarCampo(l, "|C100|", 26, "18,00");
+         });
+     },
+     17, "C170", 0, "crédito de PIS com alíquota 1,8 (CST 50) nos documentos sem registro M100 dessa alíquota",
+     "M100.DOCS"},
+    {"CstDeCreditoSemM105", Campo("|C170|", 25, "51"), 17, "C170", 0,
+     "CST 51 com alíquota 1,65 nos documentos sem registro M105 desse CST", "M105.DOCS"},
 };
 
 class Quebrado : public testing::TestWithParam<TCasoQuebrado> {};
@@ -244,12 +253,20 @@ class Quebrado : public testing::TestWithParam<TCasoQuebrado> {};
 TEST_P(Quebrado, DaExatamenteSeuProblema) {
     const TCasoQuebrado& c = GetParam();
     const auto r = ValidarTexto(c.arquivo());
-    ASSERT_EQ(r.problemas.size(), 1u) << testing::PrintToString(Textos(r));
+    ASSERT_EQ(r.problemas.size(), c.tambem ? 2u : 1u) << testing::PrintToString(Textos(r));
     const auto& p = r.problemas[0];
     EXPECT_EQ(p.linha, c.linha) << TextoProblema(p);
     EXPECT_EQ(p.reg, c.reg) << TextoProblema(p);
     EXPECT_EQ(p.campo, c.campo) << TextoProblema(p);
     EXPECT_NE(p.mensagem.find(c.mensagem), std::string::npos) << TextoProblema(p);
+    if (c.tipo) {
+        EXPECT_EQ(p.tipo, c.tipo) << TextoProblema(p);
+    }
+    EXPECT_EQ(p.severidade, c.severidade) << TextoProblema(p);
+    EXPECT_EQ(r.porTipo.at(p.tipo), 1) << p.tipo;
+    if (c.tambem) {
+        EXPECT_NE(r.problemas[1].mensagem.find(c.tambem), std::string::npos) << TextoProblema(r.problemas[1]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ValidadorLeiaute, Quebrado, testing::ValuesIn(kCasos),
@@ -268,7 +285,7 @@ const TCasoCampo kCasosCampo[] = {
     {"|C170|", 7, "1000,00", ""},
     {"|C170|", 7, "1000,0", ""},
     {"|C170|", 7, "1000", ""},
-    {"|C170|", 7, "-1000,00", ""},
+    {"|C170|", 7, "-1000,00", "é negativo"},
     {"|C170|", 7, "0,01", ""},
     {"|C170|", 7, "1000,001", "tem 3 casas decimais"},
     {"|C170|", 7, "1.000,00", "ponto no número"},
@@ -285,6 +302,9 @@ const TCasoCampo kCasosCampo[] = {
     {"|C170|", 2, "999", ""},
     {"|C170|", 2, "1000", "4 dígitos; o leiaute permite até 3"},
     {"|C170|", 2, "1,0", "o campo é inteiro"},
+    {"|C170|", 2, "-1", "é negativo"},
+    // C170 CST_ICMS: three digits, as the guide's table has them.
+    {"|C170|", 10, "00", "\"00\" tem 2 dígitos; o leiaute exige exatamente 3, p.ex. \"000\""},
     // VL_BC_IPI long enough to cross the line's 64th byte, and fields past it.
     {"|C170|", 22, "123456,78", ""},
     {"|C170|", 22, "123456,785", "tem 3 casas decimais"},
@@ -322,13 +342,16 @@ std::string ComCampo(std::vector<std::string> linhas, const TCasoCampo& c) {
     return Juntar(linhas);
 }
 
+// Only the shape problems count here: a changed amount may also stop adding
+// up with the others (the content rules have their own cases).
 TEST(ValidadorLeiaute, FormaDeCadaCampo) {
     for (const auto& c : kCasosCampo) {
         const std::string texto = ComCampo(ArquivoLimpo(), c);
-        const auto r = ValidarTexto(texto);
+        auto r = ValidarTexto(texto);
+        std::erase_if(r.problemas, [](const auto& p) { return p.tipo != "formato"; });
         const std::string caso = std::string(c.linha) + std::to_string(c.campo) + " \"" + c.valor + "\"";
         if (*c.mensagem == 0) {
-            EXPECT_TRUE(r.Limpo()) << caso << testing::PrintToString(Textos(r));
+            EXPECT_TRUE(r.problemas.empty()) << caso << testing::PrintToString(Textos(r));
             continue;
         }
         ASSERT_EQ(r.problemas.size(), 1u) << caso << testing::PrintToString(Textos(r));
@@ -362,10 +385,11 @@ TEST(ValidadorLeiaute, MuitosProblemasEmPedacosDeQualquerTamanho) {
     std::copy_if(esperado.begin(), esperado.end(), std::back_inserter(linha16),
                  [](const std::string& t) { return t.starts_with("linha 16 "); });
     EXPECT_EQ(linha16, (std::vector<std::string>{
-                           "linha 16 C170: o registro pai C100 não está aberto",
-                           "linha 16 C170 campo 07 VL_ITEM: \"1000,005\" tem 3 casas decimais; o leiaute permite 2",
+                           "linha 16 C170: o registro pai C100 não está aberto [item 1 (P9)]",
+                           "linha 16 C170 campo 07 VL_ITEM: \"1000,005\" tem 3 casas decimais; o leiaute permite 2 "
+                           "[item 1 (P9)]",
                            "linha 16 C170 campo 03 COD_ITEM: \"P9\" sem registro 0200 no estabelecimento "
-                           "11222333000181",
+                           "11222333000181 [item 1 (P9)]",
                        }));
     for (std::size_t pedaco : {1u, 7u, 100u, 4096u}) {
         TValidadorLeiaute v;
@@ -382,12 +406,23 @@ TEST(ValidadorLeiaute, MuitosProblemasEmPedacosDeQualquerTamanho) {
 }
 
 TEST(ValidadorLeiaute, TextoDoProblemaDizLinhaRegistroECampo) {
-    TProblemaLeiaute p{16, "C100", 14, "VL_DESC", "\"1,005\" tem 3 casas decimais; o leiaute permite 2"};
+    TProblemaLeiaute p;
+    p.linha = 16;
+    p.reg = "C100";
+    p.campo = 14;
+    p.nomeCampo = "VL_DESC";
+    p.mensagem = "\"1,005\" tem 3 casas decimais; o leiaute permite 2";
     EXPECT_EQ(TextoProblema(p), "linha 16 C100 campo 14 VL_DESC: \"1,005\" tem 3 casas decimais; o leiaute permite 2");
     EXPECT_EQ(TextoProblemaSemRegistro(p),
               "linha 16, campo 14 VL_DESC: \"1,005\" tem 3 casas decimais; o leiaute permite 2");
-    EXPECT_EQ(TextoProblema({0, "9900", 0, "", "falta a linha 9900 do registro C170 (1 linha(s))"}),
-              "arquivo 9900: falta a linha 9900 do registro C170 (1 linha(s))");
+    p.contexto = "documento modelo 55, nº 123";
+    EXPECT_EQ(TextoProblemaSemRegistro(p),
+              "linha 16, campo 14 VL_DESC: \"1,005\" tem 3 casas decimais; o leiaute permite 2 [documento modelo 55, "
+              "nº 123]");
+    TProblemaLeiaute arquivo;
+    arquivo.reg = "9900";
+    arquivo.mensagem = "falta a linha 9900 do registro C170 (1 linha(s))";
+    EXPECT_EQ(TextoProblema(arquivo), "arquivo 9900: falta a linha 9900 do registro C170 (1 linha(s))");
 }
 
 TEST(ValidadorLeiaute, PedacosDeQualquerTamanhoDaoOMesmoResultado) {
@@ -409,7 +444,7 @@ TEST(ValidadorLeiaute, UltimaLinhaSemFimEArquivoVazio) {
     texto.resize(texto.size() - 2);
     auto r = ValidarTexto(texto);
     ASSERT_EQ(r.problemas.size(), 1u) << testing::PrintToString(Textos(r));
-    EXPECT_EQ(r.problemas[0].linha, 73);
+    EXPECT_EQ(r.problemas[0].linha, 85);
     EXPECT_NE(r.problemas[0].mensagem.find("não termina com CR LF"), std::string::npos);
 
     r = ValidarTexto("");
@@ -425,6 +460,7 @@ TEST(ValidadorLeiaute, CamposPelaVersaoDoArquivo) {
         for (auto [de, para] : {std::pair{"01032024", "01062018"},
                                 {"31032024", "30062018"},
                                 {"05032024", "05062018"},
+                                {"10032024", "10062018"},
                                 {"01012024", "01012018"},
                                 {"|0000|006|", "|0000|004|"}}) {
             for (auto p = l.find(de); p != std::string::npos; p = l.find(de))
@@ -433,7 +469,7 @@ TEST(ValidadorLeiaute, CamposPelaVersaoDoArquivo) {
     }
     auto r = ValidarTexto(Juntar(linhas));
     ASSERT_EQ(r.problemas.size(), 2u) << testing::PrintToString(Textos(r));
-    EXPECT_EQ(TextoProblema(r.problemas[0]), "linha 28 M210: 16 campos; o leiaute da versão 004 tem 13");
+    EXPECT_EQ(TextoProblema(r.problemas[0]), "linha 32 M210: 16 campos; o leiaute da versão 004 tem 13");
     EXPECT_EQ(r.problemas[1].reg, "M610");
 
     Trocar(linhas, "|M210|", "|M210|01|2000,00|2000,00|1,6500|||33,00|0|0|0|0|33,00|");
@@ -441,11 +477,13 @@ TEST(ValidadorLeiaute, CamposPelaVersaoDoArquivo) {
     r = ValidarTexto(Juntar(linhas));
     EXPECT_TRUE(r.Limpo()) << testing::PrintToString(Textos(r));
 
-    // And the totals follow the version's VL_CONT_PER.
+    // And the totals and formulas follow the version's VL_CONT_PER.
     Trocar(linhas, "|M210|", "|M210|01|2000,00|2000,00|1,6500|||33,00|0|0|0|0|30,00|");
     r = ValidarTexto(Juntar(linhas));
-    ASSERT_EQ(r.problemas.size(), 1u) << testing::PrintToString(Textos(r));
-    EXPECT_EQ(r.problemas[0].reg, "M200");
+    ASSERT_EQ(r.problemas.size(), 2u) << testing::PrintToString(Textos(r));
+    EXPECT_EQ(r.problemas[0].tipo, "M200.NC_PER");
+    EXPECT_EQ(r.problemas[1].tipo, "M210.CONT_PER");
+    EXPECT_EQ(r.problemas[1].campo, 13);
 }
 
 TEST(ValidadorLeiaute, VersaoQueNaoEDoPeriodo) {
@@ -460,12 +498,9 @@ TEST(ValidadorLeiaute, VersaoQueNaoEDoPeriodo) {
 // Block I from 07/2013; Block P exactly when there is a 0145.
 TEST(ValidadorLeiaute, BlocosObrigatorios) {
     auto linhas = ArquivoLimpo();
-    linhas.erase(linhas.begin() + static_cast<long>(Posicao(linhas, "|I001|")), linhas.begin() + 24);
-    linhas.erase(linhas.begin() + static_cast<long>(Posicao(linhas, "|9900|I001|")),
-                 linhas.begin() + static_cast<long>(Posicao(linhas, "|9900|M001|")));
-    Trocar(linhas, "|9900|9900|", "|9900|9900|35|");
-    Trocar(linhas, "|9990|", "|9990|38|");
-    Trocar(linhas, "|9999|", "|9999|69|");
+    const auto i001 = linhas.begin() + static_cast<long>(Posicao(linhas, "|I001|"));
+    linhas.erase(i001, i001 + 2);
+    Recontar(linhas);
     auto r = ValidarTexto(Juntar(linhas));
     ASSERT_EQ(r.problemas.size(), 1u) << testing::PrintToString(Textos(r));
     EXPECT_EQ(TextoProblema(r.problemas[0]), "arquivo: falta o bloco I");
@@ -482,7 +517,8 @@ TEST(ValidadorLeiaute, BlocosObrigatorios) {
 // A cancelled invoice keeps only its identification; the rest stays empty.
 TEST(ValidadorLeiaute, NotaCanceladaSoComIdentificacao) {
     auto linhas = ArquivoLimpo();
-    Trocar(linhas, "|C100|", "|C100|0|1||55|02|1|123|" + std::string(21, '|'));
+    Trocar(linhas, "|C100|",
+           "|C100|0|1||55|02|1|123|35240344555666000181550010000001231000001235|" + std::string(20, '|'));
     auto r = ValidarTexto(Juntar(linhas));
     EXPECT_TRUE(r.Limpo()) << testing::PrintToString(Textos(r));
     // A regular one may not leave them empty.
@@ -520,13 +556,174 @@ TEST(ValidadorLeiaute, LimiteDeProblemasContaOsDemais) {
     EXPECT_EQ(r.Total(), static_cast<std::int64_t>(r.problemas.size()) + r.omitidos);
 }
 
+// Block 0 codes are per establishment: the same participant under two
+// 0140 is right; twice under one is not.
+TEST(ValidadorLeiaute, CodigosRepetidosPorEstabelecimento) {
+    auto linhas = ArquivoLimpo();
+    const auto depois0500 = Posicao(linhas, "|0500|");
+    linhas.insert(linhas.begin() + static_cast<long>(depois0500),
+                  {"|0140|2|EMPRESA TESTE LTDA|11222333000262|SP|123456789|3550308|||",
+                   "|0150|F1|FORNECEDOR UM|01058|44555666000181|||3550308||RUA B|20|||", "|0190|UN|UNIDADE|"});
+    Recontar(linhas);
+    auto r = ValidarTexto(Juntar(linhas));
+    EXPECT_TRUE(r.Limpo()) << testing::PrintToString(Textos(r));
+
+    linhas.insert(linhas.begin() + static_cast<long>(Posicao(linhas, "|0190|", 1)) + 1, "|0190|UN|UNIDADES|");
+    Recontar(linhas);
+    r = ValidarTexto(Juntar(linhas));
+    ASSERT_EQ(r.problemas.size(), 1u) << testing::PrintToString(Textos(r));
+    EXPECT_EQ(TextoProblema(r.problemas[0]), "linha 13 0190: chave repetida (UNID UN): já na linha 12");
+    EXPECT_EQ(r.problemas[0].tipo, "0190.DUP");
+}
+
+// Block M keys: two M210 of one code and rate, whose amounts still add up.
+TEST(ValidadorLeiaute, ChaveRepetidaNoBlocoM) {
+    auto linhas = ArquivoLimpo();
+    const auto m210 = Posicao(linhas, "|M210|");
+    linhas[m210] = "|M210|01|1000,00|1000,00|0|0|1000,00|1,65|||16,50|0|0|0|0|16,50|";
+    linhas.insert(linhas.begin() + static_cast<long>(m210) + 1, linhas[m210]);
+    Recontar(linhas);
+    const auto r = ValidarTexto(Juntar(linhas));
+    ASSERT_EQ(r.problemas.size(), 1u) << testing::PrintToString(Textos(r));
+    EXPECT_EQ(r.problemas[0].tipo, "M210.CHAVE");
+    EXPECT_EQ(r.problemas[0].linha, 33);
+    EXPECT_NE(r.problemas[0].mensagem.find("COD_CONT 01, ALIQ_PIS 1,65): já na linha 32"), std::string::npos)
+        << TextoProblema(r.problemas[0]);
+}
+
+// A document line's problem names the document and the item the accountant
+// looks up; a Block M line's, its code and rate.
+TEST(ValidadorLeiaute, ProblemaNomeiaDocumentoItemECodigo) {
+    auto linhas = ArquivoLimpo();
+    MudarCampo(linhas, "|C170|", 10, "999", 1);
+    MudarCampo(linhas, "|M210|", 9, "0,000");
+    const auto r = ValidarTexto(Juntar(linhas));
+    ASSERT_EQ(r.problemas.size(), 2u) << testing::PrintToString(Textos(r));
+    EXPECT_EQ(TextoProblema(r.problemas[0]),
+              "linha 19 C170 campo 10 CST_ICMS: \"999\" não está na tabela 4.3.1 (Situação tributária do ICMS) "
+              "[documento modelo 55, série 001, nº 124, participante F1; item 1 (P1)]");
+    EXPECT_EQ(r.problemas[0].valor, "999");
+    EXPECT_EQ(TextoProblema(r.problemas[1]),
+              "linha 32 M210 campo 09 QUANT_BC_PIS: QUANT_BC_PIS \"0,000\": o leiaute exige o campo vazio quando "
+              "COD_CONT=01 51 02 52 31 [contribuição 01, alíquota 1,6500]");
+}
+
+// Warnings are counted apart: a file with warnings only has no errors.
+TEST(ValidadorLeiaute, AvisosContadosAParte) {
+    auto linhas = ArquivoLimpo();
+    MudarCampo(linhas, "|M100|", 2, "102");
+    MudarCampo(linhas, "|M500|", 2, "102");
+    const auto r = ValidarTexto(Juntar(linhas));
+    EXPECT_EQ(r.Avisos(), 2);
+    EXPECT_EQ(r.Erros(), 0);
+    EXPECT_TRUE(r.SemErros());
+    EXPECT_FALSE(r.Limpo());
+    EXPECT_EQ(r.porTipo.at("M100.ALIQ_TIPO"), 2);
+    EXPECT_EQ(ContagemPorTipo(r), std::vector<std::string>{"M100.ALIQ_TIPO: 2"});
+}
+
+// Kinds counted past the limit of problems kept, the most frequent first.
+TEST(ValidadorLeiaute, ContagemPorTipoIncluiOsNaoGuardados) {
+    auto linhas = ArquivoLimpo();
+    Trocar(linhas, "|0990|", "|0990|12|");
+    std::string texto = Juntar(linhas);
+    for (int i = 0; i < 30; ++i) texto.insert(texto.find("|A001|"), "\r\n");
+    TValidadorLeiaute v(TLeiauteEfd::Padrao(), 5);
+    v.Alimentar(texto);
+    const auto r = v.Concluir();
+    EXPECT_EQ(r.problemas.size(), 5u);
+    EXPECT_EQ(ContagemPorTipo(r), (std::vector<std::string>{"linha: 30", "bloco 9: 1"}));
+}
+
+// A line longer than any register can be is a problem and is not kept: the
+// memory of the check does not grow with it.
+TEST(ValidadorLeiaute, LinhaLongaNaoEGuardada) {
+    const std::size_t maior = TValidadorLeiaute::MaiorLinha(TLeiauteEfd::Padrao());
+    EXPECT_GT(maior, 1000u);
+    EXPECT_LT(maior, 20000u);
+    auto linhas = ArquivoLimpo();
+    std::string texto = Juntar(linhas);
+    const std::string longa(5 << 20, 'x');
+    texto.insert(texto.find("|A001|"), longa + "\r\n");
+    for (std::size_t pedaco : {std::size_t{4096}, texto.size()}) {
+        TValidadorLeiaute v;
+        for (std::size_t i = 0; i < texto.size(); i += pedaco) v.Alimentar(std::string_view(texto).substr(i, pedaco));
+        const auto r = v.Concluir();
+        ASSERT_EQ(r.problemas.size(), 1u) << pedaco << testing::PrintToString(Textos(r));
+        EXPECT_EQ(r.problemas[0].linha, 12);
+        EXPECT_EQ(r.problemas[0].mensagem,
+                  fmt::format("linha de {} bytes; nenhum registro do leiaute passa de {} bytes (a linha não foi lida)",
+                              longa.size(), maior));
+    }
+    // Bytes with no line end at all, as a device gives them.
+    TValidadorLeiaute v;
+    const std::string zeros(1 << 20, '\0');
+    for (int i = 0; i < 64; ++i) v.Alimentar(zeros);
+    const auto r = v.Concluir();
+    const auto textos = Textos(r);
+    EXPECT_NE(std::find(textos.begin(), textos.end(),
+                        fmt::format("linha 1: linha de {} bytes; nenhum registro do leiaute passa de {} bytes (a "
+                                    "linha não foi lida)",
+                                    64 << 20, maior)),
+              textos.end())
+        << testing::PrintToString(textos);
+}
+
+// Only a regular file is read: a folder, a FIFO or a device is refused at
+// once, saying why, without waiting on it.
+TEST(ValidadorLeiaute, SoArquivoComum) {
+    const auto pasta = std::filesystem::temp_directory_path() / ("validador-comum-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    const auto fifo = pasta / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto mensagem = [](const std::filesystem::path& p) {
+        try {
+            ValidarArquivo(p);
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("(lido)");
+    };
+    EXPECT_NE(mensagem(pasta).find("é uma pasta, não um arquivo comum"), std::string::npos) << mensagem(pasta);
+    EXPECT_NE(mensagem(fifo).find("é um FIFO, não um arquivo comum"), std::string::npos) << mensagem(fifo);
+    EXPECT_NE(mensagem("/dev/zero").find("é um dispositivo, não um arquivo comum"), std::string::npos);
+    EXPECT_NE(mensagem(pasta / "nao-existe.txt").find("o arquivo não existe"), std::string::npos);
+    std::filesystem::remove_all(pasta);
+}
+
+// The check after a run leaves out a value the run already reported among
+// its data problems, and puts warnings under their own heading.
+TEST(ValidadorLeiaute, ArquivoGravadoSemRepetirOsDadosEComAvisos) {
+    const auto caminho = std::filesystem::temp_directory_path() / "validador_gravado.txt";
+    auto linhas = ArquivoLimpo();
+    MudarCampo(linhas, "|C170|", 10, "00", 1);  // a two-digit ICMS situation, reported by the run
+    MudarCampo(linhas, "|C170|", 10, "999");    // one it did not report
+    MudarCampo(linhas, "|M100|", 2, "102");     // a warning
+    {
+        std::ofstream f(caminho, std::ios::binary);
+        f << Juntar(linhas);
+    }
+    TListaErros erros;
+    erros.AdicionarErro("C170", "CST de ICMS do item 1 da NF saída num. 124 inválido.", "CST_ICMS", "00");
+    const auto r = VerificarArquivoGravado(caminho, erros);
+    std::filesystem::remove(caminho);
+    EXPECT_EQ(r.Erros(), 2);  // the check itself found both
+    ASSERT_EQ(erros.problemasLeiaute().size(), 1u);
+    EXPECT_EQ(erros.problemasLeiaute()[0].reg, "C170");
+    EXPECT_NE(erros.problemasLeiaute()[0].mens.find("\"999\""), std::string::npos);
+    ASSERT_EQ(erros.avisosLeiaute().size(), 1u);
+    EXPECT_EQ(erros.avisosLeiaute()[0].reg, "M100");
+    EXPECT_TRUE(erros.TemProblemas());
+    EXPECT_EQ(erros.tiposLeiaute(), (std::map<std::string, int>{{"C170.CST_ICMS", 1}, {"M100.ALIQ_TIPO", 1}}));
+}
+
 // A producer's line on its own, before there is a file.
 TEST(ValidadorLeiaute, LinhaIsolada) {
     EXPECT_TRUE(VerificarLinhaIsolada("|0200|P1|PRODUTO UM|||UN|00|12345678|||||").Limpo());
     auto r = VerificarLinhaIsolada("|0200|P1|PRODUTO UM|||UN|00|12345678||4||18,00|");
     ASSERT_EQ(r.problemas.size(), 1u) << testing::PrintToString(Textos(r));
     EXPECT_EQ(TextoProblema(r.problemas[0]),
-              "linha 1 0200 campo 10 COD_GEN: \"4\" tem 1 dígitos; o leiaute exige exatamente 2");
+              "linha 1 0200 campo 10 COD_GEN: \"4\" tem 1 dígitos; o leiaute exige exatamente 2, p.ex. \"04\"");
     EXPECT_TRUE(VerificarLinhaIsolada("|0110|1|1|1|", 2).Limpo());
     r = VerificarLinhaIsolada("|0110|1|1|1||", 2);
     ASSERT_EQ(r.problemas.size(), 1u);

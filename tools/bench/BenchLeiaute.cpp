@@ -51,9 +51,22 @@ Opcoes LerOpcoes(const std::vector<std::string>& args) {
     return o;
 }
 
+// The access key of a supplier's NF-e of March 2024, with its check digit.
+std::string ChaveNfe(std::int64_t numero) {
+    std::string k = fmt::format("352403445556660001815500{}{:09}1{:08}", 1, numero, numero);
+    int soma = 0, peso = 2;
+    for (std::size_t i = k.size(); i-- > 0;) {
+        soma += (k[i] - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return k + std::to_string(resto < 2 ? 0 : 11 - resto);
+}
+
 // A clean file of about `linhas` lines shaped like a month of invoices: four
-// establishments with their participants, units and items, then invoices of
-// nine items each, Block M totals and Block 9 with every count.
+// establishments with their participants, units and items, then purchases of
+// nine items each with their credit, Block M with the credits and totals and
+// Block 9 with every count.
 class TArquivoSintetico {
 public:
     explicit TArquivoSintetico(const fs::path& caminho) : f_(caminho, std::ios::binary) {
@@ -84,10 +97,11 @@ public:
         for (int e = 0; e < 4; ++e) {
             Linha(fmt::format("|C010|{}|2|", kCnpj[e]));
             for (std::int64_t n = 0; n < notas; ++n) {
+                ++numero;
                 Linha(
-                    fmt::format("|C100|0|1|F{}|55|00|1|{}||05032024|05032024|9000,00|0|0|0|9000,00|9|0|0|0|0|0|0|0|"
-                                "0|148,50|684,00|0|0|",
-                                n % 20, ++numero));
+                    fmt::format("|C100|0|1|F{}|55|00|1|{}|{}|05032024|05032024|9000,00|0|0|0|9000,00|9|0|0|0|0|0|0|"
+                                "0|0|148,50|684,00|0|0|",
+                                n % 20, numero, ChaveNfe(numero)));
                 for (int i = 1; i <= 9; ++i)
                     Linha(
                         fmt::format("|C170|{}|P{}||10|UN|1000,00|0|0|000|1102|N1|0|0|0|0|0|0|0|49||0|0|0|50|1000,00|"
@@ -100,7 +114,17 @@ public:
             Linha(fmt::format("|{}001|1|", b));
             Fechar(b[0], fmt::format("{}990", b));
         }
-        Linha("|M001|1|");
+        // The credit of every item (1000,00 at 1,65 % and 7,6 %), kept for later periods.
+        const std::string base = fmt::format("{},00", numero * 9000);
+        const std::string pis = fmt::format("{},{:02}", numero * 9 * 1650 / 100, numero * 9 * 1650 % 100);
+        const std::string cofins = fmt::format("{},00", numero * 9 * 76);
+        Linha("|M001|0|");
+        Linha(fmt::format("|M100|101|0|{0}|1,6500|||{1}|0|0|0|{1}|1|0|{1}|", base, pis));
+        Linha(fmt::format("|M105|02|50|{0}|0|{0}|{0}||||", base));
+        Linha("|M200|0|0|0|0|0|0|0|0|0|0|0|0|");
+        Linha(fmt::format("|M500|101|0|{0}|7,6000|||{1}|0|0|0|{1}|1|0|{1}|", base, cofins));
+        Linha(fmt::format("|M505|02|50|{0}|0|{0}|{0}||||", base));
+        Linha("|M600|0|0|0|0|0|0|0|0|0|0|0|0|");
         Fechar('M', "M990");
         Linha("|1001|1|");
         Fechar('1', "1990");

@@ -591,10 +591,17 @@ void Entradas::inserirDocumento(Documento& doc) {
     auto& rnd = ctx_.rnd;
     const bool eletronico = doc.modelo == "55" || doc.modelo == "57";
     const std::string emissor = doc.propria ? doc.filial->cnpj : doc.emitente->documento;
-    const std::string chave =
-        eletronico ? ChaveAcesso(CodigoUf(doc.propria ? doc.filial->uf : doc.emitente->uf), Ano(doc.emissao),
-                                 Mes(doc.emissao), emissor, doc.modelo, 1, doc.numero, rnd.entre(10000000, 99999999))
-                   : std::string();
+    // The key carries the document's own series (a number for the
+    // electronic models).
+    const int serieChave =
+        std::all_of(doc.serie.begin(), doc.serie.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                !doc.serie.empty()
+            ? std::stoi(doc.serie)
+            : 0;
+    const std::string chave = eletronico ? ChaveAcesso(CodigoUf(doc.propria ? doc.filial->uf : doc.emitente->uf),
+                                                       Ano(doc.emissao), Mes(doc.emissao), emissor, doc.modelo,
+                                                       serieChave, doc.numero, rnd.entre(10000000, 99999999))
+                                         : std::string();
     const bool parcelasNosTitulos = doc.titulos;
     Linha l;
     l.com("FILIAL_NE", I(doc.filial->codigo))

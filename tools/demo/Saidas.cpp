@@ -140,10 +140,14 @@ void Saidas::gerarNota(const FilialDemo& filial, Tipo tipo, Dia emissao, int num
     const ParticipanteDemo* transp = comTransportadora ? &rnd.escolher(emp.transportadoras) : nullptr;
 
     const bool eletronica = tipo != Tipo::Modelo01 && tipo != Tipo::Servico;
+    // An invoice a third party issues in the company's name carries that
+    // party's document and its own number (DOCTO_FISCAL_NS) in the key.
+    const bool deTerceiro = tipo == Tipo::Terceiros;
     const std::string chave =
         eletronica ? ChaveAcesso(CodigoUf(filial.uf), static_cast<int>(std::chrono::year_month_day(emissao).year()),
-                                 static_cast<int>(unsigned(std::chrono::year_month_day(emissao).month())), filial.cnpj,
-                                 "55", 1, numero, rnd.entre(10000000, 99999999))
+                                 static_cast<int>(unsigned(std::chrono::year_month_day(emissao).month())),
+                                 deTerceiro ? nota.destinatario->documento : filial.cnpj, "55", 1,
+                                 deTerceiro ? 900000 + numero : numero, rnd.entre(10000000, 99999999))
                    : std::string();
     std::string tpnota = "S", situacao = "N", status = eletronica ? "100" : "";
     switch (tipo) {
