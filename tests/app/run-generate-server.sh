@@ -1,21 +1,20 @@
 #!/usr/bin/env bash
-# The same run on the same demo company, once embedded and once through a
-# private Firebird server on a loopback port: the two files must be identical.
-#   run-generate-server.sh SPED_EFD SPED_EFD_DEMO FIREBIRD_TEST_SERVER_SCRIPT
+# The same run on the same demo company, once embedded and once through the
+# run's private Firebird server (SPED_DB_TEST_SERVER, ISC_USER, ISC_PASSWORD,
+# as run-server-tests.sh sets them): the two files must be identical.
+#   run-generate-server.sh SPED_EFD DEMO_DATABASE
 set -euo pipefail
 sped=$1
 demo=$2
-server=$3
+: "${SPED_DB_TEST_SERVER:?run through run-server-tests.sh}"
+port=${SPED_DB_TEST_SERVER##*/}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sped-generate-server.XXXXXX")
-cleanup() {
-    "$server" stop "$work/server" >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 
-"$demo" --saida "$work/demo.fdb" --notas 300 --seed 7 >/dev/null
+# A copy of its own: the fixture's database is shared with other tests.
+cp "$demo" "$work/demo.fdb"
 
 gerar() {  # LOCATION OUTPUT_FOLDER
     "$sped" generate --database "$1" --filial 1 --periodo 2024-03 --saida "$2" \
@@ -25,22 +24,12 @@ gerar() {  # LOCATION OUTPUT_FOLDER
 }
 
 set +e
-gerar "$work/demo.fdb" "$work/embutido" >"$work/embutido.out"
-status_embutido=$?
-set -e
-
-port=$("$server" start-free "$work/server" 3151 3250)
 (
-    while kill -0 $$ 2>/dev/null; do sleep 1; done
-    "$server" stop "$work/server"
-    rm -rf "$work"
-) </dev/null >/dev/null 2>&1 &
-
-export ISC_USER=SYSDBA
-ISC_PASSWORD=$(cat "$work/server/sysdba.password")
-export ISC_PASSWORD
-set +e
-gerar "127.0.0.1/$port:$work/demo.fdb" "$work/servidor" >"$work/servidor.out"
+    unset ISC_USER ISC_PASSWORD
+    gerar "$work/demo.fdb" "$work/embutido"
+) >"$work/embutido.out"
+status_embutido=$?
+gerar "$SPED_DB_TEST_SERVER:$work/demo.fdb" "$work/servidor" >"$work/servidor.out"
 status_servidor=$?
 set -e
 

@@ -4,7 +4,9 @@
 # 143 or 130, the earlier file keeps its bytes, no partial file, temporary
 # file or backup is left, and the run's SPED_EFD lines are gone. An earlier
 # file that is a FIFO is refused at once instead of blocking the run.
-#   run-interrupt.sh SPED_EFD SPED_EFD_DEMO
+#   run-interrupt.sh SPED_EFD DEMO_DATABASE
+# DEMO_DATABASE: the demo company made with --notas 20000 --seed 11, some 5 s
+# of work on this kind of machine, enough to be stopped halfway.
 set -euo pipefail
 sped=$1
 demo=$2
@@ -12,8 +14,7 @@ demo=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/sped-interrupt.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Some 5 s of work on this kind of machine, enough to be stopped halfway.
-"$demo" --saida "$work/demo.fdb" --notas 20000 --seed 11 >/dev/null
+cp "$demo" "$work/demo.fdb"
 
 gerar() {  # OUTPUT_FOLDER
     "$sped" generate --database "$work/demo.fdb" --filial 1 --periodo 2024-03 --saida "$1" \

@@ -5,14 +5,15 @@
 # the credits (M100 and M105), and the file's frames and counts agree: each
 # block's closing count is its number of lines, every 9900 count is the
 # number of lines of its code, 9999 the total.
-#   demo-entradas.sh SPED_EFD SPED_EFD_DEMO
+#   demo-entradas.sh SPED_EFD DEMO_DATABASE
+# DEMO_DATABASE: the demo company made with --notas 400 --seed 11 --periodo 2024-03.
 set -euo pipefail
 sped=$1
 demo=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/sped-demo-entradas.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-"$demo" --saida "$work/demo.fdb" --notas 400 --seed 11 --periodo 2024-03 >/dev/null
+cp "$demo" "$work/demo.fdb"
 for incid in 1 3; do
     set +e
     "$sped" generate --database "$work/demo.fdb" --filial 1 --periodo 2024-03 --saida "$work/saida$incid" \

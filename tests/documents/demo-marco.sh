@@ -6,14 +6,15 @@
 # before the next C010 (D010). The file's frames and counts agree: each
 # block's closing count is its number of lines, every 9900 count is the number
 # of lines of its code, 9999 the total.
-#   demo-marco.sh SPED_EFD SPED_EFD_DEMO
+#   demo-marco.sh SPED_EFD DEMO_DATABASE
+# DEMO_DATABASE: the demo company made with --notas 400 --seed 12 --periodo 2024-03.
 set -euo pipefail
 sped=$1
 demo=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/sped-demo-docs.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-"$demo" --saida "$work/demo.fdb" --notas 400 --seed 12 --periodo 2024-03 >/dev/null
+cp "$demo" "$work/demo.fdb"
 set +e
 "$sped" generate --database "$work/demo.fdb" --filial 1 --periodo 2024-03 --saida "$work/saida" \
     --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 --set TIPO_ESCRITURACAO=0 \

@@ -1,0 +1,117 @@
+# The dependency check's rules, checked once every folder has been configured
+# (every library exists by then, the tests' own included):
+#
+#   sped_proibir(ALVO proibida...)   ALVO links none of them, directly or
+#                                    through other libraries;
+#   sped_opcional(BIBLIOTECA OPCAO)  BIBLIOTECA exists only when OPCAO is on.
+#
+# The configuration fails when a library links one it must not, when a library
+# of the build is the subject of no rule, and when a rule names a library that
+# the build does not have (unless it is optional and its option is off).
+
+# Every library `alvo` links, directly or through others.
+function(sped_dependencias alvo saida)
+  set(vistos)
+  set(pendentes ${alvo})
+  while(pendentes)
+    list(POP_FRONT pendentes atual)
+    if(NOT TARGET ${atual} OR atual IN_LIST vistos)
+      continue()
+    endif()
+    get_target_property(real ${atual} ALIASED_TARGET)
+    if(real)
+      set(atual ${real})
+    endif()
+    list(APPEND vistos ${atual})
+    get_target_property(tipo ${atual} TYPE)
+    set(ligados)
+    if(NOT tipo STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(ligados ${atual} LINK_LIBRARIES)
+    endif()
+    get_target_property(interface ${atual} INTERFACE_LINK_LIBRARIES)
+    foreach(l ${ligados} ${interface})
+      # A static library's private links read $<LINK_ONLY:x> in its interface;
+      # links made from another folder come between ::@ marks, no targets.
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+      if(TARGET ${l})
+        list(APPEND pendentes ${l})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_ITEM vistos ${alvo})
+  set(${saida} ${vistos} PARENT_SCOPE)
+endfunction()
+
+function(sped_proibir alvo)
+  set_property(GLOBAL APPEND PROPERTY SPED_DEPENDENCIAS_ALVOS ${alvo})
+  set_property(GLOBAL APPEND PROPERTY SPED_DEPENDENCIAS_PROIBIDAS_${alvo} ${ARGN})
+endfunction()
+
+function(sped_opcional biblioteca opcao)
+  set_property(GLOBAL PROPERTY SPED_DEPENDENCIAS_OPCAO_${biblioteca} ${opcao})
+endfunction()
+
+# The library targets defined in `pasta` and the folders under it.
+function(sped_bibliotecas_do_projeto pasta saida)
+  set(resultado)
+  get_property(alvos DIRECTORY ${pasta} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(a ${alvos})
+    get_target_property(tipo ${a} TYPE)
+    if(tipo MATCHES "_LIBRARY$")
+      list(APPEND resultado ${a})
+    endif()
+  endforeach()
+  get_property(subpastas DIRECTORY ${pasta} PROPERTY SUBDIRECTORIES)
+  foreach(s ${subpastas})
+    sped_bibliotecas_do_projeto(${s} deles)
+    list(APPEND resultado ${deles})
+  endforeach()
+  set(${saida} ${resultado} PARENT_SCOPE)
+endfunction()
+
+# A library a rule names must exist, unless it is optional and its option off.
+function(sped_conferir_nome nome regra)
+  if(TARGET ${nome})
+    return()
+  endif()
+  get_property(opcao GLOBAL PROPERTY SPED_DEPENDENCIAS_OPCAO_${nome})
+  if(opcao AND NOT ${opcao})
+    return()
+  endif()
+  message(FATAL_ERROR "A regra de dependências de ${regra} cita ${nome}, biblioteca que não existe")
+endfunction()
+
+function(sped_conferir_dependencias)
+  get_property(regras GLOBAL PROPERTY SPED_DEPENDENCIAS_ALVOS)
+  sped_bibliotecas_do_projeto(${CMAKE_SOURCE_DIR} bibliotecas)
+  foreach(b ${bibliotecas})
+    if(NOT b IN_LIST regras)
+      message(FATAL_ERROR "A biblioteca ${b} não tem regra de dependências (tests/dependencias)")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES regras)
+  foreach(alvo ${regras})
+    sped_conferir_nome(${alvo} ${alvo})
+    get_property(proibidas GLOBAL PROPERTY SPED_DEPENDENCIAS_PROIBIDAS_${alvo})
+    foreach(p ${proibidas})
+      sped_conferir_nome(${p} ${alvo})
+    endforeach()
+    if(NOT TARGET ${alvo})
+      continue()
+    endif()
+    sped_dependencias(${alvo} deps)
+    foreach(p ${proibidas})
+      if(TARGET ${p})
+        get_target_property(real ${p} ALIASED_TARGET)
+        if(real)
+          set(p ${real})
+        endif()
+      endif()
+      if(p IN_LIST deps)
+        message(FATAL_ERROR "${alvo} não pode depender de ${p}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL sped_conferir_dependencias)
