@@ -341,13 +341,13 @@ QWidget* TfrmSped::MontarExecucao() {
     embaixo->addWidget(lbResultado_, 1);
     v->addLayout(embaixo);
     gbProgresso->setMinimumHeight(48);
-    // Hidden until the first run.
-    for (QWidget* w : {static_cast<QWidget*>(lbProgresso_), static_cast<QWidget*>(pbProgresso_)}) {
-        QSizePolicy politica = w->sizePolicy();
-        politica.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(politica);
-        w->hide();
-    }
+    // Hidden until the first run; the label keeps its place, the gauge gives
+    // its own to the result.
+    QSizePolicy politica = lbProgresso_->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    lbProgresso_->setSizePolicy(politica);
+    lbProgresso_->hide();
+    pbProgresso_->hide();
 
     btProblemas_ = Nomeado(new QPushButton(u"Problemas"_s, linha), u"btProblemas"_s);
     btResumo_ = Nomeado(new QPushButton(u"Resumo"_s, linha), u"btResumo"_s);
@@ -562,7 +562,10 @@ void TfrmSped::GerarArquivo() {
         IndicarExecucao(false);
         mensagens_.Mostrar(this, TMensagens::Tipo::Erro, Titulo(), ParaQString(e.what()));
     }
-    if (fecharAoTerminar_) close();
+    if (fecharAoTerminar_) {
+        fecharAoTerminar_ = false;
+        close();
+    }
 }
 
 void TfrmSped::ConcluirGeracao(const std::filesystem::path& arquivo, std::chrono::milliseconds duracao) {

@@ -73,7 +73,7 @@ TfrmProblemas::TfrmProblemas(QWidget* pai, const TUltimaGeracao& geracao)
       lbArquivo_(new QLabel(this)) {
     setObjectName(u"frmProblemas"_s);
     setWindowTitle(u"Problemas da geração"_s);
-    resize(960, 560);
+    resize(1100, 600);
     tabela_->setObjectName(u"tvProblemas"_s);
     edFiltro_->setObjectName(u"edFiltro"_s);
     cbTipo_->setObjectName(u"cbTipoProblema"_s);
@@ -172,11 +172,11 @@ void TfrmProblemas::Mostrar(const TUltimaGeracao& g) {
                                           : u"Arquivo: %1   Gerado em %2"_s.arg(QString::fromStdString(g.arquivo),
                                                                                 QString::fromStdString(g.quando)));
     tabela_->expandAll();
-    tabela_->header()->resizeSection(ColDocumento, 260);
-    tabela_->header()->resizeSection(ColRegistro, 60);
+    tabela_->header()->resizeSection(ColDocumento, 380);
+    tabela_->header()->resizeSection(ColRegistro, 64);
     tabela_->header()->resizeSection(ColCampo, 110);
-    tabela_->header()->resizeSection(ColValor, 110);
-    tabela_->header()->resizeSection(ColMensagem, 420);
+    tabela_->header()->resizeSection(ColValor, 80);
+    tabela_->header()->resizeSection(ColMensagem, 560);
 }
 
 void TfrmProblemas::Filtrar() {

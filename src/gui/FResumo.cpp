@@ -57,14 +57,15 @@ void TGraficoEstabelecimentos::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().base());
     const QFontMetrics fm = p.fontMetrics();
     const int legenda = fm.height() + 8;
-    const QRect area = rect().adjusted(64, legenda + 6, -12, -(fm.height() + 10));
+    TValor maior;
+    for (const auto& e : estabelecimentos_)
+        for (TValor v : {e.pis, e.cofins, e.creditoPis, e.creditoCofins}) maior = std::max(maior, v);
+    const QString topo = Valor(maior);
+    const QRect area = rect().adjusted(fm.horizontalAdvance(topo) + 12, legenda + 6, -12, -(fm.height() + 10));
     if (estabelecimentos_.empty() || area.width() < 40 || area.height() < 40) {
         p.drawText(rect(), Qt::AlignCenter, u"Nenhum estabelecimento no arquivo."_s);
         return;
     }
-    TValor maior;
-    for (const auto& e : estabelecimentos_)
-        for (TValor v : {e.pis, e.cofins, e.creditoPis, e.creditoCofins}) maior = std::max(maior, v);
     const double maximo = maior > TValor{} ? Numero(maior) : 1.0;
     // Legend across the top.
     int x = area.left();
@@ -80,7 +81,6 @@ void TGraficoEstabelecimentos::paintEvent(QPaintEvent*) {
     p.drawLine(area.bottomLeft(), area.bottomRight());
     p.drawLine(area.bottomLeft(), area.topLeft());
     p.setPen(palette().text().color());
-    const QString topo = Valor(maior);
     p.drawText(QRect(0, area.top() - fm.height() / 2, area.left() - 4, fm.height()), Qt::AlignRight, topo);
     p.drawText(QRect(0, area.bottom() - fm.height() / 2, area.left() - 4, fm.height()), Qt::AlignRight, u"0"_s);
     const int n = static_cast<int>(estabelecimentos_.size());
@@ -108,7 +108,7 @@ TfrmResumo::TfrmResumo(QWidget* pai, const TResumoEfd& resumo)
       titulo_(new QLabel(this)) {
     setObjectName(u"frmResumo"_s);
     setWindowTitle(u"Resumo do mês"_s);
-    resize(760, 680);
+    resize(780, 720);
     tributos_->setObjectName(u"twTributos"_s);
     estabelecimentos_->setObjectName(u"twEstabelecimentos"_s);
     titulo_->setObjectName(u"lbTitulo"_s);
@@ -118,6 +118,7 @@ TfrmResumo::TfrmResumo(QWidget* pai, const TResumoEfd& resumo)
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
         t->horizontalHeader()->setStretchLastSection(false);
+        t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 8);
     }
     auto* fechar = new QPushButton(u"Fechar"_s, this);
     fechar->setObjectName(u"btFechar"_s);

@@ -11,6 +11,7 @@
 #include "app/PastaSaida.h"
 #include "app/UltimaGeracao.h"
 #include "framework/ListaErros.h"
+#include "support/Codificacao.h"
 
 namespace sped {
 namespace {
@@ -99,7 +100,7 @@ TEST(UltimaGeracao, ProblemasComDetalhesSobrevivemAoReinicio) {
                                    "C100.EMIT_OPER", {"documento 55/1/10", "IND_OPER", "1"});
     erros.AdicionarAvisoLeiaute("M210", "linha 40, campo 03 ALIQ: aviso", "M210.ALIQ", {"", "ALIQ_PIS", "0"});
     TUltimaGeracao g;
-    g.arquivo = "/tmp/saída/SPED_EFD_2024_03.TXT";
+    g.arquivo = Cp1252ParaUtf8("/tmp/saída/SPED_EFD_2024_03.TXT");  // a path as the file system gives it
     g.linhas = 113;
     g.milissegundos = 2345;
     g.quando = "15/04/2024 10:05";

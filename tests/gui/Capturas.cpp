@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
     TfrmSped janela(*dm, mensagens);
     janela.DefinirArquivoUltimaGeracao((saida + u"/ultima-geracao.json"_s).toStdString());
     janela.findChild<QComboBox*>(u"cbNomeFil"_s)->setCurrentIndex(0);
+    // The demo company's head office with its two branches in one file.
+    janela.findChild<QLineEdit*>(u"dbeFilial2"_s)->setText(u"2"_s);
+    janela.findChild<QLineEdit*>(u"dbeFilial3"_s)->setText(u"3"_s);
     Escolher(&janela, u"cbTipoEscrituracao"_s, u"0"_s);
     Escolher(&janela, u"cbIncidTrib"_s, u"1"_s);
     Escolher(&janela, u"cbIndRegCum"_s, u"9"_s);
