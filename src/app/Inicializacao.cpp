@@ -118,7 +118,7 @@ db::Connection ConectarPorDiretorio(const TParametrosIni& ini) {
         const auto& empresa = nexo.Empresa(g->indiceEmpresa);
         auto a = nexo::TNexoConnection::PrimeiroBancoDoTipo(empresa, nexo::TipoBanco::A, 0, false);
         if (!a) throw std::runtime_error("Nenhum banco do tipo \"A\" na empresa.");
-        return db::Connection::open(ConfigurarConexao(a->host, a->password));
+        return AbrirBanco(ConfigurarConexao(a->host, a->password));
     } catch (const db::DbError&) {
         throw;
     } catch (const std::exception& e) {
@@ -128,7 +128,7 @@ db::Connection ConectarPorDiretorio(const TParametrosIni& ini) {
 
 db::Connection ConectarPorAcesso(const TParametrosIni& ini, const TSegredosInstalacao& segredos) {
     const std::string senha = segredos.SenhaAcesso(ini.chave);
-    auto acesso = db::Connection::open(ConfigurarConexao(ini.acesso, senha));
+    auto acesso = AbrirBanco(ConfigurarConexao(ini.acesso, senha));
     std::string local;
     {
         auto tx = acesso.begin(true);
@@ -148,7 +148,7 @@ db::Connection ConectarPorAcesso(const TParametrosIni& ini, const TSegredosInsta
             local = ini.banco;
         }
     }
-    return db::Connection::open(ConfigurarConexao(local, senha));
+    return AbrirBanco(ConfigurarConexao(local, senha));
 }
 
 // A database that is not the ERP's (an empty one, the access database)
@@ -168,19 +168,69 @@ void ConferirTabelasErp(db::Connection& con) {
 
 }  // namespace
 
+std::string ExplicarFalhaBanco(const std::string& local, const std::string& mensagem) {
+    auto tem = [&](std::string_view trecho) { return mensagem.find(trecho) != std::string::npos; };
+    // A location on a server is "host:path" or "host/port:path"; a plain path is a file here.
+    const auto doisPontos = local.find(':');
+    const bool servidor = doisPontos != std::string::npos && doisPontos > 1 && local.front() != '/';
+    const std::string arquivo = servidor ? local.substr(doisPontos + 1) : local;
+    if (tem("No such file or directory") || tem("The system cannot find the file"))
+        return fmt::format(
+            "O banco de dados \"{}\" não existe{}. Confira o caminho em --database ou no Parametros.Ini (chave DB "
+            "ou ACESSO da seção [Paths]).",
+            arquivo, servidor ? " no servidor" : "");
+    if (tem("Database already opened with engine instance") || tem("probably already opened by another engine"))
+        return fmt::format(
+            "O banco de dados \"{}\" está em uso por outro programa: um servidor Firebird o mantém aberto, e o "
+            "arquivo não pode ser aberto diretamente ao mesmo tempo. Acesse-o pelo servidor, com --database "
+            "localhost:{} (ou localhost/PORTA:{}), ou feche o outro programa.",
+            arquivo, arquivo, arquivo);
+    if (tem("Permission denied"))
+        return fmt::format(
+            "O sistema não permite a este usuário abrir o banco de dados \"{}\" (sem permissão de leitura e "
+            "escrita no arquivo ou na pasta). Peça acesso ao arquivo ou execute com um usuário que o tenha.",
+            arquivo);
+    if (tem("user name and password are not defined"))
+        return fmt::format(
+            "O servidor recusou o usuário do banco de dados \"{}\": usuário ou senha errados. Confira ISC_USER e "
+            "ISC_PASSWORD (ou --user).",
+            local);
+    if (tem("no permission for"))
+        return fmt::format(
+            "O usuário do banco de dados não tem permissão de acesso em \"{}\" ({}). Peça ao administrador do "
+            "banco as permissões de leitura das tabelas do ERP e de escrita em SPED_EFD.",
+            local, mensagem.substr(mensagem.find("no permission for")));
+    if (tem("Unable to complete network request") || tem("Connection refused"))
+        return fmt::format(
+            "O servidor do banco de dados \"{}\" não respondeu: confira o nome do servidor e a porta, e se o "
+            "serviço do Firebird está em execução.",
+            local);
+    return mensagem;
+}
+
+db::Connection AbrirBanco(const db::ConnectionSettings& s) {
+    try {
+        return db::Connection::open(s);
+    } catch (const db::DbError& e) {
+        const std::string explicacao = ExplicarFalhaBanco(s.location, e.what());
+        if (explicacao == e.what()) throw;
+        throw ErroInicializacao("", explicacao);
+    }
+}
+
 db::Connection ConectarPeloAmbiente(const std::string& local, const std::optional<std::string>& usuario) {
     db::ConnectionSettings s = ConfigurarConexao(local, "");
     const char* envUser = std::getenv("ISC_USER");
     s.user = usuario ? *usuario : (envUser && *envUser ? envUser : "SYSDBA");
     const char* envSenha = std::getenv("ISC_PASSWORD");
     s.password = envSenha ? envSenha : "";
-    return db::Connection::open(s);
+    return AbrirBanco(s);
 }
 
 db::Connection ConectarBancoPrincipal(const TParametrosIni& ini, const TSegredosInstalacao& segredos) {
     if (!ini.nexoHost.empty()) return ConectarPorDiretorio(ini);
     if (ini.acesso != "erro") return ConectarPorAcesso(ini, segredos);
-    if (ini.banco != "erro") return db::Connection::open(ConfigurarConexao(ini.banco, segredos.SenhaAcesso(ini.chave)));
+    if (ini.banco != "erro") return AbrirBanco(ConfigurarConexao(ini.banco, segredos.SenhaAcesso(ini.chave)));
     const std::string nome = ini.arquivo.string();
     if (!ini.existe)
         throw ErroInicializacao("Instalação",

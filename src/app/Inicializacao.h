@@ -69,6 +69,14 @@ db::ConnectionSettings ConfigurarConexao(const std::string& local, const std::st
 // A database named directly (command line, window option): the user is
 // `usuario` when given, else ISC_USER, else SYSDBA; the password comes from
 // ISC_PASSWORD only, never from an option.
+// The engine's English message of a connection that failed, told in
+// Portuguese with its cause and the way out: the file does not exist, the
+// user may not open it, another program (a Firebird server) holds it. Any
+// other message comes back as it was.
+std::string ExplicarFalhaBanco(const std::string& local, const std::string& mensagem);
+// Opens a database; a failure raises ErroInicializacao with ExplicarFalhaBanco's text.
+db::Connection AbrirBanco(const db::ConnectionSettings& s);
+
 db::Connection ConectarPeloAmbiente(const std::string& local, const std::optional<std::string>& usuario = {});
 
 // Finds and opens the ERP database as the installation says.

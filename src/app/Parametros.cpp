@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -202,10 +203,29 @@ std::string TextoDia(Dia d) {
     return fmt::format("{:02}/{:02}/{:04}", unsigned(ymd.day()), unsigned(ymd.month()), int(ymd.year()));
 }
 
+std::string Opcoes(const TListaCodigos& l) {
+    std::string opcoes;
+    for (const auto& [codigo, rotulo] : l.codigos) {
+        if (*codigo == '\0') continue;
+        if (!opcoes.empty()) opcoes += '|';
+        opcoes += codigo;
+    }
+    return opcoes;
+}
+
+TRecusaParametros Recusa(std::string mensagem, std::string campo = {}, std::string valor = {},
+                         std::string opcoes = {}) {
+    return {std::move(mensagem), std::move(campo), std::move(valor), std::move(opcoes)};
+}
+
+bool SeisDigitos(const std::string& v) {
+    return v.size() == 6 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Each coded field holds one of its codes, the period is in order and within
 // the time the filing exists, and an amending filing names the receipt of the
 // filing it amends.
-std::optional<std::string> ValidarValoresParametros(const TParametros& p, Dia hoje) {
+std::optional<TRecusaParametros> ValidarValoresParametros(const TParametros& p, Dia hoje) {
     for (const auto& l : ListasCodigos()) {
         const std::string& v = p.*l.membro;
         bool aceito = false;
@@ -217,8 +237,12 @@ std::optional<std::string> ValidarValoresParametros(const TParametros& p, Dia ho
             opcoes += *rotulo ? fmt::format("{} ({})", codigo, rotulo) : std::string(codigo);
         }
         if (aceito) continue;
-        if (v.empty()) return fmt::format("Selecione uma opção no campo \"{}\" ({}): {}.", l.rotulo, l.nome, opcoes);
-        return fmt::format("O campo \"{}\" ({}) não aceita \"{}\"; as opções são {}.", l.rotulo, l.nome, v, opcoes);
+        if (v.empty())
+            return Recusa(fmt::format("Selecione uma opção no campo \"{}\" ({}): {}.", l.rotulo, l.nome, opcoes),
+                          l.nome, v, Opcoes(l));
+        return Recusa(
+            fmt::format("O campo \"{}\" ({}) não aceita \"{}\"; as opções são {}.", l.rotulo, l.nome, v, opcoes),
+            l.nome, v, Opcoes(l));
     }
     // Texts kept whole: a value longer than its field is refused as it was given.
     for (const auto& c : kCampos) {
@@ -226,28 +250,53 @@ std::optional<std::string> ValidarValoresParametros(const TParametros& p, Dia ho
         if (!membro || c.cortar || c.tamanho <= 0) continue;
         const std::string& v = p.**membro;
         if (v.size() > static_cast<std::size_t>(c.tamanho))
-            return fmt::format("O campo {} aceita no máximo {} caracteres; \"{}\" tem {}.", c.nome, c.tamanho, v,
-                               v.size());
+            return Recusa(fmt::format("O campo {} aceita no máximo {} caracteres; \"{}\" tem {}.", c.nome, c.tamanho, v,
+                                      v.size()),
+                          c.nome, v);
     }
+    // The credits shared by both regimes need their method in 0110.
+    if ((p.INCID_TRIB == "1" || p.INCID_TRIB == "3") && p.APROP_CRED.empty())
+        return Recusa(
+            "Selecione o \"Método de apropriação de créditos comuns\" (APROP_CRED): o regime não-cumulativo o exige "
+            "no registro 0110.",
+            "APROP_CRED", "", "1|2");
     if (p.DATA_INI > p.DATA_FIM)
-        return fmt::format("A data inicial do período ({}) é posterior à data final ({}).", TextoDia(p.DATA_INI),
-                           TextoDia(p.DATA_FIM));
+        return Recusa(fmt::format("A data inicial do período ({}) é posterior à data final ({}).", TextoDia(p.DATA_INI),
+                                  TextoDia(p.DATA_FIM)));
     const Dia primeiroDia = FazerDia(2011, 4, 1);
     if (p.DATA_INI < primeiroDia)
-        return fmt::format("O período começa em {}, antes de 04/2011, o primeiro mês da EFD-Contribuições.",
-                           TextoDia(p.DATA_INI));
+        return Recusa(fmt::format("O período começa em {}, antes de 04/2011, o primeiro mês da EFD-Contribuições.",
+                                  TextoDia(p.DATA_INI)));
     if (p.DATA_INI > hoje)
-        return fmt::format("O período começa em {}, depois de hoje ({}): não há o que escriturar.",
-                           TextoDia(p.DATA_INI), TextoDia(hoje));
+        return Recusa(fmt::format("O período começa em {}, depois de hoje ({}): não há o que escriturar.",
+                                  TextoDia(p.DATA_INI), TextoDia(hoje)));
+    if (!MesInteiro(p.DATA_INI, p.DATA_FIM)) {
+        const auto [inicio, fim] = MesDe(p.DATA_INI);
+        return Recusa(fmt::format(
+            "O período de {} a {} não é um mês inteiro: a escrituração é mensal, de {} a {}. Um período menor só "
+            "vale com uma situação especial (IND_SIT_ESP), que esta geração não declara.",
+            TextoDia(p.DATA_INI), TextoDia(p.DATA_FIM), TextoDia(inicio), TextoDia(fim)));
+    }
+    // The revenue codes go to M205/M605 whenever the outgoing invoices give
+    // a contribution to pay.
+    if (p.GERAR_SAIDAS == "S")
+        for (const auto& [nome, valor] :
+             {std::pair{"COD_RECEITA_M205", &p.COD_RECEITA_M205}, std::pair{"COD_RECEITA_M605", &p.COD_RECEITA_M605}})
+            if (!valor->empty() && !SeisDigitos(*valor))
+                return Recusa(fmt::format("O código de receita {} \"{}\" não tem a forma do código da DCTF: seis "
+                                          "dígitos (ex.: {}).",
+                                          nome, *valor, std::string_view(nome).ends_with("205") ? "691201" : "585601"),
+                              nome, *valor, "seis dígitos");
     if (p.TIPO_ESCRITURACAO == "1" && p.NUM_REC_ANTERIOR.empty())
-        return std::string(
+        return Recusa(
             "Escrituração retificadora: informe o número do recibo da escrituração que ela retifica "
-            "(NUM_REC_ANTERIOR, 41 caracteres).");
+            "(NUM_REC_ANTERIOR, 41 caracteres).",
+            "NUM_REC_ANTERIOR", "", "recibo de 41 caracteres");
     if (p.TIPO_ESCRITURACAO == "1" && p.NUM_REC_ANTERIOR.size() != kTamanhoReciboAnterior)
-        return fmt::format(
-            "O número do recibo da escrituração anterior (NUM_REC_ANTERIOR) \"{}\" tem {} caracteres; "
-            "o recibo tem {}.",
-            p.NUM_REC_ANTERIOR, p.NUM_REC_ANTERIOR.size(), kTamanhoReciboAnterior);
+        return Recusa(fmt::format("O número do recibo da escrituração anterior (NUM_REC_ANTERIOR) \"{}\" tem {} "
+                                  "caracteres; o recibo tem {}.",
+                                  p.NUM_REC_ANTERIOR, p.NUM_REC_ANTERIOR.size(), kTamanhoReciboAnterior),
+                      "NUM_REC_ANTERIOR", p.NUM_REC_ANTERIOR, "recibo de 41 caracteres");
     return std::nullopt;
 }
 
@@ -349,24 +398,60 @@ std::string FiltroFiliais(const TParametros& p, std::string_view coluna) {
     return fmt::format(" {}={}", coluna, p.FILIAL);
 }
 
-std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais, Dia hoje) {
+std::optional<TRecusaParametros> ConferirParametros(const TParametros& p, const TFiliais& filiais, Dia hoje) {
     const TFilial* f = filiais.Localizar(p.FILIAL);
-    if (!f) return fmt::format("Filial inválida: o código {} não está no cadastro de filiais.", p.FILIAL);
+    if (!f)
+        return Recusa(fmt::format("Filial inválida: o código {} não está no cadastro de filiais.", p.FILIAL), "FILIAL",
+                      p.FILIAL ? std::to_string(p.FILIAL) : std::string());
     if (f->FANTASIA_FI.empty())
-        return "O campo \"Nome Fantasia\" da filial é de preenchimento obrigatório.\n"
-               "caso não possua nome de fantasia, preencher com parte da razão social pela qual é conhecida.";
-    if (p.INCID_TRIB.empty()) return "Selecione uma opção no campo \"Incidencia Tributária\" .";
-    if (p.IND_REG_CUM.empty()) return "Selecione uma opção no campo \"Indicador de crédito\" .";
+        return Recusa(
+            "O campo \"Nome Fantasia\" da filial é de preenchimento obrigatório.\n"
+            "caso não possua nome de fantasia, preencher com parte da razão social pela qual é conhecida.");
+    if (p.INCID_TRIB.empty())
+        return Recusa("Selecione uma opção no campo \"Incidencia Tributária\" .", "INCID_TRIB", "", "1|2|3");
+    if (p.IND_REG_CUM.empty())
+        return Recusa("Selecione uma opção no campo \"Indicador de crédito\" .", "IND_REG_CUM", "", "9");
     if (p.IND_REG_CUM != "1" && p.IND_REG_CUM != "2" && p.IND_REG_CUM != "9")
-        return fmt::format(
-            "O campo \"Indicador de crédito\" (IND_REG_CUM) não aceita \"{}\"; as opções são 1 (regime de caixa), 2 "
-            "(regime de competência, consolidada), 9 (regime de competência, detalhada).",
-            p.IND_REG_CUM);
+        return Recusa(fmt::format("O campo \"Indicador de crédito\" (IND_REG_CUM) não aceita \"{}\"; as opções são "
+                                  "1 (regime de caixa), 2 (regime de competência, consolidada), 9 (regime de "
+                                  "competência, detalhada).",
+                                  p.IND_REG_CUM),
+                      "IND_REG_CUM", p.IND_REG_CUM, "9");
     if (p.IND_REG_CUM != "9")
-        return "\"Indicador de crédito\" não suportado.\n"
-               "O sistema está preparado para gerar apenas arquivos de Escrituração detalhada pelo Regime de "
-               "Competência.";
+        return Recusa(
+            "\"Indicador de crédito\" não suportado.\n"
+            "O sistema está preparado para gerar apenas arquivos de Escrituração detalhada pelo Regime de "
+            "Competência.",
+            "IND_REG_CUM", p.IND_REG_CUM, "9");
     return ValidarValoresParametros(p, hoje);
+}
+
+std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais, Dia hoje) {
+    if (auto recusa = ConferirParametros(p, filiais, hoje)) return std::move(recusa->mensagem);
+    return std::nullopt;
+}
+
+bool MesInteiro(Dia inicio, Dia fim) {
+    const auto [primeiro, ultimo] = MesDe(inicio);
+    return inicio == primeiro && fim == ultimo;
+}
+
+std::pair<Dia, Dia> MesDe(Dia dia) {
+    const std::chrono::year_month_day ymd{dia};
+    return {Dia{ymd.year() / ymd.month() / 1}, Dia{ymd.year() / ymd.month() / std::chrono::last}};
+}
+
+std::string OpcoesDoCampo(std::string_view campo) {
+    if (IguaisSemCaixa(campo, "IND_REG_CUM")) return "9";
+    for (const auto& l : ListasCodigos())
+        if (IguaisSemCaixa(l.nome, campo)) return Opcoes(l);
+    return {};
+}
+
+const std::vector<std::string>& CamposObrigatorios() {
+    static const std::vector<std::string> campos = {"INCID_TRIB", "IND_REG_CUM", "TIPO_ESCRITURACAO", "APROP_CRED",
+                                                    "TIPO_CONTRIB"};
+    return campos;
 }
 
 std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais) {

@@ -117,12 +117,39 @@ std::string FiltroFiliais(const TParametros& p, std::string_view coluna);
 // Length of the receipt number of a filing (0000 NUM_REC_ANTERIOR).
 inline constexpr std::size_t kTamanhoReciboAnterior = 41;
 
+// Why a run may not start: the operator's message, and for a field that is
+// missing or holds no code of its own, the field (its name in the record,
+// the name --set takes), the value refused and the codes it takes ("1|2|3"),
+// so that the command line can name the option to use.
+struct TRecusaParametros {
+    std::string mensagem;
+    std::string campo;   // empty when the refusal is not about one field's value
+    std::string valor;   // the value refused, as given; empty when missing
+    std::string opcoes;  // "1|2|3"; empty for a field without a list
+};
+std::optional<TRecusaParametros> ConferirParametros(const TParametros& p, const TFiliais& filiais, Dia hoje);
+
+// Whether DATA_INI to DATA_FIM is one whole calendar month.
+bool MesInteiro(Dia inicio, Dia fim);
+// The first and last day of the month of `dia`.
+std::pair<Dia, Dia> MesDe(Dia dia);
+
+// The codes a coded field takes, "1|2|3"; empty for a field without a list.
+std::string OpcoesDoCampo(std::string_view campo);
+
+// The fields a run needs set (the coded choices of the window), in order.
+const std::vector<std::string>& CamposObrigatorios();
+
 // Empty when a run may start; otherwise the operator's message. After the
 // establishment and the credit regime: every coded field holds one of its
 // codes and no kept-whole text is longer than its width (the message quotes
 // the whole value), DATA_INI <= DATA_FIM, the period starts from 04/2011 and
-// not after `hoje`, and an amending filing has its 41-character
-// NUM_REC_ANTERIOR.
+// not after `hoje` and is one whole month (the file never declares a special
+// situation, IND_SIT_ESP, that would allow less), the credit appropriation
+// method is chosen for the non-cumulative regime (INCID_TRIB 1 or 3), the
+// revenue codes of M205/M605 have six digits when outgoing invoices are
+// generated (a code left empty is the layout check's), and an amending filing
+// has its 41-character NUM_REC_ANTERIOR.
 std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais, Dia hoje);
 // The same with today's local date.
 std::optional<std::string> ValidarParametros(const TParametros& p, const TFiliais& filiais);

@@ -2,16 +2,20 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <optional>
 
+#include "app/DestinoRelatorio.h"
+#include "app/Filiais.h"
 #include "app/Geracao.h"
 #include "app/Inicializacao.h"
-#include "cli/DestinoRelatorio.h"
+#include "app/PastaSaida.h"
 #include "framework/Interrupcao.h"
 #include "framework/RelatorioErros.h"
 #include "framework/RelatorioTexto.h"
@@ -114,14 +118,11 @@ Opcoes LerOpcoes(const std::vector<std::string>& args) {
             throw ErroOpcao(fmt::format("opção desconhecida \"{}\"", a));
         }
     }
-    if (!o.saida) throw ErroOpcao("--saida é obrigatória");
+    if (!o.saida) throw ErroOpcao("falta --saida PASTA (a pasta onde o arquivo é gravado)");
+    if (!o.periodo)
+        throw ErroOpcao(
+            "falta --periodo AAAA-MM: o mês da escrituração (ex.: --periodo 2024-03); a geração cobre o mês inteiro");
     return o;
-}
-
-std::filesystem::path RelatorioPadrao(const std::filesystem::path& arquivo) {
-    auto r = arquivo;
-    r.replace_extension();
-    return r.string() + "_erros.txt";
 }
 
 }  // namespace
@@ -130,9 +131,10 @@ ComandoGerar::ComandoGerar(std::ostream& out, std::ostream& err, bool terminal)
     : out_(out), err_(err), terminal_(terminal) {}
 
 const char* ComandoGerar::Ajuda() {
-    return "Uso: sped-efd generate --saida PASTA [opções]\n"
+    return "Uso: sped-efd generate --filial N --periodo AAAA-MM --saida PASTA [opções]\n"
            "\n"
-           "Gera o arquivo da EFD-Contribuições de um estabelecimento e de um mês.\n"
+           "Gera o arquivo da EFD-Contribuições de um estabelecimento e de um mês inteiro.\n"
+           "Cada opção vale como --opção valor ou --opção=valor.\n"
            "\n"
            "  --database LOCAL    banco do ERP: um caminho abre o arquivo sem servidor;\n"
            "                      host:caminho ou host/porta:caminho vai a um servidor.\n"
@@ -140,8 +142,9 @@ const char* ComandoGerar::Ajuda() {
            "  --user USUARIO      usuário do banco (padrão: ISC_USER, senão SYSDBA);\n"
            "                      a senha vem de ISC_PASSWORD, nunca da linha de comando.\n"
            "  --ini ARQUIVO       Parametros.Ini a usar (padrão: ao lado do programa).\n"
-           "  --filial N          estabelecimento declarado (FILIAL).\n"
-           "  --periodo AAAA-MM   mês da escrituração (DATA_INI e DATA_FIM).\n"
+           "  --filial N          estabelecimento declarado (FILIAL); obrigatória.\n"
+           "  --periodo AAAA-MM   mês da escrituração, do primeiro ao último dia;\n"
+           "                      obrigatória.\n"
            "  --saida PASTA       pasta onde o arquivo é gravado (DIR_GERACAO).\n"
            "  --set CAMPO=VALOR   qualquer campo do registro de parâmetros, pelo nome\n"
            "                      (ex.: --set INCID_TRIB=1 --set IND_REG_CUM=9\n"
@@ -156,6 +159,19 @@ const char* ComandoGerar::Ajuda() {
            "\n"
            "A execução parte do registro de parâmetros salvo e aplica as opções na ordem.\n"
            "\n"
+           "Escolhas que a geração exige (no registro salvo ou com --set):\n"
+           "  --set INCID_TRIB=1|2|3      incidência: 1 não-cumulativo, 2 cumulativo,\n"
+           "                              3 ambos\n"
+           "  --set IND_REG_CUM=9         regime de competência, escrituração detalhada\n"
+           "  --set TIPO_ESCRITURACAO=0|1 0 original, 1 retificadora (esta pede\n"
+           "                              --set NUM_REC_ANTERIOR=recibo de 41 caracteres)\n"
+           "  --set APROP_CRED=1|2        apropriação dos créditos comuns: 1 direta,\n"
+           "                              2 rateio proporcional (INCID_TRIB 1 ou 3)\n"
+           "  --set TIPO_CONTRIB=1|2      1 alíquota básica, 2 alíquotas específicas\n"
+           "  --set COD_RECEITA_M205=NNNNNN --set COD_RECEITA_M605=NNNNNN\n"
+           "                              códigos de receita (DCTF) do PIS e da COFINS a\n"
+           "                              recolher, seis dígitos (ex.: 691201, 585601)\n"
+           "\n"
            "Saída: a última linha é o caminho do arquivo gravado.\n"
            "O arquivo gravado é conferido contra o leiaute oficial; os problemas saem na\n"
            "saída de erros e no relatório, sob título próprio.\n"
@@ -168,13 +184,43 @@ const char* ComandoGerar::Ajuda() {
            "novo.\n";
 }
 
+namespace {
+
+// The refusal of a field as the command line says it: the option to use.
+std::string RecusaNaLinhaDeComando(const TRecusaParametros& r, const TFiliais& filiais, bool filialDada) {
+    if (r.campo == "FILIAL") {
+        std::string lista;
+        for (const TFilial& f : filiais.todas())
+            lista += fmt::format("{}{} ({})", lista.empty() ? "" : ", ", f.COD_FI, f.NOME_FI);
+        if (lista.empty()) lista = "nenhuma";
+        if (!filialDada) return fmt::format("falta --filial N, o estabelecimento declarado; as filiais são: {}", lista);
+        return fmt::format("--filial \"{}\" não está no cadastro de filiais; as filiais são: {}", r.valor, lista);
+    }
+    if (r.campo.empty() || r.opcoes.empty() || r.opcoes.find(' ') != std::string::npos) return r.mensagem;
+    const std::string uso = fmt::format("use --set {}={}", r.campo, r.opcoes);
+    if (r.campo == "IND_REG_CUM" && !r.valor.empty() && r.valor.size() == 1 && r.valor != "9")
+        return fmt::format(
+            "IND_REG_CUM \"{}\" não é suportado: só a escrituração detalhada pelo regime de competência "
+            "é gerada; {}",
+            r.valor, uso);
+    if (r.valor.empty()) return fmt::format("falta {}: {}", r.campo, uso);
+    return fmt::format("{} \"{}\" não é aceito: {}", r.campo, r.valor, uso);
+}
+
+// Redraws of the progress line on a terminal: at most this often.
+constexpr auto kIntervaloProgresso = std::chrono::milliseconds(100);
+// Problems listed on standard error; the rest are in the report.
+constexpr std::size_t kProblemasListados = 5;
+constexpr std::size_t kLeiauteListados = 10;
+
+}  // namespace
+
 int ComandoGerar::execute(const std::vector<std::string>& args) {
-    auto erro = [&](const std::string& texto) { err_ << Cp1252ParaUtf8(texto) << '\n'; };
+    // Every message starts with the program's name; the terminal gets UTF-8.
+    auto erro = [&](const std::string& texto) { err_ << "sped-efd: " << Cp1252ParaUtf8(texto) << '\n'; };
     auto interrompida = [&](int sinal) {
-        erro(
-            fmt::format("sped-efd: geração interrompida ({}); nenhum arquivo foi gravado e o anterior ficou como "
-                        "estava.",
-                        NomeSinal(sinal)));
+        erro(fmt::format("geração interrompida ({}); nenhum arquivo foi gravado e o anterior ficou como estava.",
+                         NomeSinal(sinal)));
         return 128 + sinal;
     };
     for (const auto& a : args)
@@ -186,7 +232,7 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
     try {
         o = LerOpcoes(args);
     } catch (const ErroOpcao& e) {
-        erro(fmt::format("sped-efd: {}", e.what()));
+        erro(e.what());
         return SAIDA_PARAMETROS;
     }
     try {
@@ -211,12 +257,13 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
             if (o.filial) {
                 p.FILIAL = *o.filial;
                 AoAlterarFilial(p, dm->cdsFil);
+            } else {
+                // The establishment is said every time, like the month.
+                p.FILIAL = 0;
             }
-            if (o.periodo) {
-                p.DATA_INI = FazerDia(o.periodo->first, o.periodo->second, 1);
-                p.DATA_FIM = std::chrono::sys_days{std::chrono::year{o.periodo->first} /
-                                                   std::chrono::month{o.periodo->second} / std::chrono::last};
-            }
+            const auto [inicioMes, fimMes] = MesDe(FazerDia(o.periodo->first, o.periodo->second, 1));
+            p.DATA_INI = inicioMes;
+            p.DATA_FIM = fimMes;
             // The record keeps text in the core's code page; the terminal gives UTF-8.
             p.DIR_GERACAO = Utf8ParaCp1252(*o.saida);
             for (const auto& [campo, valor] : o.sets) {
@@ -229,36 +276,49 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
             erro(e.what());
             return SAIDA_PARAMETROS;
         }
-        if (auto mensagem = ValidarParametros(p, dm->cdsFil)) {
-            erro(*mensagem);
+        if (auto recusa = ConferirParametros(p, dm->cdsFil, inicio.hoje)) {
+            erro(RecusaNaLinhaDeComando(*recusa, dm->cdsFil, o.filial.has_value()));
             return SAIDA_PARAMETROS;
         }
         // Everything the run will replace or create is checked before it
         // starts: a refusal costs nothing and touches nothing.
+        if (auto recusa = RecusaPastaSaida(*o.saida)) {
+            erro(fmt::format("--saida: {}", *recusa));
+            return SAIDA_PARAMETROS;
+        }
         const auto destino = ParametrosArquivo(*dm);
         const auto arquivoTxt = NomeArquivoTxt(destino);
         const auto relatorio = o.relatorio ? *o.relatorio : RelatorioPadrao(arquivoTxt);
         const auto pastaBackup = NomeBackup(destino, 1).parent_path();
         if (auto recusa =
                 RecusaRelatorio(relatorio, arquivoTxt, pastaBackup, dm->sqlCon().location(), *inicio.registroSalvo)) {
-            erro(fmt::format("sped-efd: {}", *recusa));
+            erro(*recusa);
             return SAIDA_PARAMETROS;
         }
         if (o.salvar)
             if (auto recusa = RecusaRegistro(*inicio.registroSalvo, arquivoTxt)) {
-                erro(fmt::format("sped-efd: {}", *recusa));
+                erro(*recusa);
                 return SAIDA_PARAMETROS;
             }
         VerificarInterrupcao();
 
         if (terminal_) {
-            dm->progresso.SetHandler([this](const TProgresso& pr) {
+            // A run notifies once per line: the line is drawn again at most
+            // ten times a second, or at once for a new step.
+            dm->progresso.SetHandler([this, ultimo = std::chrono::steady_clock::time_point{},
+                                      texto = std::string()](const TProgresso& pr) mutable {
+                const auto agora = std::chrono::steady_clock::now();
+                if (pr.texto() == texto && agora - ultimo < kIntervaloProgresso) return;
+                ultimo = agora;
+                texto = pr.texto();
                 const int total = pr.maximo - pr.minimo;
-                const int feito = pr.posicao - pr.minimo;
+                const int feito = std::clamp(pr.posicao - pr.minimo, 0, std::max(total, 0));
                 const int largura = 30;
-                const int cheio = total > 0 ? std::min(largura, feito * largura / total) : 0;
-                err_ << '\r' << '[' << std::string(cheio, '#') << std::string(largura - cheio, ' ') << "] "
-                     << Cp1252ParaUtf8(pr.texto()).substr(0, 60) << "\x1b[K" << std::flush;
+                const int cheio =
+                    total > 0 ? std::min(largura, static_cast<int>(std::int64_t{feito} * largura / total)) : 0;
+                const std::string contagem = total > 0 ? fmt::format(" {}/{}", feito, total) : std::string();
+                err_ << '\r' << '[' << std::string(cheio, '#') << std::string(largura - cheio, ' ') << ']' << contagem
+                     << ' ' << Cp1252ParaUtf8(pr.texto()).substr(0, 50) << "\x1b[K" << std::flush;
             });
         }
         const auto arquivo = GerarArquivoSped(*dm);
@@ -267,10 +327,21 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
         // reason goes out, the path is still the last line, and the exit is 3.
         int saida = SAIDA_OK;
         try {
+            const auto& dados = dm->cdsErros.erros();
             const auto& leiaute = dm->cdsErros.problemasLeiaute();
             const auto& avisos = dm->cdsErros.avisosLeiaute();
-            for (const auto& e : leiaute) erro(fmt::format("leiaute: {} {}", e.reg, e.mens));
-            for (const auto& e : avisos) erro(fmt::format("aviso: {} {}", e.reg, e.mens));
+            // The first few of each; everything is in the report.
+            std::size_t n = 0;
+            for (const auto& e : dados)
+                if (n++ < kProblemasListados) erro(fmt::format("dados: {} {}", e.reg, e.mens));
+            if (dados.size() > kProblemasListados)
+                erro(fmt::format("dados: ... e mais {} problema(s) no relatório", dados.size() - kProblemasListados));
+            n = 0;
+            for (const auto* lista : {&leiaute, &avisos})
+                for (const auto& e : *lista)
+                    if (n++ < kLeiauteListados)
+                        erro(fmt::format("{}: {} {}", lista == &leiaute ? "leiaute" : "aviso", e.reg, e.mens));
+            if (n > kLeiauteListados) erro(fmt::format("leiaute: ... e mais {} no relatório", n - kLeiauteListados));
             erro(fmt::format(
                 "Arquivo verificado contra o leiaute: {}{}.",
                 leiaute.empty() ? std::string("nenhum problema") : fmt::format("{} problema(s)", leiaute.size()),
@@ -290,14 +361,14 @@ int ComandoGerar::execute(const std::vector<std::string>& args) {
                     for (const auto& e : dm->cdsErros.erros()) erro(fmt::format("Reg.: {}-{}", e.reg, e.mens));
                     throw;
                 }
-                erro(fmt::format("{} problema(s) nos dados e {} de leiaute{}; relatório em {}",
-                                 dm->cdsErros.erros().size(), leiaute.size(),
+                erro(fmt::format("{} problema(s) nos dados e {} de leiaute{}; relatório em {}", dados.size(),
+                                 leiaute.size(),
                                  avisos.empty() ? std::string() : fmt::format(", {} aviso(s)", avisos.size()),
-                                 relatorio.string()));
+                                 Utf8ParaCp1252(relatorio.string())));
             }
             if (o.salvar) dm->GravarParametros(*inicio.registroSalvo);
         } catch (const std::exception& e) {
-            erro(fmt::format("sped-efd: o arquivo foi gravado, mas a etapa final falhou: {}", e.what()));
+            erro(fmt::format("o arquivo foi gravado, mas a etapa final falhou: {}", e.what()));
             saida = SAIDA_COM_ERROS;
         }
         out_ << arquivo.string() << '\n';

@@ -37,13 +37,22 @@ int ComandoValidar::execute(const std::vector<std::string>& args) {
     bool estrito = false;
     std::vector<std::string> arquivos;
     for (const auto& a : args) {
-        if (a == "--estrito")
+        if (a == "--help" || a == "-h") {
+            out_ << Cp1252ParaUtf8(Ajuda());
+            return SAIDA_OK;
+        }
+        if (a == "--estrito") {
             estrito = true;
-        else
+        } else if (a.starts_with("-")) {
+            err_ << "sped-efd: " << Cp1252ParaUtf8("opção desconhecida \"") << a
+                 << Cp1252ParaUtf8("\" (veja sped-efd validar --help)\n");
+            return SAIDA_PARAMETROS;
+        } else {
             arquivos.push_back(a);
+        }
     }
-    if (arquivos.size() != 1 || arquivos[0].empty() || arquivos[0].starts_with("-")) {
-        err_ << Cp1252ParaUtf8(Ajuda());
+    if (arquivos.size() != 1 || arquivos[0].empty()) {
+        err_ << Cp1252ParaUtf8("sped-efd: validar precisa de um arquivo (veja sped-efd validar --help)\n");
         return SAIDA_PARAMETROS;
     }
     // The argument comes from the terminal (UTF-8), as the file system wants it.
@@ -71,8 +80,8 @@ int ComandoValidar::execute(const std::vector<std::string>& args) {
     }
     std::string resumo = r.Erros() == 0 ? std::string("nenhum problema") : fmt::format("{} problema(s)", r.Erros());
     if (r.Avisos() > 0) resumo += fmt::format(" e {} aviso(s)", r.Avisos());
-    err_ << arquivo.string() << ": " << r.linhas << " linhas conferidas contra o leiaute; " << Cp1252ParaUtf8(resumo)
-         << '\n';
+    err_ << "sped-efd: " << arquivo.string() << ": " << r.linhas << " linhas conferidas contra o leiaute; "
+         << Cp1252ParaUtf8(resumo) << '\n';
     const bool comProblemas = !r.SemErros() || (estrito && r.Avisos() > 0);
     return comProblemas ? SAIDA_COM_ERROS : SAIDA_OK;
 }

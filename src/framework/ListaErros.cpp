@@ -33,13 +33,17 @@ bool TListaErros::ValorInformado(std::string_view reg, std::string_view campo, s
     return informados_.contains(std::tuple<std::string, std::string, std::string>(reg, campo, Aparado(valor)));
 }
 
-void TListaErros::AdicionarProblemaLeiaute(std::string_view reg, std::string_view mens, std::string_view tipo) {
+void TListaErros::AdicionarProblemaLeiaute(std::string_view reg, std::string_view mens, std::string_view tipo,
+                                           Detalhe detalhe) {
     leiaute_.push_back(Cortado(reg, mens));
+    detalhesLeiaute_.push_back(std::move(detalhe));
     if (!tipo.empty()) ++tipos_[std::string(tipo)];
 }
 
-void TListaErros::AdicionarAvisoLeiaute(std::string_view reg, std::string_view mens, std::string_view tipo) {
+void TListaErros::AdicionarAvisoLeiaute(std::string_view reg, std::string_view mens, std::string_view tipo,
+                                        Detalhe detalhe) {
     avisos_.push_back(Cortado(reg, mens));
+    detalhesAvisos_.push_back(std::move(detalhe));
     if (!tipo.empty()) ++tipos_[std::string(tipo)];
 }
 

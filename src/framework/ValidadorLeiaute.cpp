@@ -545,10 +545,11 @@ TResultadoValidacao VerificarArquivoGravado(const std::filesystem::path& arquivo
             if (--tipos[p.tipo] <= 0) tipos.erase(p.tipo);
             continue;
         }
+        TListaErros::Detalhe detalhe{p.contexto, p.nomeCampo, p.valor};
         if (p.severidade == TSeveridade::Aviso)
-            erros.AdicionarAvisoLeiaute(p.reg, TextoProblemaSemRegistro(p), p.tipo);
+            erros.AdicionarAvisoLeiaute(p.reg, TextoProblemaSemRegistro(p), p.tipo, std::move(detalhe));
         else
-            erros.AdicionarProblemaLeiaute(p.reg, TextoProblemaSemRegistro(p), p.tipo);
+            erros.AdicionarProblemaLeiaute(p.reg, TextoProblemaSemRegistro(p), p.tipo, std::move(detalhe));
     }
     if (r.omitidos > 0)
         erros.AdicionarProblemaLeiaute("", fmt::format("mais {} problema(s) de leiaute não listados", r.omitidos));

@@ -1,5 +1,6 @@
 #include "gui/DlgRegistro1010.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -7,6 +8,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "gui/ListasCodificadas.h"
@@ -19,7 +21,9 @@ namespace sped::gui {
 namespace {
 
 // A date edit that may be left empty: its minimum date shows blank and
-// stands for no date; Delete empties it.
+// stands for no date; Delete empties it. Empty, it takes a date typed after a
+// click (today's date is the starting point the digits overwrite), and its
+// calendar opens at today's month, not at the minimum date.
 class TDataOpcional : public QDateEdit {
 public:
     explicit TDataOpcional(QWidget* pai) : QDateEdit(pai) {
@@ -28,6 +32,7 @@ public:
         setMinimumDate(QDate(1900, 1, 1));
         setSpecialValueText(u" "_s);
         setDate(minimumDate());
+        calendarWidget()->installEventFilter(this);
     }
 
 protected:
@@ -36,9 +41,36 @@ protected:
             setDate(minimumDate());
             return;
         }
+        if (date() == minimumDate() && evento->key() >= Qt::Key_0 && evento->key() <= Qt::Key_9) {
+            setDate(QDate::currentDate());
+            setCurrentSection(QDateTimeEdit::DaySection);
+            setSelectedSection(QDateTimeEdit::DaySection);
+        }
         QDateEdit::keyPressEvent(evento);
     }
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (objeto == calendarWidget() && evento->type() == QEvent::Show && date() == minimumDate()) {
+            const QDate hoje = QDate::currentDate();
+            calendarWidget()->setCurrentPage(hoje.year(), hoje.month());
+        }
+        return QDateEdit::eventFilter(objeto, evento);
+    }
 };
+
+// A process number pasted in the court's form ("5001234-56.2023.4.03.6100")
+// keeps its digits: the record takes the 20 digits, not the first 20
+// characters.
+void SomenteDigitosDoProcesso(QLineEdit* edit) {
+    edit->setMaxLength(40);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& texto) {
+        static const QRegularExpression pontuado(u"^[0-9][0-9 ./-]*$"_s);
+        if (!pontuado.match(texto).hasMatch()) return;
+        QString digitos;
+        for (QChar c : texto)
+            if (c.isDigit()) digitos += c;
+        if (digitos != texto) edit->setText(digitos);
+    });
+}
 
 QLineEdit* Edicao(QWidget* pai, const QString& nome) {
     auto* e = new QLineEdit(pai);
@@ -56,8 +88,11 @@ TdlgRegistro1010::TdlgRegistro1010(QWidget* pai, TVinculos& vinculos)
     auto* cbNatAcao = new QComboBox(grupo());
     cbNatAcao->setObjectName(u"cbNatAcao"_s);
     PreencherLista(cbNatAcao, ListaNaturezaAcaoJudicial());
+    // Its texts are long: the list opens as wide as the longest, and the
+    // chosen one is shown whole in the tip.
     cbNatAcao->setMinimumContentsLength(40);
     cbNatAcao->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    LarguraDaListaAberta(cbNatAcao);
     auto* dbeVara = Edicao(grupo(), u"dbeVara"_s);
     dbeVara->setMaximumWidth(50);
     auto* dbeDescDecisao = Edicao(grupo(), u"dbeDescDecisao"_s);
@@ -87,6 +122,7 @@ TdlgRegistro1010::TdlgRegistro1010(QWidget* pai, TVinculos& vinculos)
     layout->addWidget(gbCfops);
 
     vinculos_.Texto(dbeNumProcesso, "NUM_PROCESSO_REG_1010");
+    SomenteDigitosDoProcesso(dbeNumProcesso);
     vinculos_.Texto(dbeSecaoJud, "IDENTIF_SECAO_JUD_REG_1010");
     vinculos_.Lista(cbNatAcao, "IND_NAT_ACAO_REG_1010");
     vinculos_.Texto(dbeVara, "IDENTIF_VARA_REG_1010");
@@ -95,7 +131,7 @@ TdlgRegistro1010::TdlgRegistro1010(QWidget* pai, TVinculos& vinculos)
     vinculos_.Marcador(cbReg1011SemIcms, "REG_1011_SEM_ICMS_BC_PISCOFINS");
     vinculos_.Texto(dbeCfopSaida, "REG_1011_CFOP_SAIDA");
     vinculos_.Texto(dbeCfopEntrada, "REG_1011_CFOP_ENTRADA");
-    setFixedWidth(600);
+    setMinimumWidth(600);
 }
 
 }  // namespace sped::gui

@@ -31,7 +31,7 @@ TdlgRegistroP100::TdlgRegistroP100(QWidget* pai, TVinculos& vinculos)
     vinculos_.Lista(cbIncidTribPrev, "INCID_TRIB_PREV");
     vinculos_.Texto(dbeCodContPrev, "CODCONT_PREV");
     vinculos_.Texto(dbeCodReceitaDctf, "COD_RECEITA_DCTF");
-    setFixedWidth(520);
+    setMinimumWidth(520);
 }
 
 }  // namespace sped::gui

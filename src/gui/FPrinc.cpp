@@ -5,7 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,30 +14,40 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <csignal>
 #include <exception>
 #include <thread>
 
 #include "app/Atualizacao.h"
 #include "app/DPrinc.h"
+#include "app/DestinoRelatorio.h"
 #include "app/Geracao.h"
+#include "app/PastaSaida.h"
+#include "framework/Interrupcao.h"
+#include "framework/RelatorioErros.h"
+#include "framework/RelatorioTexto.h"
+#include "gui/AbrirDesktop.h"
 #include "gui/Banner.h"
 #include "gui/DlgRegistro1010.h"
 #include "gui/DlgRegistroP100.h"
+#include "gui/FProblemas.h"
+#include "gui/FResumo.h"
 #include "gui/FiltroEnter.h"
 #include "gui/ImagensAcoes.h"
 #include "gui/ImpressaoErros.h"
 #include "gui/ListasCodificadas.h"
 #include "gui/Mensagens.h"
 #include "gui/TextoQt.h"
+#include "support/Datas.h"
 #include "support/URotinas.h"
 
 using namespace Qt::StringLiterals;
@@ -55,12 +65,6 @@ public:
     TCursorEspera& operator=(const TCursorEspera&) = delete;
 };
 
-void AbrirNoDesktop(const std::filesystem::path& arquivo) {
-    const QString caminho = QString::fromStdString(arquivo.string());
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(caminho)))
-        throw std::runtime_error(ParaCp1252(u"Não foi possível abrir \"%1\"."_s.arg(caminho)));
-}
-
 QLabel* Rotulo(const QString& texto, QWidget* pai) { return new QLabel(texto, pai); }
 
 template <class W>
@@ -75,11 +79,20 @@ QComboBox* ListaCodificada(QWidget* pai, const QString& nome, const TListaCodifi
     return lista;
 }
 
-QDateEdit* EdicaoData(QWidget* pai, const QString& nome) {
+// The period is a month: month and year only, so that no day can be lost
+// while it is typed.
+QDateEdit* EdicaoMes(QWidget* pai, const QString& nome) {
     auto* d = Nomeado(new QDateEdit(pai), nome);
-    d->setDisplayFormat(u"dd/MM/yyyy"_s);
+    d->setDisplayFormat(u"MM/yyyy"_s);
     d->setCalendarPopup(true);
+    d->setMinimumDate(QDate(2011, 4, 1));
+    d->setCurrentSection(QDateTimeEdit::MonthSection);
+    d->setToolTip(u"O arquivo cobre o mês inteiro, do primeiro ao último dia."_s);
     return d;
+}
+
+QString Segundos(std::chrono::milliseconds d) {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(static_cast<double>(d.count()) / 1000.0, 'f', 1);
 }
 
 }  // namespace
@@ -180,8 +193,7 @@ QWidget* TfrmSped::MontarEmpresa() {
 QWidget* TfrmSped::MontarOpcoes() {
     gbOpcoes_ = Nomeado(new QGroupBox, u"gbOpcoes"_s);
     QWidget* pai = gbOpcoes_;
-    auto* dtIni = EdicaoData(pai, u"dtDataIni"_s);
-    auto* dtFim = EdicaoData(pai, u"dtDataFim"_s);
+    auto* dtMes = EdicaoMes(pai, u"dtMesAno"_s);
     auto* dbeM205 = Nomeado(new QLineEdit(pai), u"dbeCodReceitaM205"_s);
     auto* dbeM605 = Nomeado(new QLineEdit(pai), u"dbeCodReceitaM605"_s);
     dbeM205->setFixedWidth(64);
@@ -194,10 +206,8 @@ QWidget* TfrmSped::MontarOpcoes() {
 
     auto* periodo = new QHBoxLayout;
     periodo->setSpacing(6);
-    periodo->addWidget(Rotulo(u"Período"_s, pai));
-    periodo->addWidget(dtIni);
-    periodo->addWidget(Rotulo(u"a"_s, pai));
-    periodo->addWidget(dtFim);
+    periodo->addWidget(Rotulo(u"Mês/Ano"_s, pai));
+    periodo->addWidget(dtMes);
     periodo->addStretch();
     periodo->addWidget(btP100);
     auto* receitas = new QHBoxLayout;
@@ -253,8 +263,7 @@ QWidget* TfrmSped::MontarOpcoes() {
     v->addLayout(receitas);
     v->addLayout(g);
 
-    vinculos_.Data(dtIni, "DATA_INI");
-    vinculos_.Data(dtFim, "DATA_FIM");
+    vinculos_.Mes(dtMes, "DATA_INI", "DATA_FIM");
     vinculos_.Texto(dbeM205, "COD_RECEITA_M205");
     vinculos_.Texto(dbeM605, "COD_RECEITA_M605");
     return gbOpcoes_;
@@ -268,7 +277,11 @@ QWidget* TfrmSped::MontarGravacao() {
 
     gbLocal_ = Nomeado(new QGroupBox(u"Local de gravação do arquivo"_s, linha), u"gbLocal"_s);
     edDiretorio_ = Nomeado(new QLineEdit(gbLocal_), u"edDiretorio"_s);
-    edDiretorio_->setText(QString::fromStdString(PastaPrograma() + "/SPED_EFD/PIS_COFINS"));
+    // The folder of the last run, kept in the record; the program's folder
+    // only the first time.
+    edDiretorio_->setText(dm_.cdsParams.DIR_GERACAO.empty()
+                              ? QString::fromStdString(PastaPrograma() + "/SPED_EFD/PIS_COFINS")
+                              : ParaQString(dm_.cdsParams.DIR_GERACAO));
     auto* btPasta = Nomeado(new QToolButton(gbLocal_), u"btEscolherPasta"_s);
     btPasta->setIcon(IconeAcao("PASTA"));
     btPasta->setToolTip(u"Escolher a pasta"_s);
@@ -314,21 +327,50 @@ QWidget* TfrmSped::MontarExecucao() {
     lbProgresso_ = Nomeado(new QLabel(gbProgresso), u"lbProgresso"_s);
     pbProgresso_ = Nomeado(new QProgressBar(gbProgresso), u"pbProgresso"_s);
     pbProgresso_->setFixedHeight(16);
+    // What the last run did, where the gauge was.
+    lbResultado_ = Nomeado(new QLabel(gbProgresso), u"lbResultado"_s);
+    lbResultado_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbResultado_->hide();
     auto* v = new QVBoxLayout(gbProgresso);
     v->setContentsMargins(8, 3, 8, 4);
     v->setSpacing(2);
     v->addWidget(lbProgresso_);
-    v->addWidget(pbProgresso_);
-    // Hidden until the first run, keeping their place.
-    for (QWidget* w : {static_cast<QWidget*>(lbProgresso_), static_cast<QWidget*>(pbProgresso_)}) {
-        QSizePolicy politica = w->sizePolicy();
-        politica.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(politica);
-        w->hide();
+    auto* embaixo = new QHBoxLayout;
+    embaixo->setContentsMargins(0, 0, 0, 0);
+    embaixo->addWidget(pbProgresso_, 1);
+    embaixo->addWidget(lbResultado_, 1);
+    v->addLayout(embaixo);
+    gbProgresso->setMinimumHeight(48);
+    // Hidden until the first run; the label keeps its place, the gauge gives
+    // its own to the result.
+    QSizePolicy politica = lbProgresso_->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    lbProgresso_->setSizePolicy(politica);
+    lbProgresso_->hide();
+    pbProgresso_->hide();
+
+    btProblemas_ = Nomeado(new QPushButton(u"Problemas"_s, linha), u"btProblemas"_s);
+    btResumo_ = Nomeado(new QPushButton(u"Resumo"_s, linha), u"btResumo"_s);
+    btAbrirPasta_ = Nomeado(new QPushButton(u"Abrir pasta"_s, linha), u"btAbrirPasta"_s);
+    btProblemas_->setToolTip(u"Os problemas da última geração, por documento"_s);
+    btResumo_->setToolTip(u"O que o arquivo apura: contribuições, créditos e receitas do mês"_s);
+    btAbrirPasta_->setToolTip(u"A pasta do arquivo gerado"_s);
+    auto* acoes = new QGridLayout;
+    acoes->setSpacing(2);
+    acoes->addWidget(btProblemas_, 0, 0);
+    acoes->addWidget(btResumo_, 0, 1);
+    acoes->addWidget(btAbrirPasta_, 1, 0, 1, 2);
+    for (QPushButton* b : {btProblemas_, btResumo_, btAbrirPasta_}) {
+        b->setAutoDefault(false);
+        b->setEnabled(false);
     }
+    connect(btProblemas_, &QPushButton::clicked, this, &TfrmSped::MostrarProblemas);
+    connect(btResumo_, &QPushButton::clicked, this, &TfrmSped::MostrarResumo);
+    connect(btAbrirPasta_, &QPushButton::clicked, this, &TfrmSped::AbrirPasta);
 
     h->addWidget(btGerar_);
     h->addWidget(gbProgresso, 1);
+    h->addLayout(acoes);
     return linha;
 }
 
@@ -421,12 +463,20 @@ void TfrmSped::IndicarExecucao(bool executando) {
     btGerar_->setEnabled(!executando);
     // The run reads the record as it goes: no field may change under it.
     for (QWidget* g : {gbEmpresa_, gbOpcoes_, gbLocal_, gbGerar_}) g->setEnabled(!executando);
+    const bool haArquivo = !executando && !ultima_.arquivo.empty();
+    for (QPushButton* b : {btProblemas_, btResumo_, btAbrirPasta_}) b->setEnabled(haArquivo);
 }
 
 void TfrmSped::GerarArquivo() {
     if (executando_) return;
     if (const auto mensagem = ValidarParametros(dm_.cdsParams, dm_.cdsFil)) {
         mensagens_.Mostrar(this, TMensagens::Tipo::Aviso, Titulo(), ParaQString(*mensagem));
+        return;
+    }
+    // A folder that cannot take the file is said now, not after the run.
+    const std::filesystem::path pasta(edDiretorio_->text().toStdString());
+    if (const auto recusa = RecusaPastaSaida(pasta)) {
+        mensagens_.Mostrar(this, TMensagens::Tipo::Aviso, Titulo(), ParaQString(*recusa));
         return;
     }
     dm_.cdsParams.DIR_GERACAO = ParaCp1252(edDiretorio_->text());
@@ -442,8 +492,10 @@ void TfrmSped::GerarArquivo() {
     atualizacoesProgresso_ = 0;
     pbProgresso_->setRange(0, 100);
     pbProgresso_->setValue(0);
+    lbResultado_->hide();
     lbProgresso_->show();
     pbProgresso_->show();
+    cancelamentoPedido_ = false;
     IndicarExecucao(true);
 
     // The run goes on a thread of its own while this one keeps serving the
@@ -451,16 +503,27 @@ void TfrmSped::GerarArquivo() {
     // connection included, belongs to the worker until it ends: the window
     // touches nothing of it meanwhile (its controls are disabled).
     std::exception_ptr falha;
+    std::filesystem::path arquivo;
+    std::optional<TResumoEfd> resumo;
+    const auto inicio = std::chrono::steady_clock::now();
     {
         TCursorEspera espera;
+        LimparInterrupcao();
+        // A cancel also stops the statement the run is executing.
+        const TCancelamento cancelamento([&con = dm_.sqlCon()] { con.cancel(); });
         dm_.progresso.SetHandler([this](const TProgresso& p) { ReceberProgresso(p); });
         QEventLoop aguardar;
         std::thread trabalhador([&] {
             try {
-                if (gerador_)
-                    gerador_(dm_);
-                else
-                    GerarArquivoSped(dm_);
+                arquivo = gerador_ ? gerador_(dm_) : GerarArquivoSped(dm_);
+                // The summary is read from the file while the window waits.
+                std::error_code ec;
+                if (!arquivo.empty() && std::filesystem::is_regular_file(arquivo, ec)) {
+                    try {
+                        resumo = ResumirArquivo(arquivo);
+                    } catch (const std::exception&) {
+                    }
+                }
             } catch (...) {
                 falha = std::current_exception();
             }
@@ -472,18 +535,144 @@ void TfrmSped::GerarArquivo() {
         trabalhador.join();
         dm_.progresso.SetHandler({});
     }
+    const auto duracao =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
     AplicarProgresso();
 
     try {
         if (falha) std::rethrow_exception(falha);
-        if (!dm_.cdsErros.empty() && impressaoErros_) impressaoErros_(dm_);
+        resumoUltima_ = std::move(resumo);
+        ConcluirGeracao(arquivo, duracao);
         IndicarExecucao(false);
         pbProgresso_->hide();
         lbProgresso_->setText(u"Concluído."_s);
+        MostrarUltimaGeracao();
+        if (!ultima_.problemas.empty()) MostrarProblemas();
+        if (!dm_.cdsErros.empty() && impressaoErros_) impressaoErros_(dm_);
+    } catch (const ErroInterrompido&) {
+        LimparInterrupcao();
+        IndicarExecucao(false);
+        lbProgresso_->setText(u"Geração cancelada."_s);
+        if (!fecharAoTerminar_)
+            mensagens_.Mostrar(this, TMensagens::Tipo::Informacao, Titulo(),
+                               u"Geração cancelada: nenhum arquivo novo foi gravado e o arquivo anterior ficou como "
+                               u"estava."_s);
     } catch (const std::exception& e) {
+        LimparInterrupcao();
         IndicarExecucao(false);
         mensagens_.Mostrar(this, TMensagens::Tipo::Erro, Titulo(), ParaQString(e.what()));
     }
+    if (fecharAoTerminar_) {
+        fecharAoTerminar_ = false;
+        close();
+    }
+}
+
+void TfrmSped::ConcluirGeracao(const std::filesystem::path& arquivo, std::chrono::milliseconds duracao) {
+    ultima_ = {};
+    ultima_.arquivo = arquivo.string();
+    ultima_.linhas = resumoUltima_ ? resumoUltima_->linhas : 0;
+    ultima_.milissegundos = duracao.count();
+    ultima_.quando = QDateTime::currentDateTime().toString(u"dd/MM/yyyy hh:mm"_s).toStdString();
+    ultima_.problemas = ProblemasDaLista(dm_.cdsErros);
+    if (arquivo.empty()) return;
+    // The report beside the file, as the command line writes it; a clean
+    // run puts an earlier report away.
+    const auto destino = ParametrosArquivo(dm_);
+    const auto pastaBackup = NomeBackup(destino, 1).parent_path();
+    const auto relatorio = RelatorioPadrao(arquivo);
+    try {
+        if (dm_.cdsErros.empty()) {
+            if (auto aviso = AfastarRelatorioAntigo(relatorio, pastaBackup))
+                mensagens_.Mostrar(this, TMensagens::Tipo::Aviso, Titulo(), ParaQString(*aviso));
+        } else if (auto recusa = RecusaRelatorio(relatorio, arquivo, pastaBackup, dm_.sqlCon().location(), {})) {
+            mensagens_.Mostrar(this, TMensagens::Tipo::Aviso, Titulo(), ParaQString(*recusa));
+        } else {
+            const TFilial* f = dm_.FilialDeclarada();
+            GravarRelatorioTexto(
+                relatorio, MontarRelatorioErros(dm_.cdsErros, f ? f->NOME_FI : std::string(), dm_.cdsParams.DATA_INI,
+                                                dm_.cdsParams.DATA_FIM, AgoraLocal()));
+            ultima_.relatorio = relatorio.string();
+        }
+    } catch (const std::exception& e) {
+        mensagens_.Mostrar(this, TMensagens::Tipo::Erro, Titulo(),
+                           u"O arquivo foi gravado, mas o relatório de erros não: %1"_s.arg(ParaQString(e.what())));
+    }
+    if (!arquivoUltima_.empty()) SalvarUltimaGeracao(ultima_, arquivoUltima_);
+}
+
+void TfrmSped::MostrarUltimaGeracao() {
+    const bool haArquivo = !ultima_.arquivo.empty();
+    for (QPushButton* b : {btProblemas_, btResumo_, btAbrirPasta_}) b->setEnabled(haArquivo && !executando_);
+    if (!haArquivo) return;
+    const auto problemas =
+        ultima_.Quantidade(TProblemaGeracao::Tipo::Dados) + ultima_.Quantidade(TProblemaGeracao::Tipo::Leiaute);
+    const auto avisos = ultima_.Quantidade(TProblemaGeracao::Tipo::Aviso);
+    QString texto = u"%1 linhas, %2 problema(s)"_s.arg(ultima_.linhas).arg(problemas);
+    if (avisos > 0) texto += u", %1 aviso(s)"_s.arg(avisos);
+    texto += u", em %1 s"_s.arg(Segundos(std::chrono::milliseconds(ultima_.milissegundos)));
+    lbResultado_->setText(texto);
+    lbResultado_->setToolTip(QString::fromStdString(ultima_.arquivo));
+    lbResultado_->show();
+    lbProgresso_->show();
+    if (lbProgresso_->text().isEmpty() || lbProgresso_->text() == u"Concluído."_s)
+        lbProgresso_->setText(u"Concluído."_s);
+    lbProgresso_->setToolTip(QString::fromStdString(ultima_.arquivo));
+    statusBar()->showMessage(u"Arquivo gravado: %1"_s.arg(QString::fromStdString(ultima_.arquivo)));
+}
+
+void TfrmSped::DefinirArquivoUltimaGeracao(const std::filesystem::path& arquivo) {
+    arquivoUltima_ = arquivo;
+    if (executando_) return;
+    ultima_ = CarregarUltimaGeracao(arquivo);
+    resumoUltima_.reset();
+    if (ultima_.arquivo.empty()) return;
+    lbProgresso_->setText(u"Última geração: %1"_s.arg(QString::fromStdString(ultima_.quando)));
+    MostrarUltimaGeracao();
+}
+
+void TfrmSped::MostrarProblemas() {
+    if (!frmProblemas_) {
+        frmProblemas_ = new TfrmProblemas(this, ultima_);
+    } else {
+        frmProblemas_->Mostrar(ultima_);
+    }
+    frmProblemas_->show();
+    frmProblemas_->raise();
+}
+
+void TfrmSped::MostrarResumo() {
+    if (ultima_.arquivo.empty()) return;
+    if (!resumoUltima_) {
+        try {
+            resumoUltima_ = ResumirArquivo(ultima_.arquivo);
+        } catch (const std::exception& e) {
+            mensagens_.Mostrar(this, TMensagens::Tipo::Erro, Titulo(), ParaQString(e.what()));
+            return;
+        }
+    }
+    if (!frmResumo_)
+        frmResumo_ = new TfrmResumo(this, *resumoUltima_);
+    else
+        frmResumo_->Mostrar(*resumoUltima_);
+    frmResumo_->show();
+    frmResumo_->raise();
+}
+
+void TfrmSped::AbrirPasta() {
+    if (ultima_.arquivo.empty()) return;
+    try {
+        abridor_(std::filesystem::path(ultima_.arquivo).parent_path());
+    } catch (const std::exception& e) {
+        mensagens_.Mostrar(this, TMensagens::Tipo::Erro, Titulo(), ParaQString(e.what()));
+    }
+}
+
+void TfrmSped::CancelarExecucao() {
+    if (!executando_ || cancelamentoPedido_) return;
+    cancelamentoPedido_ = true;
+    lbProgresso_->setText(u"Cancelando..."_s);
+    PedirInterrupcao(SIGINT);
 }
 
 void TfrmSped::AbrirArquivoGerado() {
@@ -495,11 +684,20 @@ void TfrmSped::AbrirArquivoGerado() {
 }
 
 void TfrmSped::closeEvent(QCloseEvent* evento) {
-    // Closing in the middle of a run would end the program under it.
-    if (executando_)
-        evento->ignore();
-    else
+    if (!executando_) {
         QMainWindow::closeEvent(evento);
+        return;
+    }
+    // Closing in the middle of a run would end the program under it: the
+    // operator chooses to cancel it, and the window closes once it stopped.
+    evento->ignore();
+    if (cancelamentoPedido_) return;
+    if (mensagens_.Perguntar(this, Titulo(),
+                             u"Uma geração está em andamento. Deseja cancelá-la e fechar o programa?\n"
+                             u"Nenhum arquivo novo será gravado; o arquivo anterior fica como está."_s)) {
+        fecharAoTerminar_ = true;
+        CancelarExecucao();
+    }
 }
 
 }  // namespace sped::gui

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "app/ResumoEfd.h"
+#include "app/UltimaGeracao.h"
 #include "framework/ArquivoTxt.h"
 #include "gui/Vinculos.h"
 
@@ -28,6 +31,8 @@ class TProgresso;
 namespace sped::gui {
 
 class TMensagens;
+class TfrmProblemas;
+class TfrmResumo;
 class TdlgRegistroP100;
 class TdlgRegistro1010;
 
@@ -51,6 +56,21 @@ public:
     void AbrirArquivoGerado();
     void MostrarRegistroP100();
     void MostrarRegistro1010();
+    // The last run's problems and summary, and its folder.
+    void MostrarProblemas();
+    void MostrarResumo();
+    void AbrirPasta();
+    // Stops the run in progress: the statement it runs is cancelled and it
+    // ends at its next step without a new file (the earlier one stays).
+    void CancelarExecucao();
+
+    // Where the last run is kept for the next start (beside the parameter
+    // record); loads what is there. Without it nothing is kept.
+    void DefinirArquivoUltimaGeracao(const std::filesystem::path& arquivo);
+    const TUltimaGeracao& UltimaGeracao() const { return ultima_; }
+    // The views, once opened (null before).
+    TfrmProblemas* problemas() const { return frmProblemas_; }
+    TfrmResumo* resumo() const { return frmResumo_; }
 
     bool Executando() const { return executando_; }
     TdlgRegistroP100& dlgP100() { return *dlgP100_; }
@@ -86,6 +106,10 @@ private:
     // Window's thread: shows the latest state received.
     void AplicarProgresso();
     void IndicarExecucao(bool executando);
+    // After a run that wrote its file: the report beside it, the last run
+    // kept, what happened on the window.
+    void ConcluirGeracao(const std::filesystem::path& arquivo, std::chrono::milliseconds duracao);
+    void MostrarUltimaGeracao();
 
     TdmPrinc& dm_;
     TMensagens& mensagens_;
@@ -94,6 +118,13 @@ private:
     AbridorArquivo abridor_;
     Gerador gerador_;
     bool executando_ = false;
+    bool cancelamentoPedido_ = false;
+    bool fecharAoTerminar_ = false;
+    TUltimaGeracao ultima_;
+    std::optional<TResumoEfd> resumoUltima_;
+    std::filesystem::path arquivoUltima_;
+    TfrmProblemas* frmProblemas_ = nullptr;
+    TfrmResumo* frmResumo_ = nullptr;
     std::string textoMostrado_;  // the progress text on the label
     int atualizacoesProgresso_ = 0;
 
@@ -115,6 +146,10 @@ private:
     QPushButton* btGerar_ = nullptr;
     QLabel* lbProgresso_ = nullptr;
     QProgressBar* pbProgresso_ = nullptr;
+    QLabel* lbResultado_ = nullptr;
+    QPushButton* btProblemas_ = nullptr;
+    QPushButton* btResumo_ = nullptr;
+    QPushButton* btAbrirPasta_ = nullptr;
     TdlgRegistroP100* dlgP100_ = nullptr;
     TdlgRegistro1010* dlg1010_ = nullptr;
 };

@@ -30,6 +30,11 @@ db::Connection Conectar(const TOpcoesPrograma& opcoes, const TSegredosInstalacao
 
 }  // namespace
 
+std::filesystem::path ArquivoUltimaGeracao(const std::filesystem::path& registro) {
+    const auto pasta = registro.has_parent_path() ? registro.parent_path() : std::filesystem::path(".");
+    return pasta / "sped-efd-ultima-geracao.json";
+}
+
 QString AjudaPrograma() {
     return u"Uso: sped-efd-gui [--ini ARQUIVO] [--database LOCAL] [--parametros ARQUIVO]\n"
            u"\n"
@@ -170,6 +175,8 @@ int ExecutarPrograma(QApplication& aplicacao, const QStringList& argumentos, TMe
     int codigo = 0;
     {
         TfrmSped janela(*dm, mensagens);
+        // The last run, kept beside the parameter record for the next start.
+        janela.DefinirArquivoUltimaGeracao(ArquivoUltimaGeracao(opcoes.registro));
         janela.show();
         codigo = aplicacao.exec();
     }

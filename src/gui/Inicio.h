@@ -33,6 +33,8 @@ public:
 // The command line without the program's name.
 TOpcoesPrograma LerOpcoesPrograma(const QStringList& argumentos);
 QString AjudaPrograma();
+// Where the window keeps the last run: beside the parameter record.
+std::filesystem::path ArquivoUltimaGeracao(const std::filesystem::path& registro);
 
 // A saved record that cannot be read: the operator chooses between starting
 // from the defaults (the damaged file is kept aside as "<name>.danificado")

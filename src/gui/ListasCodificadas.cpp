@@ -1,6 +1,8 @@
 #include "gui/ListasCodificadas.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +104,15 @@ const TListaCodificada& ListaNaturezaAcaoJudicial() {
 void PreencherLista(QComboBox* lista, const TListaCodificada& itens) {
     lista->clear();
     for (const TItemLista& item : itens) lista->addItem(item.texto, item.codigo);
+    lista->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
+void LarguraDaListaAberta(QComboBox* lista) {
+    int largura = 0;
+    for (int i = 0; i < lista->count(); ++i)
+        largura = std::max(largura, lista->fontMetrics().horizontalAdvance(lista->itemText(i)));
+    lista->view()->setMinimumWidth(largura + 40);
+    QObject::connect(lista, &QComboBox::currentTextChanged, lista, &QComboBox::setToolTip);
 }
 
 }  // namespace sped::gui

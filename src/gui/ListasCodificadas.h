@@ -22,7 +22,11 @@ const TListaCodificada& ListaTipoContrib();           // TIPO_CONTRIB
 const TListaCodificada& ListaIncidTribPrev();         // INCID_TRIB_PREV
 const TListaCodificada& ListaNaturezaAcaoJudicial();  // IND_NAT_ACAO_REG_1010 (with an empty item)
 
-// Fills the list: the texts as items, the codes as their data.
+// Fills the list: the texts as items, the codes as their data. The list is
+// as wide as its longest text.
 void PreencherLista(QComboBox* lista, const TListaCodificada& itens);
+// For a list narrower than its texts: the open list is as wide as the
+// longest, and the chosen text is the list's tip.
+void LarguraDaListaAberta(QComboBox* lista);
 
 }  // namespace sped::gui

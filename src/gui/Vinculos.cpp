@@ -110,6 +110,22 @@ void TVinculos::Data(QDateEdit* edit, const char* campo, Reacao reacao) {
     });
 }
 
+void TVinculos::Mes(QDateEdit* edit, const char* campoIni, const char* campoFim, Reacao reacao) {
+    auto ini = Membro<Dia>(campoIni);
+    auto fim = Membro<Dia>(campoFim);
+    QObject::connect(edit, &QDateEdit::dateChanged, edit, [this, ini, fim, reacao](const QDate& data) {
+        const auto [primeiro, ultimo] = MesDe(ParaDia(data));
+        p_.*ini = primeiro;
+        p_.*fim = ultimo;
+        if (reacao) reacao();
+    });
+    mostrar_.push_back([this, edit, ini] {
+        const QSignalBlocker bloqueio(edit);
+        const QDate data = ParaQDate(p_.*ini);
+        edit->setDate(QDate(data.year(), data.month(), 1));
+    });
+}
+
 void TVinculos::DataOpcional(QDateEdit* edit, const char* campo, Reacao reacao) {
     auto membro = Membro<std::optional<DataHora>>(campo);
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [this, edit, membro, reacao](const QDate& data) {

@@ -38,6 +38,9 @@ public:
     // "S" when checked, "N" when not.
     void Marcador(QCheckBox* marcador, const char* campo, Reacao reacao = {});
     void Data(QDateEdit* edit, const char* campo, Reacao reacao = {});
+    // A whole month: the edit shows the month of `campoIni`; a change sets
+    // `campoIni` to its first day and `campoFim` to its last.
+    void Mes(QDateEdit* edit, const char* campoIni, const char* campoFim, Reacao reacao = {});
     // A date that may be absent: the edit's minimum date stands for none.
     void DataOpcional(QDateEdit* edit, const char* campo, Reacao reacao = {});
 

@@ -125,34 +125,31 @@ TEST_F(Geracao, ParametrosRecusadosSaemComDoisEAMensagem) {
         std::vector<std::string> extra;
         std::string mensagem;
     };
+    // Every message starts with the program's name and names the option to use.
+    const std::string filiais = "as filiais são: 1 (Tecelagem São João Ltda)";
     const Caso casos[] = {
         {{"--set", "IND_REG_CUM=1"},
-         "\"Indicador de crédito\" não suportado.\nO sistema está preparado para gerar apenas arquivos de "
-         "Escrituração detalhada pelo Regime de Competência.\n"},
-        {{"--filial", "99"}, "Filial inválida: o código 99 não está no cadastro de filiais.\n"},
-        {{"--set", "INCID_TRIB=7"},
-         "O campo \"Incidencia Tributária\" (INCID_TRIB) não aceita \"7\"; as opções são 1 (não-cumulativo), 2 "
-         "(cumulativo), 3 (não-cumulativo e cumulativo).\n"},
+         "sped-efd: IND_REG_CUM \"1\" não é suportado: só a escrituração detalhada pelo regime de competência é "
+         "gerada; use --set IND_REG_CUM=9\n"},
+        {{"--filial", "99"}, "sped-efd: --filial \"99\" não está no cadastro de filiais; " + filiais + "\n"},
+        {{"--set", "INCID_TRIB=7"}, "sped-efd: INCID_TRIB \"7\" não é aceito: use --set INCID_TRIB=1|2|3\n"},
         {{"--periodo", "2011-03"},
-         "O período começa em 01/03/2011, antes de 04/2011, o primeiro mês da EFD-Contribuições.\n"},
+         "sped-efd: O período começa em 01/03/2011, antes de 04/2011, o primeiro mês da EFD-Contribuições.\n"},
         {{"--periodo", " 2024-03"},
          "sped-efd: --periodo \" 2024-03\" não é um mês no formato AAAA-MM (ex.: 2024-03)\n"},
         {{"--periodo", "2024-+3"}, "sped-efd: --periodo \"2024-+3\" não é um mês no formato AAAA-MM (ex.: 2024-03)\n"},
         {{"--saida", ""}, "sped-efd: --saida precisa do caminho de uma pasta\n"},
         {{"--set", "dir_geracao=/tmp/x"},
          "sped-efd: a pasta do arquivo é dada por --saida, não por --set DIR_GERACAO\n"},
-        {{"--set", "NAO_EXISTE=1"}, "Campo \"NAO_EXISTE\" não existe no registro de parâmetros.\n"},
+        {{"--set", "NAO_EXISTE=1"}, "sped-efd: Campo \"NAO_EXISTE\" não existe no registro de parâmetros.\n"},
         // Coded values are checked whole: "21" is not "2", "Nunca" not "N".
-        {{"--set", "INCID_TRIB=21"},
-         "O campo \"Incidencia Tributária\" (INCID_TRIB) não aceita \"21\"; as opções são 1 (não-cumulativo), 2 "
-         "(cumulativo), 3 (não-cumulativo e cumulativo).\n"},
+        {{"--set", "INCID_TRIB=21"}, "sped-efd: INCID_TRIB \"21\" não é aceito: use --set INCID_TRIB=1|2|3\n"},
         {{"--set", "GERAR_SAIDAS=Nunca"},
-         "O campo \"Saídas\" (GERAR_SAIDAS) não aceita \"Nunca\"; as opções são S (sim), N (não).\n"},
-        {{"--set", "TIPO_CONTRIB=1.5"},
-         "O campo \"Tipo de contribuição apurada\" (TIPO_CONTRIB) não aceita \"1.5\"; as opções são 1 (alíquota "
-         "básica), 2 (alíquotas específicas).\n"},
+         "sped-efd: GERAR_SAIDAS \"Nunca\" não é aceito: use --set GERAR_SAIDAS=S|N\n"},
+        {{"--set", "TIPO_CONTRIB=1.5"}, "sped-efd: TIPO_CONTRIB \"1.5\" não é aceito: use --set TIPO_CONTRIB=1|2\n"},
         // Any positive establishment code reaches the register of establishments.
-        {{"--filial", "2147483647"}, "Filial inválida: o código 2147483647 não está no cadastro de filiais.\n"},
+        {{"--filial", "2147483647"},
+         "sped-efd: --filial \"2147483647\" não está no cadastro de filiais; " + filiais + "\n"},
         {{"--filial", "0"}, "sped-efd: --filial \"0\" não é um código de filial (1 a 2147483647)\n"},
         {{"--filial", "2147483648"}, "sped-efd: --filial \"2147483648\" não é um código de filial (1 a 2147483647)\n"},
         {{"--filial", "-3"}, "sped-efd: --filial \"-3\" não é um código de filial (1 a 2147483647)\n"},

@@ -91,6 +91,7 @@ TEST(GeracaoHostil, ArquivoIntegroEProblemasNoRelatorio) {
                                         "--saida",      saida.string(),
                                         "--parametros", (banco.pasta() / "p.json").string(),
                                         "--set",        "INCID_TRIB=1",
+                                        "--set",        "APROP_CRED=1",
                                         "--set",        "IND_REG_CUM=9",
                                         "--set",        "GERAR_REG_1010=S",
                                         "--set",        "NUM_PROCESSO_REG_1010=" + hostilUtf8,

@@ -35,6 +35,7 @@ TParametros Validos() {
     p.IND_REG_CUM = "9";
     p.TIPO_ESCRITURACAO = "0";
     p.TIPO_CONTRIB = "1";
+    p.APROP_CRED = "1";
     p.DATA_INI = FazerDia(2024, 3, 1);
     p.DATA_FIM = FazerDia(2024, 3, 31);
     return p;
@@ -169,6 +170,51 @@ TEST(ValidarParametros, CodigosPeriodoERecibo) {
          "O campo COD_RECEITA_M205 aceita no máximo 6 caracteres; \"6912012\" tem 7."},
         {[](TParametros& p) { p.REG_1011_CFOP_SAIDA = std::string(198, ',') + "5101"; },
          "REG_1011_CFOP_SAIDA aceita no máximo 200 caracteres"},
+        // The non-cumulative regime needs the appropriation method (0110 APROP_CRED).
+        {[](TParametros& p) { p.APROP_CRED.clear(); }, "(APROP_CRED): o regime não-cumulativo o exige"},
+        {[](TParametros& p) {
+             p.INCID_TRIB = "3";
+             p.APROP_CRED.clear();
+         },
+         "(APROP_CRED)"},
+        {[](TParametros& p) {
+             p.INCID_TRIB = "2";
+             p.APROP_CRED.clear();
+         },
+         nullptr},
+        // One whole month, never part of one: the file declares no special situation.
+        {[](TParametros& p) { p.DATA_INI = FazerDia(2024, 3, 15); },
+         "O período de 15/03/2024 a 31/03/2024 não é um mês inteiro: a escrituração é mensal, de 01/03/2024 a "
+         "31/03/2024."},
+        {[](TParametros& p) { p.DATA_FIM = FazerDia(2024, 3, 30); }, "de 01/03/2024 a 30/03/2024 não é um mês inteiro"},
+        {[](TParametros& p) { p.DATA_FIM = FazerDia(2024, 4, 30); }, "não é um mês inteiro"},
+        {[](TParametros& p) {
+             p.DATA_INI = FazerDia(2024, 2, 1);
+             p.DATA_FIM = FazerDia(2024, 2, 29);
+         },
+         nullptr},
+        // Revenue codes of M205/M605: six digits when outgoing invoices give a contribution.
+        {[](TParametros& p) {
+             p.GERAR_SAIDAS = "S";
+             p.COD_RECEITA_M205 = "6912-1";
+         },
+         "O código de receita COD_RECEITA_M205 \"6912-1\" não tem a forma do código da DCTF: seis dígitos"},
+        {[](TParametros& p) {
+             p.GERAR_SAIDAS = "S";
+             p.COD_RECEITA_M605 = "5856";
+         },
+         "COD_RECEITA_M605 \"5856\""},
+        {[](TParametros& p) {
+             p.GERAR_SAIDAS = "N";
+             p.COD_RECEITA_M605 = "5856";
+         },
+         nullptr},
+        {[](TParametros& p) {
+             p.GERAR_SAIDAS = "S";
+             p.COD_RECEITA_M205 = "691201";
+             p.COD_RECEITA_M605 = "585601";
+         },
+         nullptr},
     };
     for (const auto& c : casos) {
         TParametros p = Validos();
@@ -181,6 +227,40 @@ TEST(ValidarParametros, CodigosPeriodoERecibo) {
             EXPECT_NE(mensagem->find(c.trecho), std::string::npos) << *mensagem;
         }
     }
+}
+
+// What the command line needs to name the option: the field, the value as
+// given and the codes it takes.
+TEST(ValidarParametros, RecusaNomeiaOCampoEAsOpcoes) {
+    const TFiliais filiais = DuasFiliais();
+    struct Caso {
+        std::function<void(TParametros&)> alterar;
+        const char* campo;
+        const char* valor;
+        const char* opcoes;
+    };
+    const Caso casos[] = {
+        {[](TParametros& p) { p.INCID_TRIB.clear(); }, "INCID_TRIB", "", "1|2|3"},
+        {[](TParametros& p) { p.INCID_TRIB = "21"; }, "INCID_TRIB", "21", "1|2|3"},
+        {[](TParametros& p) { p.IND_REG_CUM = "1"; }, "IND_REG_CUM", "1", "9"},
+        {[](TParametros& p) { p.APROP_CRED.clear(); }, "APROP_CRED", "", "1|2"},
+        {[](TParametros& p) { p.TIPO_CONTRIB = "x"; }, "TIPO_CONTRIB", "x", "1|2"},
+        {[](TParametros& p) { p.FILIAL = 0; }, "FILIAL", "", ""},
+        {[](TParametros& p) { p.DATA_INI = FazerDia(2024, 3, 2); }, "", "", ""},
+    };
+    for (const auto& c : casos) {
+        TParametros p = Validos();
+        c.alterar(p);
+        const auto recusa = ConferirParametros(p, filiais, kHoje);
+        ASSERT_TRUE(recusa.has_value()) << c.campo;
+        EXPECT_EQ(recusa->campo, c.campo);
+        EXPECT_EQ(recusa->valor, c.valor);
+        EXPECT_EQ(recusa->opcoes, c.opcoes);
+        EXPECT_EQ(ValidarParametros(p, filiais, kHoje), recusa->mensagem);
+    }
+    EXPECT_EQ(OpcoesDoCampo("incid_trib"), "1|2|3");
+    EXPECT_EQ(OpcoesDoCampo("TIPO_ESCRITURACAO"), "0|1");
+    EXPECT_EQ(OpcoesDoCampo("CODCONT_PREV"), "");
 }
 
 TEST(Reacoes, FilialPreencheOuLimpaOsCamposDoEstabelecimento) {

@@ -18,7 +18,7 @@ cp "$demo" "$work/demo.fdb"
 
 gerar() {  # LOCATION OUTPUT_FOLDER
     "$sped" generate --database "$1" --filial 1 --periodo 2024-03 --saida "$2" \
-        --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 \
+        --parametros "$work/parametros.json" --set INCID_TRIB=1 --set APROP_CRED=1 --set IND_REG_CUM=9 \
         --set TIPO_ESCRITURACAO=0 --set TIPO_CONTRIB=1 --set GERAR_REG_P=S --set GERAR_ENTRADAS=N \
         --relatorio "$2/erros.txt"
 }
@@ -66,7 +66,7 @@ tamanho=$(stat -c %s "$work/demo.fdb")
 for local in "inet://127.0.0.1:$port/$work/demo.fdb" "$(hostname)/$port:$work/demo.fdb"; do
     set +e
     "$sped" generate --database "$local" --filial 1 --periodo 2024-03 --saida "$work/outra" \
-        --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 \
+        --parametros "$work/parametros.json" --set INCID_TRIB=1 --set APROP_CRED=1 --set IND_REG_CUM=9 \
         --set TIPO_ESCRITURACAO=0 --set TIPO_CONTRIB=1 --relatorio "$work/demo.fdb" >/dev/null 2>"$work/recusa.err"
     status=$?
     set -e

@@ -18,7 +18,7 @@ cp "$demo" "$work/demo.fdb"
 
 gerar() {  # OUTPUT_FOLDER
     "$sped" generate --database "$work/demo.fdb" --filial 1 --periodo 2024-03 --saida "$1" \
-        --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 \
+        --parametros "$work/parametros.json" --set INCID_TRIB=1 --set APROP_CRED=1 --set IND_REG_CUM=9 \
         --set TIPO_ESCRITURACAO=0 --set TIPO_CONTRIB=1
 }
 
@@ -35,7 +35,7 @@ falhou=0
 interromper() {  # SIGNAL EXPECTED_STATUS AFTER_SECONDS [group]
     local sinal=$1 esperado=$2 depois=$3 grupo=${4:-}
     setsid bash -c 'exec "$0" "$@"' "$sped" generate --database "$work/demo.fdb" --filial 1 --periodo 2024-03 \
-        --saida "$work/saida" --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 \
+        --saida "$work/saida" --parametros "$work/parametros.json" --set INCID_TRIB=1 --set APROP_CRED=1 --set IND_REG_CUM=9 \
         --set TIPO_ESCRITURACAO=0 --set TIPO_CONTRIB=1 >"$work/run.out" 2>"$work/run.err" &
     local pid=$!
     sleep "$depois"
@@ -73,7 +73,7 @@ mkdir "$work/fifo"
 mkfifo "$work/fifo/SPED_EFD_2024_03.TXT"
 set +e
 timeout 60 "$sped" generate --database "$work/demo.fdb" --filial 1 --periodo 2024-03 --saida "$work/fifo" \
-    --parametros "$work/parametros.json" --set INCID_TRIB=1 --set IND_REG_CUM=9 \
+    --parametros "$work/parametros.json" --set INCID_TRIB=1 --set APROP_CRED=1 --set IND_REG_CUM=9 \
     --set TIPO_ESCRITURACAO=0 --set TIPO_CONTRIB=1 >"$work/fifo.out" 2>"$work/fifo.err"
 status=$?
 set -e

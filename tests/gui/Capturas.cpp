@@ -13,9 +13,12 @@
 #include "gui/DlgRegistro1010.h"
 #include "gui/DlgRegistroP100.h"
 #include "gui/FPrinc.h"
+#include "gui/FProblemas.h"
+#include "gui/FResumo.h"
 #include "gui/ImpressaoErros.h"
 #include "gui/Mensagens.h"
 #include "gui/TextoQt.h"
+#include "gui/Traducoes.h"
 
 using namespace Qt::StringLiterals;
 using namespace sped;
@@ -43,6 +46,7 @@ void Escolher(QWidget* janela, const QString& lista, const QVariant& codigo) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstalarTraducoes(app);
     const QStringList args = app.arguments();
     const auto i = args.indexOf(u"--database"_s), s = args.indexOf(u"--saida"_s);
     if (i < 0 || s < 0 || i + 1 >= args.size() || s + 1 >= args.size()) {
@@ -59,7 +63,11 @@ int main(int argc, char** argv) {
 
     TMensagensQt mensagens;
     TfrmSped janela(*dm, mensagens);
+    janela.DefinirArquivoUltimaGeracao((saida + u"/ultima-geracao.json"_s).toStdString());
     janela.findChild<QComboBox*>(u"cbNomeFil"_s)->setCurrentIndex(0);
+    // The demo company's head office with its two branches in one file.
+    janela.findChild<QLineEdit*>(u"dbeFilial2"_s)->setText(u"2"_s);
+    janela.findChild<QLineEdit*>(u"dbeFilial3"_s)->setText(u"3"_s);
     Escolher(&janela, u"cbTipoEscrituracao"_s, u"0"_s);
     Escolher(&janela, u"cbIncidTrib"_s, u"1"_s);
     Escolher(&janela, u"cbIndRegCum"_s, u"9"_s);
@@ -87,6 +95,15 @@ int main(int argc, char** argv) {
     janela.GerarArquivo();
     QApplication::processEvents();
     janela.grab().save(saida + u"/janela-concluida.png"_s);
+    // The problems view (open by itself when the run had problems) and the
+    // month's summary, as the operator sees them after the run.
+    janela.MostrarProblemas();
+    QApplication::processEvents();
+    janela.problemas()->grab().save(saida + u"/problemas.png"_s);
+    janela.problemas()->hide();
+    janela.MostrarResumo();
+    QApplication::processEvents();
+    if (janela.resumo()) janela.resumo()->grab().save(saida + u"/resumo.png"_s);
 
     // The report's preview and PDF; without problems in the data, with made-up
     // ones, enough for two pages.

@@ -65,6 +65,7 @@ protected:
         Escolher(u"cbTipoEscrituracao", u"0"_s);
         Escolher(u"cbIncidTrib", u"1"_s);
         Escolher(u"cbIndRegCum", u"9"_s);
+        Escolher(u"cbAPropCred", u"1"_s);
         Controle<QLineEdit>(u"edDiretorio")->setText(QString::fromStdString(pasta.string()));
     }
 
@@ -210,18 +211,19 @@ TEST_F(Janela, GerarComSucessoGravaArquivoEMostraConcluido) {
 }
 
 TEST_F(Janela, GerarComFalhaMantemBarraERestauraBotao) {
-    // A folder that cannot exist: its parent is a file.
-    const auto arquivo = banco_.pasta() / "arquivo";
-    std::ofstream(arquivo) << "x";
-    PrepararExecucao(arquivo / "saida");
+    PrepararExecucao(banco_.pasta() / "saida");
+    janela_->DefinirGerador([](TdmPrinc& dm) -> std::filesystem::path {
+        dm.progresso.SetTexto("Processando Notas de Saída...");
+        throw std::runtime_error("O disco encheu.");
+    });
     Controle<QPushButton>(u"btGerar")->click();
 
     ASSERT_EQ(mensagens_.mostradas.size(), 1u);
     EXPECT_EQ(mensagens_.mostradas[0].tipo, TMensagens::Tipo::Erro);
     EXPECT_FALSE(mensagens_.mostradas[0].texto.isEmpty());
+    EXPECT_EQ(mensagens_.mostradas[0].texto, u"O disco encheu."_s);
     EXPECT_FALSE(Controle<QProgressBar>(u"pbProgresso")->isHidden());
-    EXPECT_NE(Controle<QLabel>(u"lbProgresso")->text(), u"Concluído."_s);
-    EXPECT_FALSE(Controle<QLabel>(u"lbProgresso")->text().isEmpty());
+    EXPECT_EQ(Controle<QLabel>(u"lbProgresso")->text(), u"Processando Notas de Saída..."_s);
     EXPECT_TRUE(Controle<QPushButton>(u"btGerar")->isEnabled());
     EXPECT_TRUE(Controle<QGroupBox>(u"gbOpcoes")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -229,6 +231,7 @@ TEST_F(Janela, GerarComFalhaMantemBarraERestauraBotao) {
 
 TEST_F(Janela, DuranteAExecucaoNadaMudaOsParametrosNemOutraExecucaoComeca) {
     PrepararExecucao(banco_.pasta() / "saida");
+    mensagens_.resposta = false;  // closing asks; the operator lets the run go on
     auto* botao = Controle<QPushButton>(u"btGerar");
     struct {
         bool visto = false;
@@ -256,6 +259,8 @@ TEST_F(Janela, DuranteAExecucaoNadaMudaOsParametrosNemOutraExecucaoComeca) {
     EXPECT_FALSE(durante.empresa);
     EXPECT_EQ(durante.cursor, Qt::WaitCursor);
     EXPECT_FALSE(durante.fechou);
+    ASSERT_EQ(mensagens_.perguntas.size(), 1u);
+    EXPECT_TRUE(mensagens_.perguntas[0].texto.startsWith(u"Uma geração está em andamento. Deseja cancelá-la"_s));
     EXPECT_TRUE(mensagens_.mostradas.empty());
     EXPECT_TRUE(botao->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -83,7 +83,9 @@ inline ArquivoGerado GerarArquivoDoBanco(const std::filesystem::path& pasta, con
         r.conteudo = LerArquivo(saida / "SPED_EFD_2024_03.TXT");
     if (std::filesystem::exists(relatorio)) r.relatorio = LerArquivo(relatorio);
     // What the check after the run says of the file: its problems and warnings.
-    for (const auto& l : LinhasDoTexto(err.str())) {
+    for (std::string l : LinhasDoTexto(err.str())) {
+        // Every message starts with the program's name.
+        if (l.starts_with("sped-efd: ")) l.erase(0, 10);
         if (!l.starts_with("leiaute: ") && !l.starts_with("aviso: ")) continue;
         r.problemasLeiaute += l + "\n";
         r.algumProblemaLeiaute = r.algumProblemaLeiaute || l.starts_with("leiaute: ");

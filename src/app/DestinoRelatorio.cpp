@@ -1,4 +1,4 @@
-#include "cli/DestinoRelatorio.h"
+#include "app/DestinoRelatorio.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "framework/ArquivoTxt.h"
 
-namespace sped::cli {
+namespace sped {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,6 +92,12 @@ bool PareceRelatorio(const fs::path& p, std::string& erro) {
 }
 
 }  // namespace
+
+fs::path RelatorioPadrao(const fs::path& arquivo) {
+    auto r = arquivo;
+    r.replace_extension();
+    return r.string() + "_erros.txt";
+}
 
 std::optional<fs::path> ArquivoLocalDoBanco(const std::string& local) {
     if (local.empty()) return std::nullopt;
@@ -177,4 +183,4 @@ std::optional<std::string> AfastarRelatorioAntigo(const fs::path& relatorio, con
         relatorio.string(), pastaBackup.string(), ec ? ec.message() : std::string("todos os nomes estão ocupados"));
 }
 
-}  // namespace sped::cli
+}  // namespace sped

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace sped::cli {
+namespace sped {
 
 // The file a database location names on this machine: a plain path, or the
 // path of "localhost:path", "127.0.0.1/3050:path"; nothing for other servers.
@@ -15,6 +15,9 @@ namespace sped::cli {
 // this machine, "inet://...") is still caught by RecusaRelatorio's content
 // test.
 std::optional<std::filesystem::path> ArquivoLocalDoBanco(const std::string& local);
+
+// The report beside the file: its name without the extension and "_erros.txt".
+std::filesystem::path RelatorioPadrao(const std::filesystem::path& arquivo);
 
 // The first bytes of every error report this program writes.
 inline constexpr std::string_view kInicioRelatorio = "Gerador do arquivo SPED EFD";
@@ -44,4 +47,4 @@ std::optional<std::string> RecusaRegistro(const std::filesystem::path& registro,
 std::optional<std::string> AfastarRelatorioAntigo(const std::filesystem::path& relatorio,
                                                   const std::filesystem::path& pastaBackup);
 
-}  // namespace sped::cli
+}  // namespace sped
