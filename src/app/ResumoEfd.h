@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/Valor.h"
+#include "support/Valor.h"
 
 namespace sped {
 

@@ -1,5 +1,7 @@
 #include "gui/DlgRegistroP100.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -24,6 +26,8 @@ TdlgRegistroP100::TdlgRegistroP100(QWidget* pai, TVinculos& vinculos)
     dbeCodReceitaDctf->setObjectName(u"dbeCodReceitaDctf"_s);
 
     auto* campos = new QFormLayout(grupo());
+    // The list takes the width its longest text needs, whatever the style.
+    campos->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     campos->addRow(u"Incidencia Tributária"_s, cbIncidTribPrev);
     campos->addRow(u"Cód. Contábil Contrib. Prev. sobre Receita Bruta"_s, dbeCodContPrev);
     campos->addRow(u"Cód. Receita conf. DCTF"_s, dbeCodReceitaDctf);
@@ -31,7 +35,7 @@ TdlgRegistroP100::TdlgRegistroP100(QWidget* pai, TVinculos& vinculos)
     vinculos_.Lista(cbIncidTribPrev, "INCID_TRIB_PREV");
     vinculos_.Texto(dbeCodContPrev, "CODCONT_PREV");
     vinculos_.Texto(dbeCodReceitaDctf, "COD_RECEITA_DCTF");
-    setMinimumWidth(520);
+    setMinimumWidth(std::max(520, sizeHint().width()));
 }
 
 }  // namespace sped::gui
