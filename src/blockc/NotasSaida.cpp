@@ -10,6 +10,7 @@
 #include "blockc/BlocoC.h"
 #include "blockc/ChaveAcesso.h"
 #include "blockc/RegrasDocumento.h"
+#include "blockc/RegrasSaida.h"
 #include "blockm/Acumuladores.h"
 #include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
@@ -242,54 +243,31 @@ std::string SqlNotasSaida(const TdmPrinc& dm) {
 void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::vector<TItemSaida>& itens) {
     const TParametros& p = dm.cdsParams;
     GerarRegC010(dm, run, n.CNPJ_FILIAL);
-    n.codSit = SituacaoDocumento(n.DadosSituacao(), p.CNPJ_FIL);
-    const bool semValores = SituacaoSemValores(n.codSit);
+    const TValoresC100Saida v = ValoresC100Saida(n, itens, p, dm.instalacao.codContabilidade);
+    n.codSit = v.COD_SIT;
     const std::string numero = std::to_string(n.DOCTO_NS);
-    n.codPart = semValores ? std::string()
-                           : GerarReg0150(dm, run, n.CLIFORREP_NS, n.CODIGO_NS,
-                                          "NS=" + std::to_string(n.FILIAL_NS) + "-" + numero + "-" + n.SERIE_NS);
-
-    std::string serie = n.SERFISC_NS;
-    if (SerieComTresDigitos(n.MODELO_DOC_NS, n.TPNOTA_NS != "A", p, dm.instalacao.codContabilidade) && serie.size() < 3)
-        serie.insert(0, 3 - serie.size(), '0');
-    std::string chave = n.CHAVE_NFE_NS;
-    if ((n.codSit == "02" || n.codSit == "03") && n.EMISSAO_NS < FazerDia(2011, 1, 1)) chave.clear();
-    std::string dtES;
-    if (n.TPNOTA_NS == "E")
-        dtES = FormatarData(n.EMISSAO_NS);
-    else if (n.DTSAIDA_NS && *n.DTSAIDA_NS >= FazerDia(2000, 1, 1) && *n.DTSAIDA_NS <= p.DATA_FIM)
-        dtES = FormatarData(*n.DTSAIDA_NS);
-
-    const TValor abatimento = n.VRDESCTOSUFRAMA_NS + n.VRDESCTOPIS_NS + n.VRDESCTOCOFINS_NS;
-    const TValor desconto =
-        Aparar(dm.instalacao.codContabilidade) == "TREVANI" ? n.VRDESCTO_NS + abatimento : n.VRDESCTO_NS;
-
-    // The sums of what the lines' C170 carry (also the lines that write none).
-    TValor pis = kZero, cofins = kZero;
-    for (const TItemSaida& i : itens) {
-        const TContribuicoesItem c = ContribuicoesItemSaida(p, i);
-        pis += c.VL_PIS;
-        cofins += c.VL_COFINS;
-    }
+    n.codPart = v.semValores ? std::string()
+                             : GerarReg0150(dm, run, n.CLIFORREP_NS, n.CODIGO_NS,
+                                            "NS=" + std::to_string(n.FILIAL_NS) + "-" + numero + "-" + n.SERIE_NS);
 
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "C100");
-    AtribuirValor(reg, "IND_OPER", n.TPNOTA_NS == "E" ? "0" : "1");
-    AtribuirValor(reg, "IND_EMIT", n.TPNOTA_NS == "A" ? "1" : "0");
+    AtribuirValor(reg, "IND_OPER", v.IND_OPER);
+    AtribuirValor(reg, "IND_EMIT", v.IND_EMIT);
     AtribuirValor(reg, "COD_PART", n.codPart);
     AtribuirValor(reg, "COD_MOD", n.MODELO_DOC_NS);
-    AtribuirValor(reg, "COD_SIT", n.codSit);
-    AtribuirValor(reg, "SER", serie);
-    AtribuirValor(reg, "NUM_DOC", n.DOCTO_FISCAL_NS.empty() ? numero : n.DOCTO_FISCAL_NS);
-    AtribuirValor(reg, "CHV_NFE", chave);
+    AtribuirValor(reg, "COD_SIT", v.COD_SIT);
+    AtribuirValor(reg, "SER", v.SER);
+    AtribuirValor(reg, "NUM_DOC", v.NUM_DOC);
+    AtribuirValor(reg, "CHV_NFE", v.CHV_NFE);
     AtribuirValor(reg, "DT_DOC", FormatarData(n.EMISSAO_NS));
-    AtribuirValor(reg, "DT_E_S", dtES);
+    AtribuirValor(reg, "DT_E_S", v.DT_E_S ? FormatarData(*v.DT_E_S) : std::string());
     AtribuirValor(reg, "VL_DOC", Valor2(n.VALOR_NS));
-    AtribuirValor(reg, "IND_PAGTO", IndicadorPagamento(n.PRAZO_NS, n.INDPAG_XML_NS, n.NUMPARC_NS, p.DATA_INI));
-    AtribuirValor(reg, "VL_DESC", Valor2(desconto));
-    AtribuirValor(reg, "VL_ABAT_NT", Valor2(abatimento));
+    AtribuirValor(reg, "IND_PAGTO", v.IND_PAGTO);
+    AtribuirValor(reg, "VL_DESC", Valor2(v.VL_DESC));
+    AtribuirValor(reg, "VL_ABAT_NT", Valor2(v.VL_ABAT_NT));
     AtribuirValor(reg, "VL_MERC", Valor2(n.VRMERC_NS));
-    AtribuirValor(reg, "IND_FRT", IndicadorFrete(n.TPFRETE_NS));
+    AtribuirValor(reg, "IND_FRT", v.IND_FRT);
     AtribuirValor(reg, "VL_FRT", Valor2(n.VRFRETE_NS));
     AtribuirValor(reg, "VL_SEG", Valor2(n.VRSEGURO_NS));
     AtribuirValor(reg, "VL_OUT_DA", Valor2(n.VRDESPESA_NS));
@@ -298,25 +276,24 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
     AtribuirValor(reg, "VL_BC_ICMS_ST", Valor2(n.BSUBSTICM_NS));
     AtribuirValor(reg, "VL_ICMS_ST", Valor2(n.VALSUBSTICM_NS));
     AtribuirValor(reg, "VL_IPI", Valor2(n.VRIPI_NS));
-    AtribuirValor(reg, "VL_PIS", Valor2(pis));
-    AtribuirValor(reg, "VL_COFINS", Valor2(cofins));
+    AtribuirValor(reg, "VL_PIS", Valor2(v.VL_PIS));
+    AtribuirValor(reg, "VL_COFINS", Valor2(v.VL_COFINS));
     AtribuirValor(reg, "VL_PIS_ST", Valor2(kZero));
     AtribuirValor(reg, "VL_COFINS_ST", Valor2(kZero));
     // A cancelled, denied or skipped number keeps every field, filled only up
     // to the access key.
-    if (semValores) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
+    if (v.semValores) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n));
     dm.GravarRegistro(reg);
 
     if (n.MODELO_DOC_NS == "55" || n.MODELO_DOC_NS == "65") {
         // The company issues its own invoices; a third party's is issued by
         // the participant.
-        const bool propria = n.TPNOTA_NS != "A";
-        const TDocumentoChave doc{n.MODELO_DOC_NS, serie, LerValor(reg, "NUM_DOC"),
-                                  propria ? n.CNPJ_FILIAL : DocumentoParticipante(run, n.CLIFORREP_NS, n.CODIGO_NS)};
+        const TDocumentoChave doc{n.MODELO_DOC_NS, v.SER, LerValor(reg, "NUM_DOC"),
+                                  v.propria ? n.CNPJ_FILIAL : DocumentoParticipante(run, n.CLIFORREP_NS, n.CODIGO_NS)};
         ConferirChaveAcesso(
             dm.cdsErros, "C100",
-            "NF saída num. " + numero + ", série " + n.SERIE_NS + ", filial " + std::to_string(n.FILIAL_NS), chave,
+            "NF saída num. " + numero + ", série " + n.SERIE_NS + ", filial " + std::to_string(n.FILIAL_NS), v.CHV_NFE,
             doc);
     }
 }
