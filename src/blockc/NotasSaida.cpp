@@ -14,6 +14,8 @@
 #include "blockm/Acumuladores.h"
 #include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
+#include "framework/LeiauteEfd.h"
+#include "framework/NovoRegistro.h"
 #include "framework/RegrasConteudo.h"
 #include "support/URotinas.h"
 
@@ -250,36 +252,37 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
                              : GerarReg0150(dm, run, n.CLIFORREP_NS, n.CODIGO_NS,
                                             "NS=" + std::to_string(n.FILIAL_NS) + "-" + numero + "-" + n.SERIE_NS);
 
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "C100");
-    AtribuirValor(reg, "IND_OPER", v.IND_OPER);
-    AtribuirValor(reg, "IND_EMIT", v.IND_EMIT);
-    AtribuirValor(reg, "COD_PART", n.codPart);
-    AtribuirValor(reg, "COD_MOD", n.MODELO_DOC_NS);
-    AtribuirValor(reg, "COD_SIT", v.COD_SIT);
-    AtribuirValor(reg, "SER", v.SER);
-    AtribuirValor(reg, "NUM_DOC", v.NUM_DOC);
-    AtribuirValor(reg, "CHV_NFE", v.CHV_NFE);
-    AtribuirValor(reg, "DT_DOC", FormatarData(n.EMISSAO_NS));
-    AtribuirValor(reg, "DT_E_S", v.DT_E_S ? FormatarData(*v.DT_E_S) : std::string());
-    AtribuirValor(reg, "VL_DOC", Valor2(n.VALOR_NS));
-    AtribuirValor(reg, "IND_PAGTO", v.IND_PAGTO);
-    AtribuirValor(reg, "VL_DESC", Valor2(v.VL_DESC));
-    AtribuirValor(reg, "VL_ABAT_NT", Valor2(v.VL_ABAT_NT));
-    AtribuirValor(reg, "VL_MERC", Valor2(n.VRMERC_NS));
-    AtribuirValor(reg, "IND_FRT", v.IND_FRT);
-    AtribuirValor(reg, "VL_FRT", Valor2(n.VRFRETE_NS));
-    AtribuirValor(reg, "VL_SEG", Valor2(n.VRSEGURO_NS));
-    AtribuirValor(reg, "VL_OUT_DA", Valor2(n.VRDESPESA_NS));
-    AtribuirValor(reg, "VL_BC_ICMS", Valor2(n.BICMS_NS));
-    AtribuirValor(reg, "VL_ICMS", Valor2(n.VRICMS_NS));
-    AtribuirValor(reg, "VL_BC_ICMS_ST", Valor2(n.BSUBSTICM_NS));
-    AtribuirValor(reg, "VL_ICMS_ST", Valor2(n.VALSUBSTICM_NS));
-    AtribuirValor(reg, "VL_IPI", Valor2(n.VRIPI_NS));
-    AtribuirValor(reg, "VL_PIS", Valor2(v.VL_PIS));
-    AtribuirValor(reg, "VL_COFINS", Valor2(v.VL_COFINS));
-    AtribuirValor(reg, "VL_PIS_ST", Valor2(kZero));
-    AtribuirValor(reg, "VL_COFINS_ST", Valor2(kZero));
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    TNovoRegistro c100 = leiaute.Novo("C100", leiaute.VersaoDoPeriodo(p.DATA_FIM));
+    c100.TextoInteiro("IND_OPER", v.IND_OPER)
+        .TextoInteiro("IND_EMIT", v.IND_EMIT)
+        .TextoInteiro("COD_PART", n.codPart)
+        .TextoInteiro("COD_MOD", n.MODELO_DOC_NS)
+        .TextoInteiro("COD_SIT", v.COD_SIT)
+        .TextoInteiro("SER", v.SER)
+        .TextoInteiro("NUM_DOC", v.NUM_DOC)
+        .TextoInteiro("CHV_NFE", v.CHV_NFE)
+        .Data("DT_DOC", n.EMISSAO_NS)
+        .Valor("VL_DOC", n.VALOR_NS)
+        .TextoInteiro("IND_PGTO", v.IND_PAGTO)
+        .Valor("VL_DESC", v.VL_DESC)
+        .Valor("VL_ABAT_NT", v.VL_ABAT_NT)
+        .Valor("VL_MERC", n.VRMERC_NS)
+        .TextoInteiro("IND_FRT", v.IND_FRT)
+        .Valor("VL_FRT", n.VRFRETE_NS)
+        .Valor("VL_SEG", n.VRSEGURO_NS)
+        .Valor("VL_OUT_DA", n.VRDESPESA_NS)
+        .Valor("VL_BC_ICMS", n.BICMS_NS)
+        .Valor("VL_ICMS", n.VRICMS_NS)
+        .Valor("VL_BC_ICMS_ST", n.BSUBSTICM_NS)
+        .Valor("VL_ICMS_ST", n.VALSUBSTICM_NS)
+        .Valor("VL_IPI", n.VRIPI_NS)
+        .Valor("VL_PIS", v.VL_PIS)
+        .Valor("VL_COFINS", v.VL_COFINS)
+        .Valor("VL_PIS_ST", kZero)
+        .Valor("VL_COFINS_ST", kZero);
+    if (v.DT_E_S) c100.Data("DT_E_S", *v.DT_E_S);
+    TRegistroEFD reg = std::move(c100).Tomar();
     // A cancelled, denied or skipped number keeps every field, filled only up
     // to the access key.
     if (v.semValores) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
