@@ -6,9 +6,12 @@
 #include "app/Execucao.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
+#include "blockc/RegrasSaida.h"
 #include "blockm/Acumuladores.h"
 #include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
+#include "framework/LeiauteEfd.h"
+#include "framework/NovoRegistro.h"
 #include "support/URotinas.h"
 
 namespace sped {
@@ -41,48 +44,49 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     std::string conta = r.codConta;
     ContaDoCfop(dm.caches, dm.cdsParams, i.CFOP_SA, conta);
 
-    const TContribuicoesItem pc = ContribuicoesItemSaida(dm.cdsParams, i);
-    const TValor zero;
+    const TValoresC170Saida v = ValoresC170Saida(i, dm.cdsParams);
+    const TContribuicoesItem& pc = v.contribuicoes;
 
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "C170");
-    AtribuirValor(reg, "NUM_ITEM", item);
-    AtribuirValor(reg, "COD_ITEM", codItem);
-    AtribuirValor(reg, "DESCR_COMPL", TruncaTexto(i.INFAD_SA, 254));
-    AtribuirValor(reg, "QTD", QuantidadeItem(i).Formatar(5));
-    AtribuirValor(reg, "UNID", i.UN_SA);
-    AtribuirValor(reg, "VL_ITEM", Valor2(ValorItem(i)));
-    AtribuirValor(reg, "VL_DESC", Valor2(DescontoItem(i)));
-    AtribuirValor(reg, "IND_MOV", "0");
-    AtribuirValor(reg, "CST_ICMS", i.CST_SA);
-    AtribuirValor(reg, "CFOP", i.CFOP_SA);
-    AtribuirValor(reg, "COD_NAT", GerarReg0400(dm, run, n.NATOPER_NS, "NFS " + numero));
-    AtribuirValor(reg, "VL_BC_ICMS", Valor2(i.ALIQICM_SA.Zero() ? zero : i.BICM_SA));
-    AtribuirValor(reg, "ALIQ_ICMS", Valor2(i.ALIQICM_SA));
-    AtribuirValor(reg, "VL_ICMS", Valor2(i.VRICM_SA));
-    AtribuirValor(reg, "VL_BC_ICMS_ST", Valor2(i.BASE_ICMS_SUBST_SA));
-    AtribuirValor(reg, "ALIQ_ST", Valor2(i.ALIQ_ICMS_SUBST_SA));
-    AtribuirValor(reg, "VL_ICMS_ST", Valor2(i.VALOR_ICMS_SUBST));
-    AtribuirValor(reg, "IND_APUR", "0");
-    AtribuirValor(reg, "CST_IPI", CstDoisDigitos(i.CST_IPI_SA));
-    AtribuirValor(reg, "COD_ENQ", i.CODTRIB_IPI_SA);
-    AtribuirValor(reg, "VL_BC_IPI", Valor2(i.BASECALCIPI_SA));
-    AtribuirValor(reg, "ALIQ_IPI", Valor2(i.ALIQIPI_SA));
-    AtribuirValor(reg, "VL_IPI", Valor2(i.VRIPI));
-    AtribuirValor(reg, "CST_PIS", CstDoisDigitos(i.CST_PIS_SA));
-    AtribuirValor(reg, "VL_BC_PIS", Valor2(pc.VL_BC_PIS));
-    AtribuirValor(reg, "ALIQ_PIS", Valor2(i.ALIQ_PIS_SA));
-    AtribuirValor(reg, "QUANT_BC_PIS", "");
-    AtribuirValor(reg, "ALIQ_PIS_R", "");
-    AtribuirValor(reg, "VL_PIS", Valor2(pc.VL_PIS));
-    AtribuirValor(reg, "CST_COFINS", CstDoisDigitos(i.CST_COFINS_SA));
-    AtribuirValor(reg, "VL_BC_COFINS", Valor2(pc.VL_BC_COFINS));
-    AtribuirValor(reg, "ALIQ_COFINS", Valor2(i.ALIQ_COFINS_SA));
-    AtribuirValor(reg, "QUANT_BC_COFINS", "");
-    AtribuirValor(reg, "ALIQ_COFINS_R", "");
-    AtribuirValor(reg, "VL_COFINS", Valor2(pc.VL_COFINS));
+    // Block 0's nature of the operation, then its account, as the line refers to them.
+    const std::string codNat = GerarReg0400(dm, run, n.NATOPER_NS, "NFS " + numero);
     std::string codCta = GerarReg0500(dm, run, conta, DescricaoNotaSaida(n));
-    AtribuirValor(reg, "COD_CTA", codCta);
+
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    TNovoRegistro c170 = leiaute.Novo("C170", leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
+    // The PIS and COFINS rates are written at two places, as Block M reads them back.
+    c170.TextoInteiro("NUM_ITEM", item)
+        .TextoInteiro("COD_ITEM", codItem)
+        .TextoInteiro("DESCR_COMPL", TruncaTexto(i.INFAD_SA, 254))
+        .Valor("QTD", v.QTD)
+        .TextoInteiro("UNID", i.UN_SA)
+        .Valor("VL_ITEM", v.VL_ITEM)
+        .Valor("VL_DESC", v.VL_DESC)
+        .TextoInteiro("IND_MOV", "0")
+        .TextoInteiro("CST_ICMS", i.CST_SA)
+        .TextoInteiro("CFOP", i.CFOP_SA)
+        .TextoInteiro("COD_NAT", codNat)
+        .Valor("VL_BC_ICMS", v.VL_BC_ICMS)
+        .Valor("ALIQ_ICMS", i.ALIQICM_SA)
+        .Valor("VL_ICMS", i.VRICM_SA)
+        .Valor("VL_BC_ICMS_ST", i.BASE_ICMS_SUBST_SA)
+        .Valor("ALIQ_ST", i.ALIQ_ICMS_SUBST_SA)
+        .Valor("VL_ICMS_ST", i.VALOR_ICMS_SUBST)
+        .TextoInteiro("IND_APUR", "0")
+        .TextoInteiro("CST_IPI", v.CST_IPI)
+        .TextoInteiro("COD_ENQ", i.CODTRIB_IPI_SA)
+        .Valor("VL_BC_IPI", i.BASECALCIPI_SA)
+        .Valor("ALIQ_IPI", i.ALIQIPI_SA)
+        .Valor("VL_IPI", i.VRIPI)
+        .TextoInteiro("CST_PIS", v.CST_PIS)
+        .Valor("VL_BC_PIS", pc.VL_BC_PIS)
+        .TextoInteiro("ALIQ_PIS", Valor2(i.ALIQ_PIS_SA))
+        .Valor("VL_PIS", pc.VL_PIS)
+        .TextoInteiro("CST_COFINS", v.CST_COFINS)
+        .Valor("VL_BC_COFINS", pc.VL_BC_COFINS)
+        .TextoInteiro("ALIQ_COFINS", Valor2(i.ALIQ_COFINS_SA))
+        .Valor("VL_COFINS", pc.VL_COFINS)
+        .TextoInteiro("COD_CTA", codCta);
+    const TRegistroEFD& reg = c170;
     // The store hands every stored C170 to Block M's contribution lines.
     ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n) + ", item " + item);
     dm.GravarRegistro(reg);
@@ -102,8 +106,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
 void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TItemSaida& i,
                           const TC170Escrito& c170) {
     const TParametros& p = dm.cdsParams;
-    if (i.CFOP_SA.empty() || p.REG_1011_CFOP_SAIDA.find(i.CFOP_SA) == std::string::npos) return;
-    if (i.VRICM_SA.Zero() || (i.ALIQ_PIS_SA.Zero() && i.ALIQ_COFINS_SA.Zero())) return;
+    if (!VaiParaReg1011Saida(i, p)) return;
     TReg1011 r;
     r.REG_REF = "C170";
     r.CHAVE_NFE = n.CHAVE_NFE_NS;
@@ -146,11 +149,6 @@ void AvisarValorSemRegistroNoBlocoM(TdmPrinc& dm, const TNotaSaida& n, const TIt
 
 }  // namespace
 
-TContribuicoesItem ContribuicoesItemSaida(const TParametros& p, const TItemSaida& i) {
-    const bool janela = i.DATA_SA && NaJanelaExclusaoIcms(p, *i.DATA_SA);
-    return ContribuicoesItem(BaseSemIcms(janela, i.VRICM_SA, i.BASE_PIS_COFINS), i.ALIQ_PIS_SA, i.ALIQ_COFINS_SA);
-}
-
 std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNotaSaida& n,
                                                   const std::vector<TItemSaida>& itens) {
     const TParametros& p = dm.cdsParams;
@@ -192,15 +190,16 @@ void GerarItensSaida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TI
     const TParametros& p = dm.cdsParams;
     TAcumuladoresM& acum = run.blocoM;
     std::optional<TC170Escrito> c170;
-    if (QuantidadeItem(i).Sinal() > 0 || p.GERAR_C170_SAI_QTDE_ZERO == "S") {
+    if (GeraC170Saida(i, p)) {
         c170 = GerarRegC170Saida(dm, run, n, i);
-        if (p.REG_1011_SEM_ICMS_BC_PISCOFINS == "S") AcumularReg1011Saida(dm, run, n, i, *c170);
+        AcumularReg1011Saida(dm, run, n, i, *c170);
         AvisarValorSemRegistroNoBlocoM(dm, n, i);
     }
     // The revenue of every line of an accepted invoice, with or without C170.
-    const bool semPis = i.ALIQ_PIS_SA.Zero(), semCofins = i.ALIQ_COFINS_SA.Zero();
-    if (!semPis && !semCofins && p.GERAR_REG_P != "S") return;
-    const TValor receita = ValorReceitaItem(i, n.FINALIDADE_NFE_NS == "2" && n.quantidadeItens == 1, n.VRMERC_NS);
+    const std::optional<TReceitaItemSaida> r = ReceitaItemSaida(n, i, p);
+    if (!r) return;
+    const bool semPis = r->semPis, semCofins = r->semCofins;
+    const TValor& receita = r->receita;
     const std::string numero = std::to_string(n.DOCTO_NS);
     if (semPis || semCofins) {
         // The account of the line's C170; a line without C170 (no quantity)

@@ -9,314 +9,79 @@
 #include "block0/Historico0205.h"
 #include "blockc/BlocoC.h"
 #include "blockc/ChaveAcesso.h"
+#include "blockc/LeituraSaida.h"
 #include "blockc/RegrasDocumento.h"
+#include "blockc/RegrasSaida.h"
 #include "blockm/Acumuladores.h"
 #include "db/LeituraValores.h"
 #include "framework/Formatacao.h"
+#include "framework/LeiauteEfd.h"
+#include "framework/NovoRegistro.h"
 #include "framework/RegrasConteudo.h"
 #include "support/URotinas.h"
 
 namespace sped {
 namespace {
 
-std::string Juntar(const std::vector<std::string>& linhas) {
-    std::string s;
-    for (const auto& l : linhas) {
-        s += l;
-        s += '\n';
-    }
-    return s;
-}
-
-// The items of the selected invoices, all in one statement, in the order of
-// the invoices (the same keys as the main statement, then the item number):
-// the invoice loop takes each invoice's lines from it as it goes, with no
-// statement per invoice.
-constexpr const char* kSelectItens =
-    "select ITEM_SA, PROD_SA, DESC_SA, TAMANHO_SA, COR_MPRIMA_SA, INFAD_SA, QTDE_SA, QTDE_REAL_SA, PRECO_SA, UN_SA, "
-    "PRREAL_SA, CST_SA, CFOP_SA,\n"
-    "       BICM_SA, ALIQICM_SA, VRICM_SA, CST_IPI_SA, CST_PIS_SA, CST_COFINS_SA, CODBARRAS_SA, "
-    "ID_PROD_ITEM_ESTOQUE_SA, DATA_SA,\n"
-    "       CODTRIB_IPI_SA, BASECALCIPI_SA, ALIQIPI_SA, VRIPI_SA, ALIQ_PIS_SA, VRDESCTO_SA, COD_MPRIMA_SA,\n"
-    "       ALIQ_COFINS_SA, VALOR_PIS_SA, VALOR_COFINS_SA, COD_PROD_SA, COD_PADRON_SA,\n"
-    "       BCALC_SUF_ICMS_SA, ALIQ_SUF_ICMS_SA, VRDESCTO_SUFRAMA_SA, VRDESCTO_SUF_PIS_SA, VRDESCTO_SUF_COFINS_SA, "
-    "VR_DESON_ICMS_SA,\n"
-    "       ALIQ_ICMS_SUBST_SA, BASE_ICMS_SUBST_SA, VALOR_ICMS_SUBST_SA, VRFRETE_SA, VRSEGURO_SA, VRDESPESA_SA,\n"
-    "       I_PIS.COD_NAT_RECEITA_PC as COD_NAT_RECEITA_PIS, I_PIS.DESC_NAT_RECEITA_PC as DESC_NAT_RECEITA_PIS,\n"
-    "       I_COF.COD_NAT_RECEITA_PC as COD_NAT_RECEITA_COFINS, I_COF.DESC_NAT_RECEITA_PC as "
-    "DESC_NAT_RECEITA_COFINS,\n"
-    "       IIF(I.BCALC_PIS_COFINS_SA IS NULL,  I.PRREAL_SA, I.BCALC_PIS_COFINS_SA) BASE_PIS_COFINS,\n"
-    "       case when i.cod_mprima_sa > 0 then mp.ativ_econ_contprev_mp else pr.ativ_econ_contprev_pr end as "
-    "ativ_econ_contprev_pr,\n"
-    "       case when i.cod_mprima_sa > 0 then aem.aliq_ae else AE.aliq_ae end as ALIQ_CONTPREV,\n"
-    "       I.FILIAL_SA, I.DOCTO_SA, I.SERIE_SA\n"
-    "from ITENSNS I\n"
-    "inner join NOTASAI NS on NS.FILIAL_NS = I.FILIAL_SA and NS.DOCTO_NS = I.DOCTO_SA and NS.SERIE_NS = I.SERIE_SA\n"
-    "left join PRODUTO PR on COD_PR = I.COD_PROD_SA\n"
-    "left join MPRIMA MP ON MP.cod_mp = I.cod_mprima_sa\n"
-    "left join ATIV_ECON_CONTPREV AE on CODIGO_AE = PR.ATIV_ECON_CONTPREV_PR\n"
-    "left join ativ_econ_contprev AEM on aem.codigo_ae = mp.ativ_econ_contprev_mp\n"
-    "left join ITENSNS_PISCOFINS I_PIS on I.FILIAL_SA = I_PIS.FILIAL_PC and I.DOCTO_SA = I_PIS.DOCTO_PC and "
-    "I.SERIE_SA = I_PIS.SERIE_PC and I.CST_PIS_SA = I_PIS.CST_PC and I_PIS.PIS_COFINS_PC = 'P'\n"
-    "left join ITENSNS_PISCOFINS I_COF on I.FILIAL_SA = I_COF.FILIAL_PC and I.DOCTO_SA = I_COF.DOCTO_PC and "
-    "I.SERIE_SA = I_COF.SERIE_PC and I.CST_PIS_SA = I_COF.CST_PC and I_COF.PIS_COFINS_PC = 'C'\n";
-
-constexpr const char* kOrdemNotas = "order by FILIAL_NS, EMISSAO_NS, DOCTO_NS, SERIE_NS";
-
-TNotaSaida LerNota(TLeitorColunas& c) {
-    TNotaSaida n;
-    n.FILIAL_NS = static_cast<int>(c.Inteiro("FILIAL_NS"));
-    n.DOCTO_NS = c.Inteiro("DOCTO_NS");
-    n.SERIE_NS = c.Texto("SERIE_NS");
-    n.EMISSAO_NS = c.Data("EMISSAO_NS").value_or(Dia{});
-    n.DTSAIDA_NS = c.Data("DTSAIDA_NS");
-    n.VALOR_NS = c.Exato("VALOR_NS");
-    n.CLIFORREP_NS = c.Texto("CLIFORREP_NS");
-    n.CODIGO_NS = c.Inteiro("CODIGO_NS");
-    n.CHAVE_NFE_NS = c.Texto("CHAVE_NFE_NS");
-    n.PRAZO_NS = c.Texto("PRAZO_NS");
-    n.NUMPARC_NS = c.Inteiro("NUMPARC_NS");
-    n.MODELO_DOC_NS = c.Texto("MODELO_DOC_NS");
-    n.TPNOTA_NS = c.Texto("TPNOTA_NS");
-    n.FINALIDADE_NFE_NS = c.Texto("FINALIDADE_NFE_NS");
-    n.SITUACAO_NS = c.Texto("SITUACAO_NS");
-    n.VRDESCTO_NS = c.Exato("VRDESCTO_NS");
-    n.VRDESCTOSUFRAMA_NS = c.Exato("VRDESCTOSUFRAMA_NS");
-    n.VRDESCTOCOFINS_NS = c.Exato("VRDESCTOCOFINS_NS");
-    n.VRDESCTOPIS_NS = c.Exato("VRDESCTOPIS_NS");
-    n.VRMERC_NS = c.Exato("VRMERC_NS");
-    n.TPFRETE_NS = c.Texto("TPFRETE_NS");
-    n.VRFRETE_NS = c.Exato("VRFRETE_NS");
-    n.VRSEGURO_NS = c.Exato("VRSEGURO_NS");
-    n.VRDESPESA_NS = c.Exato("VRDESPESA_NS");
-    n.BICMS_NS = c.Exato("BICMS_NS");
-    n.VRICMS_NS = c.Exato("VRICMS_NS");
-    n.BSUBSTICM_NS = c.Exato("BSUBSTICM_NS");
-    n.VALSUBSTICM_NS = c.Exato("VALSUBSTICM_NS");
-    n.VRIPI_NS = c.Exato("VRIPI_NS");
-    n.VALORPIS_NS = c.Exato("VALORPIS_NS");
-    n.VALORCOFINS_NS = c.Exato("VALORCOFINS_NS");
-    n.CODSTATUS_NFE_NS = c.Texto("CODSTATUS_NFE_NS");
-    n.OBSERVACOES_NS = c.Texto("OBSERVACOES_NS");
-    n.NATOPER_NS = c.Texto("NATOPER_NS");
-    n.SERFISC_NS = c.Texto("SERFISC_NS");
-    n.CNPJ_NS = c.Texto("CNPJ_NS");
-    n.INDPAG_XML_NS = c.Texto("INDPAG_XML_NS");
-    n.DOCTO_FISCAL_NS = c.Texto("DOCTO_FISCAL_NS");
-    n.CNPJ_FILIAL = c.Texto("CNPJ_FILIAL");
-    return n;
-}
-
-TItemSaida LerItem(TLeitorColunas& c) {
-    TItemSaida i;
-    i.ITEM_SA = c.Inteiro("ITEM_SA");
-    i.PROD_SA = c.Texto("PROD_SA");
-    i.DESC_SA = c.Texto("DESC_SA");
-    i.TAMANHO_SA = c.Texto("TAMANHO_SA");
-    i.COR_MPRIMA_SA = c.Texto("COR_MPRIMA_SA");
-    i.INFAD_SA = c.Texto("INFAD_SA");
-    i.QTDE = c.Exato("QTDE_SA");
-    i.QTDE_REAL = c.Exato("QTDE_REAL_SA");
-    i.PRECO = c.Exato("PRECO_SA");
-    i.UN_SA = c.Texto("UN_SA");
-    i.PRREAL = c.Exato("PRREAL_SA");
-    i.CST_SA = c.Texto("CST_SA");
-    i.CFOP_SA = c.Texto("CFOP_SA");
-    i.BICM_SA = c.Exato("BICM_SA");
-    i.ALIQICM_SA = c.Exato("ALIQICM_SA");
-    i.VRICM_SA = c.Exato("VRICM_SA");
-    i.CST_IPI_SA = c.Texto("CST_IPI_SA");
-    i.CST_PIS_SA = c.Texto("CST_PIS_SA");
-    i.CST_COFINS_SA = c.Texto("CST_COFINS_SA");
-    i.ID_PROD_ITEM_ESTOQUE_SA = c.Inteiro("ID_PROD_ITEM_ESTOQUE_SA");
-    i.DATA_SA = c.Data("DATA_SA");
-    i.CODTRIB_IPI_SA = c.Texto("CODTRIB_IPI_SA");
-    i.BASECALCIPI_SA = c.Exato("BASECALCIPI_SA");
-    i.ALIQIPI_SA = c.Exato("ALIQIPI_SA");
-    i.VRIPI = c.Exato("VRIPI_SA");
-    i.ALIQ_PIS_SA = c.Exato("ALIQ_PIS_SA");
-    i.VRDESCTO = c.Exato("VRDESCTO_SA");
-    i.COD_MPRIMA_SA = c.Inteiro("COD_MPRIMA_SA");
-    i.ALIQ_COFINS_SA = c.Exato("ALIQ_COFINS_SA");
-    i.VALOR_PIS_SA = c.Exato("VALOR_PIS_SA");
-    i.VALOR_COFINS_SA = c.Exato("VALOR_COFINS_SA");
-    i.COD_PROD_SA = c.Texto("COD_PROD_SA");
-    i.COD_PADRON_SA = c.Texto("COD_PADRON_SA");
-    i.VRDESCTO_SUFRAMA = c.Exato("VRDESCTO_SUFRAMA_SA");
-    i.VRDESCTO_SUF_PIS = c.Exato("VRDESCTO_SUF_PIS_SA");
-    i.VRDESCTO_SUF_COFINS = c.Exato("VRDESCTO_SUF_COFINS_SA");
-    i.ALIQ_ICMS_SUBST_SA = c.Exato("ALIQ_ICMS_SUBST_SA");
-    i.BASE_ICMS_SUBST_SA = c.Exato("BASE_ICMS_SUBST_SA");
-    i.VALOR_ICMS_SUBST = c.Exato("VALOR_ICMS_SUBST_SA");
-    i.VRFRETE = c.Exato("VRFRETE_SA");
-    i.VRSEGURO = c.Exato("VRSEGURO_SA");
-    i.VRDESPESA = c.Exato("VRDESPESA_SA");
-    i.COD_NAT_RECEITA_PIS = c.Texto("COD_NAT_RECEITA_PIS");
-    i.DESC_NAT_RECEITA_PIS = c.Texto("DESC_NAT_RECEITA_PIS");
-    i.COD_NAT_RECEITA_COFINS = c.Texto("COD_NAT_RECEITA_COFINS");
-    i.DESC_NAT_RECEITA_COFINS = c.Texto("DESC_NAT_RECEITA_COFINS");
-    i.BASE_PIS_COFINS = c.Exato("BASE_PIS_COFINS");
-    i.ATIV_ECON_CONTPREV_PR = c.Texto("ATIV_ECON_CONTPREV_PR");
-    i.ALIQ_CONTPREV = c.Exato("ALIQ_CONTPREV");
-    return i;
-}
-
-using ChaveNota = std::tuple<int, std::int64_t, std::string>;
-
-// The complementary information of the selected invoices, read once for the
-// whole step (outgoing invoices have partner 0).
-struct TInfComplementarSaida {
-    std::map<ChaveNota, std::vector<TLinhaInfComplementar>> linhas;
-    std::map<ChaveNota, std::set<std::string>> ajustes;
-};
-
-TInfComplementarSaida LerInfComplementar(TdmPrinc& dm, const TPeriodo& periodo, const std::string& condicoes) {
-    TInfComplementarSaida r;
-    db::Statement& st = dm.Consulta(
-        "select I.FILIAL_IC, I.DOCTO_IC, I.SERIE_IC, I.COD_INF_IC, I.TIPO_REG_IC, I.TXT_COMPL_IC\n"
-        "from INFCOMPL_NF I\n"
-        "inner join NOTASAI NS on NS.FILIAL_NS = I.FILIAL_IC and NS.DOCTO_NS = I.DOCTO_IC and NS.SERIE_NS = "
-        "I.SERIE_IC and I.FORNEC_IC = 0\n" +
-        condicoes);
-    st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
-    {
-        auto c = st.open(dm.Leitura());
-        while (c.next())
-            r.linhas[{static_cast<int>(c.getInt(0)), c.getInt(1), c.getString(2)}].push_back(
-                {c.getString(3), c.getString(4), c.getString(5)});
-    }
-    if (r.linhas.empty()) return r;
-    db::Statement& aj = dm.Consulta(
-        "select AJ.FILIAL_AJ, AJ.DOCTO_AJ, AJ.SERIE_AJ, AJ.COD_INF_AJ\n"
-        "from INFCOMPL_NF_AJUSTES AJ\n"
-        "inner join NOTASAI NS on NS.FILIAL_NS = AJ.FILIAL_AJ and NS.DOCTO_NS = AJ.DOCTO_AJ and NS.SERIE_NS = "
-        "AJ.SERIE_AJ and AJ.FORNEC_AJ = 0\n" +
-        condicoes);
-    aj.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
-    auto c = aj.open(dm.Leitura());
-    while (c.next()) r.ajustes[{static_cast<int>(c.getInt(0)), c.getInt(1), c.getString(2)}].insert(c.getString(3));
-    return r;
-}
-
 const TValor kZero = TValor::Inteiro(0);
 
 }  // namespace
 
-std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm) {
-    return {"where " + dm.FiltroFiliais("FILIAL_NS"),
-            "and EMISSAO_NS>=:DATA_INI",
-            "and EMISSAO_NS<=:DATA_FIM",
-            "and ((CFOP_NS>='5000') or (CFOP_NS is null) or (CFOP_NS<'4000' and TPNOTA_NS in ('C', 'N')))",
-            "and ((ESPECIE_DOC_NS <> 'NFE') or (ESPECIE_DOC_NS is null) or (ESPECIE_DOC_NS = 'NFE' and "
-            "NUM_PROTOC_NFE_NS <> ''))",
-            "and ((ESPECIE_DOC_NS <> 'NFS') OR (ESPECIE_DOC_NS IS NULL))"};
-}
-
-std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo) {
-    db::Statement& st = dm.Consulta("select count(*) as QTDE_REG from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(dm)));
-    st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
-    auto c = st.open(dm.Leitura());
-    return c.next() ? c.getInt(0) : 0;
-}
-
-std::string SqlNotasSaida(const TdmPrinc& dm) {
-    return "select FILIAL_NS, DOCTO_NS, SERIE_NS, EMISSAO_NS, VALOR_NS, CLIFORREP_NS, CODIGO_NS,\n"
-           "       CHAVE_NFE_NS, PRAZO_NS, NUMPARC_NS, MODELO_DOC_NS, TPNOTA_NS, FINALIDADE_NFE_NS,\n"
-           "       SITUACAO_NS, VRDESCTO_NS, VRDESCTOSUFRAMA_NS, VRDESCTOCOFINS_NS, VRDESCTOPIS_NS,\n"
-           "       VRMERC_NS, TPFRETE_NS, VRFRETE_NS, VRSEGURO_NS, VRDESPESA_NS, BICMS_NS, VRICMS_NS,\n"
-           "       BSUBSTICM_NS, VALSUBSTICM_NS, VRIPI_NS, VALORPIS_NS, VALORCOFINS_NS, CODSTATUS_NFE_NS,\n"
-           "       OBSERVACOES_NS, TRANSP_NS, PESOL_NS, PESOB_NS, PLACA_NS, PLACA_UF_NS, QTVOLUME_NS,\n"
-           "       NATOPER_NS, SERFISC_NS, CFOP_NS, DTSAIDA_NS, CNPJ_NS, UF_NS, INDPAG_XML_NS, INSCEST_NS,\n"
-           "       FRETEICMS_NS, VRICMFRETE_NS, BICMFRETE_NS, ALIQICMFRETE_NS, DOCTO_FISCAL_NS, \n"
-           "       TR.TIPO_TRANSPORTADOR_FO as TIPO_TRANSPORTADOR, TR.CNPJ_FO as CNPJ_TRANSPORTADOR, TR.UF as "
-           "UF_TRANSPORTADOR,\n"
-           "       (select count(*) from FRETE_NOTAFISCAL FN where FN.TIPONOTA_FN='S' and FN.DOCTONOTA_FN = "
-           "NS.DOCTO_NS and FN.SERIENOTA_FN = NS.SERIE_NS and FN.FILIALNOTA_FN = NS.FILIAL_NS) as "
-           "QTDE_CONHEC_FRETE,\n"
-           "       (select CGC_FI from FILIAL FI where FI.COD_FI = NS.FILIAL_NS) as CNPJ_FILIAL\n"
-           "from NOTASAI NS\n"
-           "left join FORNECEDOR TR on TR.CODIGO = NS.TRANSP_NS\n" +
-           Juntar(CondicoesNotasSaida(dm)) + kOrdemNotas;
-}
-
 void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::vector<TItemSaida>& itens) {
     const TParametros& p = dm.cdsParams;
     GerarRegC010(dm, run, n.CNPJ_FILIAL);
-    n.codSit = SituacaoDocumento(n.DadosSituacao(), p.CNPJ_FIL);
-    const bool semValores = SituacaoSemValores(n.codSit);
+    const TValoresC100Saida v = ValoresC100Saida(n, itens, p, dm.instalacao.codContabilidade);
+    n.codSit = v.COD_SIT;
     const std::string numero = std::to_string(n.DOCTO_NS);
-    n.codPart = semValores ? std::string()
-                           : GerarReg0150(dm, run, n.CLIFORREP_NS, n.CODIGO_NS,
-                                          "NS=" + std::to_string(n.FILIAL_NS) + "-" + numero + "-" + n.SERIE_NS);
+    n.codPart = v.semValores ? std::string()
+                             : GerarReg0150(dm, run, n.CLIFORREP_NS, n.CODIGO_NS,
+                                            "NS=" + std::to_string(n.FILIAL_NS) + "-" + numero + "-" + n.SERIE_NS);
 
-    std::string serie = n.SERFISC_NS;
-    if (SerieComTresDigitos(n.MODELO_DOC_NS, n.TPNOTA_NS != "A", p, dm.instalacao.codContabilidade) && serie.size() < 3)
-        serie.insert(0, 3 - serie.size(), '0');
-    std::string chave = n.CHAVE_NFE_NS;
-    if ((n.codSit == "02" || n.codSit == "03") && n.EMISSAO_NS < FazerDia(2011, 1, 1)) chave.clear();
-    std::string dtES;
-    if (n.TPNOTA_NS == "E")
-        dtES = FormatarData(n.EMISSAO_NS);
-    else if (n.DTSAIDA_NS && *n.DTSAIDA_NS >= FazerDia(2000, 1, 1) && *n.DTSAIDA_NS <= p.DATA_FIM)
-        dtES = FormatarData(*n.DTSAIDA_NS);
-
-    const TValor abatimento = n.VRDESCTOSUFRAMA_NS + n.VRDESCTOPIS_NS + n.VRDESCTOCOFINS_NS;
-    const TValor desconto =
-        Aparar(dm.instalacao.codContabilidade) == "TREVANI" ? n.VRDESCTO_NS + abatimento : n.VRDESCTO_NS;
-
-    // The sums of what the lines' C170 carry (also the lines that write none).
-    TValor pis = kZero, cofins = kZero;
-    for (const TItemSaida& i : itens) {
-        const TContribuicoesItem c = ContribuicoesItemSaida(p, i);
-        pis += c.VL_PIS;
-        cofins += c.VL_COFINS;
-    }
-
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "C100");
-    AtribuirValor(reg, "IND_OPER", n.TPNOTA_NS == "E" ? "0" : "1");
-    AtribuirValor(reg, "IND_EMIT", n.TPNOTA_NS == "A" ? "1" : "0");
-    AtribuirValor(reg, "COD_PART", n.codPart);
-    AtribuirValor(reg, "COD_MOD", n.MODELO_DOC_NS);
-    AtribuirValor(reg, "COD_SIT", n.codSit);
-    AtribuirValor(reg, "SER", serie);
-    AtribuirValor(reg, "NUM_DOC", n.DOCTO_FISCAL_NS.empty() ? numero : n.DOCTO_FISCAL_NS);
-    AtribuirValor(reg, "CHV_NFE", chave);
-    AtribuirValor(reg, "DT_DOC", FormatarData(n.EMISSAO_NS));
-    AtribuirValor(reg, "DT_E_S", dtES);
-    AtribuirValor(reg, "VL_DOC", Valor2(n.VALOR_NS));
-    AtribuirValor(reg, "IND_PAGTO", IndicadorPagamento(n.PRAZO_NS, n.INDPAG_XML_NS, n.NUMPARC_NS, p.DATA_INI));
-    AtribuirValor(reg, "VL_DESC", Valor2(desconto));
-    AtribuirValor(reg, "VL_ABAT_NT", Valor2(abatimento));
-    AtribuirValor(reg, "VL_MERC", Valor2(n.VRMERC_NS));
-    AtribuirValor(reg, "IND_FRT", IndicadorFrete(n.TPFRETE_NS));
-    AtribuirValor(reg, "VL_FRT", Valor2(n.VRFRETE_NS));
-    AtribuirValor(reg, "VL_SEG", Valor2(n.VRSEGURO_NS));
-    AtribuirValor(reg, "VL_OUT_DA", Valor2(n.VRDESPESA_NS));
-    AtribuirValor(reg, "VL_BC_ICMS", Valor2(n.BICMS_NS));
-    AtribuirValor(reg, "VL_ICMS", Valor2(n.VRICMS_NS));
-    AtribuirValor(reg, "VL_BC_ICMS_ST", Valor2(n.BSUBSTICM_NS));
-    AtribuirValor(reg, "VL_ICMS_ST", Valor2(n.VALSUBSTICM_NS));
-    AtribuirValor(reg, "VL_IPI", Valor2(n.VRIPI_NS));
-    AtribuirValor(reg, "VL_PIS", Valor2(pis));
-    AtribuirValor(reg, "VL_COFINS", Valor2(cofins));
-    AtribuirValor(reg, "VL_PIS_ST", Valor2(kZero));
-    AtribuirValor(reg, "VL_COFINS_ST", Valor2(kZero));
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    TNovoRegistro c100 = leiaute.Novo("C100", leiaute.VersaoDoPeriodo(p.DATA_FIM));
+    c100.TextoInteiro("IND_OPER", v.IND_OPER)
+        .TextoInteiro("IND_EMIT", v.IND_EMIT)
+        .TextoInteiro("COD_PART", n.codPart)
+        .TextoInteiro("COD_MOD", n.MODELO_DOC_NS)
+        .TextoInteiro("COD_SIT", v.COD_SIT)
+        .TextoInteiro("SER", v.SER)
+        .TextoInteiro("NUM_DOC", v.NUM_DOC)
+        .TextoInteiro("CHV_NFE", v.CHV_NFE)
+        .Data("DT_DOC", n.EMISSAO_NS)
+        .Valor("VL_DOC", n.VALOR_NS)
+        .TextoInteiro("IND_PGTO", v.IND_PAGTO)
+        .Valor("VL_DESC", v.VL_DESC)
+        .Valor("VL_ABAT_NT", v.VL_ABAT_NT)
+        .Valor("VL_MERC", n.VRMERC_NS)
+        .TextoInteiro("IND_FRT", v.IND_FRT)
+        .Valor("VL_FRT", n.VRFRETE_NS)
+        .Valor("VL_SEG", n.VRSEGURO_NS)
+        .Valor("VL_OUT_DA", n.VRDESPESA_NS)
+        .Valor("VL_BC_ICMS", n.BICMS_NS)
+        .Valor("VL_ICMS", n.VRICMS_NS)
+        .Valor("VL_BC_ICMS_ST", n.BSUBSTICM_NS)
+        .Valor("VL_ICMS_ST", n.VALSUBSTICM_NS)
+        .Valor("VL_IPI", n.VRIPI_NS)
+        .Valor("VL_PIS", v.VL_PIS)
+        .Valor("VL_COFINS", v.VL_COFINS)
+        .Valor("VL_PIS_ST", kZero)
+        .Valor("VL_COFINS_ST", kZero);
+    if (v.DT_E_S) c100.Data("DT_E_S", *v.DT_E_S);
+    TRegistroEFD reg = std::move(c100).Tomar();
     // A cancelled, denied or skipped number keeps every field, filled only up
     // to the access key.
-    if (semValores) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
+    if (v.semValores) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n));
     dm.GravarRegistro(reg);
 
     if (n.MODELO_DOC_NS == "55" || n.MODELO_DOC_NS == "65") {
         // The company issues its own invoices; a third party's is issued by
         // the participant.
-        const bool propria = n.TPNOTA_NS != "A";
-        const TDocumentoChave doc{n.MODELO_DOC_NS, serie, LerValor(reg, "NUM_DOC"),
-                                  propria ? n.CNPJ_FILIAL : DocumentoParticipante(run, n.CLIFORREP_NS, n.CODIGO_NS)};
+        const TDocumentoChave doc{n.MODELO_DOC_NS, v.SER, LerValor(reg, "NUM_DOC"),
+                                  v.propria ? n.CNPJ_FILIAL : DocumentoParticipante(run, n.CLIFORREP_NS, n.CODIGO_NS)};
         ConferirChaveAcesso(
             dm.cdsErros, "C100",
-            "NF saída num. " + numero + ", série " + n.SERIE_NS + ", filial " + std::to_string(n.FILIAL_NS), chave,
+            "NF saída num. " + numero + ", série " + n.SERIE_NS + ", filial " + std::to_string(n.FILIAL_NS), v.CHV_NFE,
             doc);
     }
 }
@@ -325,7 +90,6 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
     const std::int64_t quantidade = SelecionarNotasSaida(dm, run.periodo);
     if (quantidade <= 0) return;
 
-    const std::string condicoes = Juntar(CondicoesNotasSaida(dm));
     const std::string sqlNotas = SqlNotasSaida(dm);
     SalvarSqlDepuracao("sqlNotaSai.sql", sqlNotas, PastasSqlDepuracao());
 
@@ -335,36 +99,13 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
     prog.posicao = 0;
     prog.SetTexto("Processando Notas de Saída...");
 
-    const TInfComplementarSaida infCompl = LerInfComplementar(dm, run.periodo, condicoes);
+    const TInfComplementarSaida infCompl = LerInfComplementarSaida(dm, run.periodo);
     const std::set<std::string> semAjustes;
 
-    db::Statement& sqlNotaSai = dm.Consulta(sqlNotas);
-    sqlNotaSai.set("DATA_INI", run.periodo.Inicio()).set("DATA_FIM", run.periodo.Fim());
-    db::Statement& sqlItensNs = dm.Consulta(std::string(kSelectItens) + condicoes +
-                                            "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, "
-                                            "I.ITEM_SA");
-    sqlItensNs.set("DATA_INI", run.periodo.Inicio()).set("DATA_FIM", run.periodo.Fim());
-
-    auto cNotas = sqlNotaSai.open(dm.Leitura());
-    auto cItens = sqlItensNs.open(dm.Leitura());
-    TLeitorColunas lNotas(cNotas, "NOTASAI", {"FILIAL_NS", "DOCTO_NS", "SERIE_NS"});
-    TLeitorColunas lItens(cItens, "ITENSNS", {"FILIAL_SA", "DOCTO_SA", "SERIE_SA", "ITEM_SA"});
-    bool haItem = cItens.next();
-
+    TLeitorNotasSaida leitor(dm, run.periodo);
+    TNotaSaida nota;
     std::vector<TItemSaida> itens;
-    while (cNotas.next()) {
-        TNotaSaida nota = LerNota(lNotas);
-        // Both statements list the invoices in the same order, and only the
-        // selected invoices have lines in the second: an invoice's lines are
-        // the run of lines with its key.
-        itens.clear();
-        while (haItem && static_cast<int>(lItens.Inteiro("FILIAL_SA")) == nota.FILIAL_NS &&
-               lItens.Inteiro("DOCTO_SA") == nota.DOCTO_NS && lItens.Texto("SERIE_SA") == nota.SERIE_NS) {
-            itens.push_back(LerItem(lItens));
-            haItem = cItens.next();
-        }
-        nota.quantidadeItens = itens.size();
-
+    while (leitor.Proxima(nota, itens)) {
         run.DefinirFilialAtual(nota.FILIAL_NS);
         bool geraReceita = false;
         for (const TItemSaida& i : itens)
@@ -392,7 +133,7 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
             GerarReg0140(dm, run, nota.FILIAL_NS);
             GerarRegC100Saida(dm, run, nota, itens);
             if (!SituacaoSemValores(nota.codSit)) {
-                const ChaveNota chave{nota.FILIAL_NS, nota.DOCTO_NS, nota.SERIE_NS};
+                const ChaveNotaSaida chave{nota.FILIAL_NS, nota.DOCTO_NS, nota.SERIE_NS};
                 bool c110 = false;
                 if (auto it = infCompl.linhas.find(chave); it != infCompl.linhas.end()) {
                     auto aj = infCompl.ajustes.find(chave);

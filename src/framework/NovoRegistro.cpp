@@ -32,6 +32,11 @@ TNovoRegistro& TNovoRegistro::Texto(std::string_view campo, std::string_view val
     return *this;
 }
 
+TNovoRegistro& TNovoRegistro::TextoInteiro(std::string_view campo, std::string_view valor) {
+    reg_.entradas()[Posicao(campo)].valor = valor;
+    return *this;
+}
+
 TNovoRegistro& TNovoRegistro::Valor(std::string_view campo, TValor valor) {
     const std::size_t i = Posicao(campo);
     reg_.entradas()[i].valor = valor.Formatar(std::max((*campos_)[i].decimais, 0));

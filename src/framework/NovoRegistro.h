@@ -28,6 +28,10 @@ public:
 
     // Text as given, cut to the field's size (the line builder cleans it).
     TNovoRegistro& Texto(std::string_view campo, std::string_view valor);
+    // Text written whole, never cut: a code or a number that identifies the
+    // document, its participant or its kind. One too long for its field is
+    // the check's to report; cut, it could name another document.
+    TNovoRegistro& TextoInteiro(std::string_view campo, std::string_view valor);
     // An amount at the field's declared decimals (none for a whole-number
     // field), rounded half away from zero.
     TNovoRegistro& Valor(std::string_view campo, TValor valor);

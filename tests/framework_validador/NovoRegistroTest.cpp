@@ -48,6 +48,17 @@ TEST(NovoRegistro, ValoresComoOCampoDeclara) {
     EXPECT_EQ(MontarLinha(c990), "|C990|13|");
 }
 
+// A document's identification is written whole: cut, a series or a number
+// too long for its field would name another document.
+TEST(NovoRegistro, IdentificacaoInteira) {
+    TNovoRegistro c100 = L().Novo("C100", 6);
+    c100.TextoInteiro("SER", "1234").TextoInteiro("NUM_DOC", "1234567890").Texto("COD_MOD", "551");
+    EXPECT_EQ(LerValor(c100, "SER"), "1234");
+    EXPECT_EQ(LerValor(c100, "NUM_DOC"), "1234567890");
+    EXPECT_EQ(LerValor(c100, "COD_MOD"), "55");
+    EXPECT_THROW(c100.TextoInteiro("IND_PAGTO", "0"), ErroCampoLeiaute);  // the layout calls it IND_PGTO
+}
+
 TEST(NovoRegistro, NomeDesconhecidoFalhaNaHora) {
     EXPECT_THROW(L().Novo("X999", 6), ErroCampoLeiaute);
     TNovoRegistro r = L().Novo("P100", 6);

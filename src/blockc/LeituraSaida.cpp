@@ -1,0 +1,250 @@
+#include "blockc/LeituraSaida.h"
+
+#include "app/DPrinc.h"
+#include "app/Execucao.h"
+
+namespace sped {
+namespace {
+
+std::string Juntar(const std::vector<std::string>& linhas) {
+    std::string s;
+    for (const auto& l : linhas) {
+        s += l;
+        s += '\n';
+    }
+    return s;
+}
+
+// The items of the selected invoices, all in one statement, in the order of
+// the invoices (the same keys as the main statement, then the item number):
+// the invoice loop takes each invoice's lines from it as it goes, with no
+// statement per invoice.
+constexpr const char* kSelectItens =
+    "select ITEM_SA, PROD_SA, DESC_SA, TAMANHO_SA, COR_MPRIMA_SA, INFAD_SA, QTDE_SA, QTDE_REAL_SA, PRECO_SA, UN_SA, "
+    "PRREAL_SA, CST_SA, CFOP_SA,\n"
+    "       BICM_SA, ALIQICM_SA, VRICM_SA, CST_IPI_SA, CST_PIS_SA, CST_COFINS_SA, CODBARRAS_SA, "
+    "ID_PROD_ITEM_ESTOQUE_SA, DATA_SA,\n"
+    "       CODTRIB_IPI_SA, BASECALCIPI_SA, ALIQIPI_SA, VRIPI_SA, ALIQ_PIS_SA, VRDESCTO_SA, COD_MPRIMA_SA,\n"
+    "       ALIQ_COFINS_SA, VALOR_PIS_SA, VALOR_COFINS_SA, COD_PROD_SA, COD_PADRON_SA,\n"
+    "       BCALC_SUF_ICMS_SA, ALIQ_SUF_ICMS_SA, VRDESCTO_SUFRAMA_SA, VRDESCTO_SUF_PIS_SA, VRDESCTO_SUF_COFINS_SA, "
+    "VR_DESON_ICMS_SA,\n"
+    "       ALIQ_ICMS_SUBST_SA, BASE_ICMS_SUBST_SA, VALOR_ICMS_SUBST_SA, VRFRETE_SA, VRSEGURO_SA, VRDESPESA_SA,\n"
+    "       I_PIS.COD_NAT_RECEITA_PC as COD_NAT_RECEITA_PIS, I_PIS.DESC_NAT_RECEITA_PC as DESC_NAT_RECEITA_PIS,\n"
+    "       I_COF.COD_NAT_RECEITA_PC as COD_NAT_RECEITA_COFINS, I_COF.DESC_NAT_RECEITA_PC as "
+    "DESC_NAT_RECEITA_COFINS,\n"
+    "       IIF(I.BCALC_PIS_COFINS_SA IS NULL,  I.PRREAL_SA, I.BCALC_PIS_COFINS_SA) BASE_PIS_COFINS,\n"
+    "       case when i.cod_mprima_sa > 0 then mp.ativ_econ_contprev_mp else pr.ativ_econ_contprev_pr end as "
+    "ativ_econ_contprev_pr,\n"
+    "       case when i.cod_mprima_sa > 0 then aem.aliq_ae else AE.aliq_ae end as ALIQ_CONTPREV,\n"
+    "       I.FILIAL_SA, I.DOCTO_SA, I.SERIE_SA\n"
+    "from ITENSNS I\n"
+    "inner join NOTASAI NS on NS.FILIAL_NS = I.FILIAL_SA and NS.DOCTO_NS = I.DOCTO_SA and NS.SERIE_NS = I.SERIE_SA\n"
+    "left join PRODUTO PR on COD_PR = I.COD_PROD_SA\n"
+    "left join MPRIMA MP ON MP.cod_mp = I.cod_mprima_sa\n"
+    "left join ATIV_ECON_CONTPREV AE on CODIGO_AE = PR.ATIV_ECON_CONTPREV_PR\n"
+    "left join ativ_econ_contprev AEM on aem.codigo_ae = mp.ativ_econ_contprev_mp\n"
+    "left join ITENSNS_PISCOFINS I_PIS on I.FILIAL_SA = I_PIS.FILIAL_PC and I.DOCTO_SA = I_PIS.DOCTO_PC and "
+    "I.SERIE_SA = I_PIS.SERIE_PC and I.CST_PIS_SA = I_PIS.CST_PC and I_PIS.PIS_COFINS_PC = 'P'\n"
+    "left join ITENSNS_PISCOFINS I_COF on I.FILIAL_SA = I_COF.FILIAL_PC and I.DOCTO_SA = I_COF.DOCTO_PC and "
+    "I.SERIE_SA = I_COF.SERIE_PC and I.CST_PIS_SA = I_COF.CST_PC and I_COF.PIS_COFINS_PC = 'C'\n";
+
+constexpr const char* kOrdemNotas = "order by FILIAL_NS, EMISSAO_NS, DOCTO_NS, SERIE_NS";
+
+TNotaSaida LerNota(TLeitorColunas& c) {
+    TNotaSaida n;
+    n.FILIAL_NS = static_cast<int>(c.Inteiro("FILIAL_NS"));
+    n.DOCTO_NS = c.Inteiro("DOCTO_NS");
+    n.SERIE_NS = c.Texto("SERIE_NS");
+    n.EMISSAO_NS = c.Data("EMISSAO_NS").value_or(Dia{});
+    n.DTSAIDA_NS = c.Data("DTSAIDA_NS");
+    n.VALOR_NS = c.Exato("VALOR_NS");
+    n.CLIFORREP_NS = c.Texto("CLIFORREP_NS");
+    n.CODIGO_NS = c.Inteiro("CODIGO_NS");
+    n.CHAVE_NFE_NS = c.Texto("CHAVE_NFE_NS");
+    n.PRAZO_NS = c.Texto("PRAZO_NS");
+    n.NUMPARC_NS = c.Inteiro("NUMPARC_NS");
+    n.MODELO_DOC_NS = c.Texto("MODELO_DOC_NS");
+    n.TPNOTA_NS = c.Texto("TPNOTA_NS");
+    n.FINALIDADE_NFE_NS = c.Texto("FINALIDADE_NFE_NS");
+    n.SITUACAO_NS = c.Texto("SITUACAO_NS");
+    n.VRDESCTO_NS = c.Exato("VRDESCTO_NS");
+    n.VRDESCTOSUFRAMA_NS = c.Exato("VRDESCTOSUFRAMA_NS");
+    n.VRDESCTOCOFINS_NS = c.Exato("VRDESCTOCOFINS_NS");
+    n.VRDESCTOPIS_NS = c.Exato("VRDESCTOPIS_NS");
+    n.VRMERC_NS = c.Exato("VRMERC_NS");
+    n.TPFRETE_NS = c.Texto("TPFRETE_NS");
+    n.VRFRETE_NS = c.Exato("VRFRETE_NS");
+    n.VRSEGURO_NS = c.Exato("VRSEGURO_NS");
+    n.VRDESPESA_NS = c.Exato("VRDESPESA_NS");
+    n.BICMS_NS = c.Exato("BICMS_NS");
+    n.VRICMS_NS = c.Exato("VRICMS_NS");
+    n.BSUBSTICM_NS = c.Exato("BSUBSTICM_NS");
+    n.VALSUBSTICM_NS = c.Exato("VALSUBSTICM_NS");
+    n.VRIPI_NS = c.Exato("VRIPI_NS");
+    n.VALORPIS_NS = c.Exato("VALORPIS_NS");
+    n.VALORCOFINS_NS = c.Exato("VALORCOFINS_NS");
+    n.CODSTATUS_NFE_NS = c.Texto("CODSTATUS_NFE_NS");
+    n.OBSERVACOES_NS = c.Texto("OBSERVACOES_NS");
+    n.NATOPER_NS = c.Texto("NATOPER_NS");
+    n.SERFISC_NS = c.Texto("SERFISC_NS");
+    n.CNPJ_NS = c.Texto("CNPJ_NS");
+    n.INDPAG_XML_NS = c.Texto("INDPAG_XML_NS");
+    n.DOCTO_FISCAL_NS = c.Texto("DOCTO_FISCAL_NS");
+    n.CNPJ_FILIAL = c.Texto("CNPJ_FILIAL");
+    return n;
+}
+
+TItemSaida LerItem(TLeitorColunas& c) {
+    TItemSaida i;
+    i.ITEM_SA = c.Inteiro("ITEM_SA");
+    i.PROD_SA = c.Texto("PROD_SA");
+    i.DESC_SA = c.Texto("DESC_SA");
+    i.TAMANHO_SA = c.Texto("TAMANHO_SA");
+    i.COR_MPRIMA_SA = c.Texto("COR_MPRIMA_SA");
+    i.INFAD_SA = c.Texto("INFAD_SA");
+    i.QTDE = c.Exato("QTDE_SA");
+    i.QTDE_REAL = c.Exato("QTDE_REAL_SA");
+    i.PRECO = c.Exato("PRECO_SA");
+    i.UN_SA = c.Texto("UN_SA");
+    i.PRREAL = c.Exato("PRREAL_SA");
+    i.CST_SA = c.Texto("CST_SA");
+    i.CFOP_SA = c.Texto("CFOP_SA");
+    i.BICM_SA = c.Exato("BICM_SA");
+    i.ALIQICM_SA = c.Exato("ALIQICM_SA");
+    i.VRICM_SA = c.Exato("VRICM_SA");
+    i.CST_IPI_SA = c.Texto("CST_IPI_SA");
+    i.CST_PIS_SA = c.Texto("CST_PIS_SA");
+    i.CST_COFINS_SA = c.Texto("CST_COFINS_SA");
+    i.ID_PROD_ITEM_ESTOQUE_SA = c.Inteiro("ID_PROD_ITEM_ESTOQUE_SA");
+    i.DATA_SA = c.Data("DATA_SA");
+    i.CODTRIB_IPI_SA = c.Texto("CODTRIB_IPI_SA");
+    i.BASECALCIPI_SA = c.Exato("BASECALCIPI_SA");
+    i.ALIQIPI_SA = c.Exato("ALIQIPI_SA");
+    i.VRIPI = c.Exato("VRIPI_SA");
+    i.ALIQ_PIS_SA = c.Exato("ALIQ_PIS_SA");
+    i.VRDESCTO = c.Exato("VRDESCTO_SA");
+    i.COD_MPRIMA_SA = c.Inteiro("COD_MPRIMA_SA");
+    i.ALIQ_COFINS_SA = c.Exato("ALIQ_COFINS_SA");
+    i.VALOR_PIS_SA = c.Exato("VALOR_PIS_SA");
+    i.VALOR_COFINS_SA = c.Exato("VALOR_COFINS_SA");
+    i.COD_PROD_SA = c.Texto("COD_PROD_SA");
+    i.COD_PADRON_SA = c.Texto("COD_PADRON_SA");
+    i.VRDESCTO_SUFRAMA = c.Exato("VRDESCTO_SUFRAMA_SA");
+    i.VRDESCTO_SUF_PIS = c.Exato("VRDESCTO_SUF_PIS_SA");
+    i.VRDESCTO_SUF_COFINS = c.Exato("VRDESCTO_SUF_COFINS_SA");
+    i.ALIQ_ICMS_SUBST_SA = c.Exato("ALIQ_ICMS_SUBST_SA");
+    i.BASE_ICMS_SUBST_SA = c.Exato("BASE_ICMS_SUBST_SA");
+    i.VALOR_ICMS_SUBST = c.Exato("VALOR_ICMS_SUBST_SA");
+    i.VRFRETE = c.Exato("VRFRETE_SA");
+    i.VRSEGURO = c.Exato("VRSEGURO_SA");
+    i.VRDESPESA = c.Exato("VRDESPESA_SA");
+    i.COD_NAT_RECEITA_PIS = c.Texto("COD_NAT_RECEITA_PIS");
+    i.DESC_NAT_RECEITA_PIS = c.Texto("DESC_NAT_RECEITA_PIS");
+    i.COD_NAT_RECEITA_COFINS = c.Texto("COD_NAT_RECEITA_COFINS");
+    i.DESC_NAT_RECEITA_COFINS = c.Texto("DESC_NAT_RECEITA_COFINS");
+    i.BASE_PIS_COFINS = c.Exato("BASE_PIS_COFINS");
+    i.ATIV_ECON_CONTPREV_PR = c.Texto("ATIV_ECON_CONTPREV_PR");
+    i.ALIQ_CONTPREV = c.Exato("ALIQ_CONTPREV");
+    return i;
+}
+
+}  // namespace
+
+std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm) {
+    return {"where " + dm.FiltroFiliais("FILIAL_NS"),
+            "and EMISSAO_NS>=:DATA_INI",
+            "and EMISSAO_NS<=:DATA_FIM",
+            "and ((CFOP_NS>='5000') or (CFOP_NS is null) or (CFOP_NS<'4000' and TPNOTA_NS in ('C', 'N')))",
+            "and ((ESPECIE_DOC_NS <> 'NFE') or (ESPECIE_DOC_NS is null) or (ESPECIE_DOC_NS = 'NFE' and "
+            "NUM_PROTOC_NFE_NS <> ''))",
+            "and ((ESPECIE_DOC_NS <> 'NFS') OR (ESPECIE_DOC_NS IS NULL))"};
+}
+
+std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo) {
+    db::Statement& st = dm.Consulta("select count(*) as QTDE_REG from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(dm)));
+    st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
+    auto c = st.open(dm.Leitura());
+    return c.next() ? c.getInt(0) : 0;
+}
+
+std::string SqlNotasSaida(const TdmPrinc& dm) {
+    return "select FILIAL_NS, DOCTO_NS, SERIE_NS, EMISSAO_NS, VALOR_NS, CLIFORREP_NS, CODIGO_NS,\n"
+           "       CHAVE_NFE_NS, PRAZO_NS, NUMPARC_NS, MODELO_DOC_NS, TPNOTA_NS, FINALIDADE_NFE_NS,\n"
+           "       SITUACAO_NS, VRDESCTO_NS, VRDESCTOSUFRAMA_NS, VRDESCTOCOFINS_NS, VRDESCTOPIS_NS,\n"
+           "       VRMERC_NS, TPFRETE_NS, VRFRETE_NS, VRSEGURO_NS, VRDESPESA_NS, BICMS_NS, VRICMS_NS,\n"
+           "       BSUBSTICM_NS, VALSUBSTICM_NS, VRIPI_NS, VALORPIS_NS, VALORCOFINS_NS, CODSTATUS_NFE_NS,\n"
+           "       OBSERVACOES_NS, TRANSP_NS, PESOL_NS, PESOB_NS, PLACA_NS, PLACA_UF_NS, QTVOLUME_NS,\n"
+           "       NATOPER_NS, SERFISC_NS, CFOP_NS, DTSAIDA_NS, CNPJ_NS, UF_NS, INDPAG_XML_NS, INSCEST_NS,\n"
+           "       FRETEICMS_NS, VRICMFRETE_NS, BICMFRETE_NS, ALIQICMFRETE_NS, DOCTO_FISCAL_NS, \n"
+           "       TR.TIPO_TRANSPORTADOR_FO as TIPO_TRANSPORTADOR, TR.CNPJ_FO as CNPJ_TRANSPORTADOR, TR.UF as "
+           "UF_TRANSPORTADOR,\n"
+           "       (select count(*) from FRETE_NOTAFISCAL FN where FN.TIPONOTA_FN='S' and FN.DOCTONOTA_FN = "
+           "NS.DOCTO_NS and FN.SERIENOTA_FN = NS.SERIE_NS and FN.FILIALNOTA_FN = NS.FILIAL_NS) as "
+           "QTDE_CONHEC_FRETE,\n"
+           "       (select CGC_FI from FILIAL FI where FI.COD_FI = NS.FILIAL_NS) as CNPJ_FILIAL\n"
+           "from NOTASAI NS\n"
+           "left join FORNECEDOR TR on TR.CODIGO = NS.TRANSP_NS\n" +
+           Juntar(CondicoesNotasSaida(dm)) + kOrdemNotas;
+}
+
+TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& periodo) {
+    const std::string condicoes = Juntar(CondicoesNotasSaida(dm));
+    TInfComplementarSaida r;
+    db::Statement& st = dm.Consulta(
+        "select I.FILIAL_IC, I.DOCTO_IC, I.SERIE_IC, I.COD_INF_IC, I.TIPO_REG_IC, I.TXT_COMPL_IC\n"
+        "from INFCOMPL_NF I\n"
+        "inner join NOTASAI NS on NS.FILIAL_NS = I.FILIAL_IC and NS.DOCTO_NS = I.DOCTO_IC and NS.SERIE_NS = "
+        "I.SERIE_IC and I.FORNEC_IC = 0\n" +
+        condicoes);
+    st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
+    {
+        auto c = st.open(dm.Leitura());
+        while (c.next())
+            r.linhas[{static_cast<int>(c.getInt(0)), c.getInt(1), c.getString(2)}].push_back(
+                {c.getString(3), c.getString(4), c.getString(5)});
+    }
+    if (r.linhas.empty()) return r;
+    db::Statement& aj = dm.Consulta(
+        "select AJ.FILIAL_AJ, AJ.DOCTO_AJ, AJ.SERIE_AJ, AJ.COD_INF_AJ\n"
+        "from INFCOMPL_NF_AJUSTES AJ\n"
+        "inner join NOTASAI NS on NS.FILIAL_NS = AJ.FILIAL_AJ and NS.DOCTO_NS = AJ.DOCTO_AJ and NS.SERIE_NS = "
+        "AJ.SERIE_AJ and AJ.FORNEC_AJ = 0\n" +
+        condicoes);
+    aj.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
+    auto c = aj.open(dm.Leitura());
+    while (c.next()) r.ajustes[{static_cast<int>(c.getInt(0)), c.getInt(1), c.getString(2)}].insert(c.getString(3));
+    return r;
+}
+
+TLeitorNotasSaida::TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo)
+    : notas_(dm.Consulta(SqlNotasSaida(dm))
+                 .set("DATA_INI", periodo.Inicio())
+                 .set("DATA_FIM", periodo.Fim())
+                 .open(dm.Leitura())),
+      itens_(dm.Consulta(std::string(kSelectItens) + Juntar(CondicoesNotasSaida(dm)) +
+                         "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, I.ITEM_SA")
+                 .set("DATA_INI", periodo.Inicio())
+                 .set("DATA_FIM", periodo.Fim())
+                 .open(dm.Leitura())),
+      colunasNotas_(notas_, "NOTASAI", {"FILIAL_NS", "DOCTO_NS", "SERIE_NS"}),
+      colunasItens_(itens_, "ITENSNS", {"FILIAL_SA", "DOCTO_SA", "SERIE_SA", "ITEM_SA"}) {
+    haItem_ = itens_.next();
+}
+
+bool TLeitorNotasSaida::Proxima(TNotaSaida& nota, std::vector<TItemSaida>& itens) {
+    if (!notas_.next()) return false;
+    nota = LerNota(colunasNotas_);
+    // Both statements list the invoices in the same order, and only the
+    // selected invoices have lines in the second: an invoice's lines are
+    // the run of lines with its key.
+    itens.clear();
+    while (haItem_ && static_cast<int>(colunasItens_.Inteiro("FILIAL_SA")) == nota.FILIAL_NS &&
+           colunasItens_.Inteiro("DOCTO_SA") == nota.DOCTO_NS && colunasItens_.Texto("SERIE_SA") == nota.SERIE_NS) {
+        itens.push_back(LerItem(colunasItens_));
+        haItem_ = itens_.next();
+    }
+    nota.quantidadeItens = itens.size();
+    return true;
+}
+
+}  // namespace sped
