@@ -368,7 +368,8 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     AtribuirValor(reg, "VL_COFINS", pc.VL_COFINS.Formatar(2));
     resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta, DescricaoNotaEntrada(nota));
     AtribuirValor(reg, "COD_CTA", resolvido.codCta);
-    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota) + ", item " + numItem);
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota) + ", item " + numItem,
+                              {"CST_ICMS", "CST_PIS", "CST_COFINS"});
     dm.GravarRegistro(reg);
 
     // The value as written is named, so that the layout check does not report it again.

@@ -88,7 +88,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
         .TextoInteiro("COD_CTA", codCta);
     const TRegistroEFD& reg = c170;
     // The store hands every stored C170 to Block M's contribution lines.
-    ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n) + ", item " + item);
+    ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n) + ", item " + item, {"CST_ICMS"});
     dm.GravarRegistro(reg);
 
     if (Aparar(i.CST_SA).size() != 3)

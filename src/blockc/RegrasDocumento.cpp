@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@
 #include "framework/RegistroEFD.h"
 #include "framework/RegrasConteudo.h"
 #include "framework/TabelasOficiais.h"
+#include "support/Texto.h"
 
 namespace sped {
 
@@ -112,6 +114,15 @@ void ConferirCodigo(TdmPrinc& dm, const TDominioCampo& dominio, std::string_view
                                                        dominio.registro, dominio.campo, escrito, lista));
 }
 
+// The layout's length of the field at place `k` of register `cod`.
+std::size_t TamanhoCampo(const std::string& cod, std::size_t k) {
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    const int indice = leiaute.Indice(cod);
+    if (indice < 0) return 0;
+    const auto& campos = leiaute.Registro(indice).campos;
+    return k < campos.size() ? static_cast<std::size_t>(campos[k].tamanho) : 0;
+}
+
 // The coded fields of a register by their place in the line (REG first),
 // under the layout's names (a description may call a field otherwise:
 // IND_PAGTO is IND_PGTO). Worked out once per register code.
@@ -138,7 +149,8 @@ void ConferirCodigoDocumento(TdmPrinc& dm, std::string_view registro, std::strin
         ConferirCodigo(dm, *dominio, valor, documento);
 }
 
-void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento) {
+void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento,
+                               std::initializer_list<std::string_view> formaPropria) {
     const std::string cod = LerValor(reg, "REG");
     const auto& dominios = DominiosPorPosicao(cod);
     const auto& entradas = reg.entradas();
@@ -151,7 +163,10 @@ void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::strin
             if (!e.valor.empty() && e.valor.front() == '-')
                 dm.AdicionarErro(cod, fmt::format("{}: {} {} negativo ({}).", documento, cod, nome, e.valor));
         } else if (k < dominios.size() && dominios[k]) {
-            ConferirCodigo(dm, *dominios[k], e.valor, documento);
+            const bool relatadaPeloChamador =
+                std::find(formaPropria.begin(), formaPropria.end(), nome) != formaPropria.end() &&
+                ApararVista(e.valor).size() != TamanhoCampo(cod, k);
+            if (!relatadaPeloChamador) ConferirCodigo(dm, *dominios[k], e.valor, documento);
         }
     }
 }

@@ -163,7 +163,11 @@ bool DocumentoRepetido(TdmPrinc& dm, TExecucao& run, std::string_view registro,
 // that is negative; a code (situation, model, indicator, tax situation,
 // nature of the credit base) that is not in the official table of its field,
 // or not for the period. The register is still written: its problem is known.
-void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento);
+// `formaPropria`: the fields whose length the caller checks and reports itself
+// (an item's situations): one of them of another length than the layout's is
+// left to that report.
+void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento,
+                               std::initializer_list<std::string_view> formaPropria = {});
 // The code check alone, for a value that a register of another block takes
 // from the document (M105's NAT_BC_CRED from an incoming line): reports under
 // `registro` when `valor` may not stand in `campo` of `registro`.

@@ -418,22 +418,17 @@ TEST_F(ItensEntrada, ErrosDaLinha) {
     std::vector<std::string> mens;
     for (const auto& e : dm.cdsErros.erros())
         if (e.reg == "C170") mens.push_back(e.mens);
-    ASSERT_EQ(mens.size(), 7u);
+    ASSERT_EQ(mens.size(), 5u);
     EXPECT_EQ(mens[0], "CST de ICMS do item 001 da NF entrada num. 100 inválido.");
     EXPECT_EQ(mens[1], "CST de PIS do item 001 da NF entrada num. 100 inválido.");
     EXPECT_TRUE(mens[2].starts_with("ERRO")) << mens[2];
     EXPECT_TRUE(mens[2].ends_with(" - NF entrada num. 100, Item 001")) << mens[2];
     EXPECT_TRUE(Campo(c170[0], 3).starts_with("ERRO"));
-    // The official tables and the sign of the amounts say the same, naming the
-    // invoice and the field.
-    EXPECT_EQ(mens[3],
-              "NF entrada num. 100 série 1 fornecedor 10 filial 1, item 001: C170 CST_ICMS \"00\" não está na tabela "
-              "4.3.1 (Situação tributária do ICMS).");
-    EXPECT_EQ(mens[4],
-              "NF entrada num. 100 série 1 fornecedor 10 filial 1, item 001: C170 CST_PIS \"5\" não está na tabela "
-              "4.3.3 (Código da Situação Tributária referente ao PIS/Pasep).");
-    EXPECT_EQ(mens[5], "NF entrada num. 100 série 1 fornecedor 10 filial 1, item 001: C170 VL_ICMS negativo (-1,00).");
-    EXPECT_EQ(mens[6], "Valor de ICMS do item 001 da NF entrada num. 100 inválido.");
+    // The sign of the amounts is reported naming the invoice and the field; the
+    // situations' lengths only once, by the item's own check (the official
+    // tables would say the same of "00" and "5").
+    EXPECT_EQ(mens[3], "NF entrada num. 100 série 1 fornecedor 10 filial 1, item 001: C170 VL_ICMS negativo (-1,00).");
+    EXPECT_EQ(mens[4], "Valor de ICMS do item 001 da NF entrada num. 100 inválido.");
 }
 
 // Figures of a line, without a database.

@@ -246,13 +246,11 @@ TEST_F(ItensSaida, ItemSemCadastroECstDeIcmsInvalidoVaoParaOsErros) {
     const std::string codItem = Campo(c170[0], 3);
     EXPECT_TRUE(codItem.starts_with("ERRO")) << codItem;
     const auto erros = Erros("C170");
-    ASSERT_EQ(erros.size(), 3u);
+    // The situation's length is reported once, by the item's own check: the
+    // official table would only say the same of "00".
+    ASSERT_EQ(erros.size(), 2u);
     EXPECT_EQ(erros[0], "CST de ICMS do item 1 da NF saída num. 1 inválido.");
     EXPECT_EQ(erros[1], codItem + " - NF saída num. 1, Item 1");
-    // The official table says the same of "00" (origin and situation: three digits).
-    EXPECT_TRUE(
-        erros[2].starts_with("NF saída num. 1 série 1 filial 1, item 1: C170 CST_ICMS \"00\" não está na tabela 4.3.1"))
-        << erros[2];
 }
 
 // An account missing from the chart is reported naming the invoice that uses
