@@ -16,8 +16,7 @@
 #include <fstream>
 #include <thread>
 
-#include "EmpresaJanela.h"
-#include "Fixture.h"
+#include "JanelaTeste.h"
 #include "MensagensGravadas.h"
 #include "app/Geracao.h"
 #include "gui/DlgRegistro1010.h"
@@ -29,53 +28,7 @@ using namespace Qt::StringLiterals;
 namespace sped::gui {
 namespace {
 
-class Janela : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::CriarEmpresaMinima(banco_);
-        teste::CriarSegundaFilial(banco_);
-        dm_ = teste::AbrirContexto(banco_);
-        janela_ = std::make_unique<TfrmSped>(*dm_, mensagens_);
-        janela_->DefinirImpressaoErros([this](TdmPrinc&) { ++relatorios_; });
-        janela_->DefinirAbridor([this](const std::filesystem::path& p) { abertos_.push_back(p); });
-    }
-
-    template <class W>
-    W* Controle(QObject* dono, const char16_t* nome) {
-        W* w = dono->findChild<W*>(QString::fromUtf16(nome));
-        if (!w) ADD_FAILURE() << "controle ausente: " << QString::fromUtf16(nome).toStdString();
-        return w;
-    }
-    template <class W>
-    W* Controle(const char16_t* nome) {
-        return Controle<W>(janela_.get(), nome);
-    }
-
-    void Escolher(const char16_t* lista, const QString& codigo) {
-        auto* c = Controle<QComboBox>(lista);
-        const int i = c->findData(codigo);
-        ASSERT_GE(i, 0) << codigo.toStdString();
-        c->setCurrentIndex(i);
-    }
-
-    // Everything a run needs, March 2024, into `pasta`.
-    void PrepararExecucao(const std::filesystem::path& pasta) {
-        auto* filial = Controle<QComboBox>(u"cbNomeFil");
-        filial->setCurrentIndex(filial->findData(1));
-        Escolher(u"cbTipoEscrituracao", u"0"_s);
-        Escolher(u"cbIncidTrib", u"1"_s);
-        Escolher(u"cbIndRegCum", u"9"_s);
-        Escolher(u"cbAPropCred", u"1"_s);
-        Controle<QLineEdit>(u"edDiretorio")->setText(QString::fromStdString(pasta.string()));
-    }
-
-    test::BancoTeste banco_;
-    std::unique_ptr<TdmPrinc> dm_;
-    teste::TMensagensGravadas mensagens_;
-    std::unique_ptr<TfrmSped> janela_;
-    int relatorios_ = 0;
-    std::vector<std::filesystem::path> abertos_;
-};
+class Janela : public JanelaTeste {};
 
 TEST_F(Janela, EscolherFilialPreencheCnpjEInscricao) {
     auto* lista = Controle<QComboBox>(u"cbNomeFil");

@@ -20,8 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "EmpresaJanela.h"
-#include "Fixture.h"
+#include "JanelaTeste.h"
 #include "MensagensGravadas.h"
 #include "app/Geracao.h"
 #include "app/UltimaGeracao.h"
@@ -40,55 +39,12 @@ namespace {
 
 const std::filesystem::path kTestes = SPED_TESTS_DIR;
 
-class Mes : public ::testing::Test {
+class Mes : public JanelaTeste {
 protected:
-    void SetUp() override {
-        test::CriarEmpresaMinima(banco_);
-        teste::CriarSegundaFilial(banco_);
-        dm_ = teste::AbrirContexto(banco_);
-        AbrirJanela();
-    }
-    void AbrirJanela() {
-        janela_ = std::make_unique<TfrmSped>(*dm_, mensagens_);
-        janela_->DefinirImpressaoErros([this](TdmPrinc&) { ++relatorios_; });
-        janela_->DefinirAbridor([this](const std::filesystem::path& p) { abertos_.push_back(p); });
+    void AbrirJanela() override {
+        JanelaTeste::AbrirJanela();
         janela_->DefinirArquivoUltimaGeracao(banco_.pasta() / "ultima.json");
     }
-
-    template <class W>
-    W* Controle(QObject* dono, const char16_t* nome) {
-        W* w = dono->findChild<W*>(QString::fromUtf16(nome));
-        if (!w) ADD_FAILURE() << "controle ausente: " << QString::fromUtf16(nome).toStdString();
-        return w;
-    }
-    template <class W>
-    W* Controle(const char16_t* nome) {
-        return Controle<W>(janela_.get(), nome);
-    }
-    void Escolher(const char16_t* lista, const QString& codigo) {
-        auto* c = Controle<QComboBox>(lista);
-        c->setCurrentIndex(c->findData(codigo));
-    }
-    void PrepararExecucao(const std::filesystem::path& pasta) {
-        auto* filial = Controle<QComboBox>(u"cbNomeFil");
-        filial->setCurrentIndex(filial->findData(1));
-        Escolher(u"cbTipoEscrituracao", u"0"_s);
-        Escolher(u"cbIncidTrib", u"1"_s);
-        Escolher(u"cbIndRegCum", u"9"_s);
-        Escolher(u"cbAPropCred", u"1"_s);
-        Controle<QLineEdit>(u"edDiretorio")->setText(QString::fromStdString(pasta.string()));
-    }
-    void Teclar(QWidget* w, Qt::Key tecla, const QString& texto) {
-        QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
-        QApplication::sendEvent(w, &evento);
-    }
-
-    test::BancoTeste banco_;
-    std::unique_ptr<TdmPrinc> dm_;
-    teste::TMensagensGravadas mensagens_;
-    std::unique_ptr<TfrmSped> janela_;
-    int relatorios_ = 0;
-    std::vector<std::filesystem::path> abertos_;
 };
 
 TEST_F(Mes, MesAnoCobreOMesInteiroTambemDigitado) {
