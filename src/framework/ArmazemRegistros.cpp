@@ -16,53 +16,7 @@ namespace sped {
 
 namespace {
 
-// Ranks of the parts of the file, in file order. Registers of an unknown
-// block share the rank of the first Block 0 lines with group 0, as 0000 does.
-enum Bloco : std::uint8_t {
-    kAbertura0,  // 0000 to 0111, and codes of no known block
-    kTabelas0,   // 0140 to 0499, per establishment
-    kFim0,       // 0500 to 0990
-    kA001,
-    kBlocoA,
-    kC001,
-    kBlocoC,  // per establishment
-    kC990,
-    kD001,
-    kBlocoD,  // per establishment
-    kD990,
-    kBlocoF,
-    kBlocoI,
-    kBlocoM,
-    kBlocoP,
-    kBloco10,
-    kBloco11,
-    kBloco14,
-    kBloco1,
-    kBloco9,
-};
-
 constexpr std::size_t kTamanhoChaveAgrup = 20;
-
-// The group of a Block 0 register: its code's last three digits, with 0145
-// filed with 0140 and 0205 with 0200.
-std::uint16_t GrupoBloco0(std::string_view cod) {
-    if (cod == "0145") cod = "0140";
-    if (cod == "0205") cod = "0200";
-    if (cod.size() != 4) return 0;
-    std::uint16_t a = 0;
-    for (char c : cod.substr(1)) {
-        if (c < '0' || c > '9') return 0;
-        a = static_cast<std::uint16_t>(a * 10 + (c - '0'));
-    }
-    return a;
-}
-
-// Inside an establishment's part of Block C or D the consolidated-service
-// bills (C500, D500 and their details) follow every other family of the
-// establishment, as the layout orders the children of C010 and D010; the
-// establishment register itself and the other families keep the order in
-// which they were added.
-std::uint16_t GrupoDocumentos(std::string_view cod) { return cod.substr(1, 1) == "5" ? 1 : 0; }
 
 // The Block 0 tables are kept once per code they define, as the check finds
 // their duplicates: the codes a document refers to under its establishment's
@@ -284,7 +238,7 @@ void TArmazemRegistros::AnexarRegistro(std::string_view codReg, std::string_view
 }
 
 std::int64_t TArmazemRegistros::OrdemSe(const TOrdemRegistro& o) {
-    const ChaveParte chave{o.bloco, o.estabelecimento, o.grupo};
+    const ChaveParte chave{o.familia, o.estabelecimento, o.grupo};
     if (ultimaParte_ == nullptr || chave != chaveUltimaParte_) {
         ultimaParte_ = &partes_[chave];
         chaveUltimaParte_ = chave;
@@ -338,61 +292,12 @@ std::uint32_t TArmazemRegistros::IndiceChave(std::string_view codReg, std::strin
 TOrdemRegistro TArmazemRegistros::OrdemRegistro(std::string_view cod) {
     if (sequencia_ == std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("Número de registros da geração excede o limite");
+    const TLugarRegistro lugar = TLeiauteEfd::Padrao().Lugar(cod);
     TOrdemRegistro o;
+    o.familia = lugar.familia;
+    if (lugar.porEstabelecimento) o.estabelecimento = static_cast<std::uint16_t>(NumeroEstabelecimento(filialAtual));
+    o.grupo = lugar.grupo;
     o.sequencia = ++sequencia_;
-    auto porFilial = [&](Bloco b) {
-        o.bloco = b;
-        o.estabelecimento = static_cast<std::uint16_t>(NumeroEstabelecimento(filialAtual));
-    };
-    auto inicia = [&](std::string_view prefixo) { return cod.starts_with(prefixo); };
-
-    if (inicia("0")) {
-        o.grupo = GrupoBloco0(cod);
-        if (cod < "0140")
-            o.bloco = kAbertura0;
-        else if (cod < "0500")
-            porFilial(kTabelas0);
-        else
-            o.bloco = kFim0;
-    } else if (cod == "A001") {
-        o.bloco = kA001;
-    } else if (inicia("A")) {
-        o.bloco = kBlocoA;
-    } else if (cod == "C001") {
-        o.bloco = kC001;
-    } else if (cod == "C990") {
-        o.bloco = kC990;
-    } else if (inicia("C")) {
-        porFilial(kBlocoC);
-        o.grupo = GrupoDocumentos(cod);
-    } else if (cod == "D001") {
-        o.bloco = kD001;
-    } else if (cod == "D990") {
-        o.bloco = kD990;
-    } else if (inicia("D")) {
-        porFilial(kBlocoD);
-        o.grupo = GrupoDocumentos(cod);
-    } else if (inicia("F")) {
-        o.bloco = kBlocoF;
-    } else if (inicia("I")) {
-        o.bloco = kBlocoI;
-    } else if (inicia("M")) {
-        o.bloco = kBlocoM;
-    } else if (inicia("P")) {
-        o.bloco = kBlocoP;
-    } else if (inicia("10")) {
-        o.bloco = kBloco10;
-    } else if (inicia("11")) {
-        o.bloco = kBloco11;
-    } else if (inicia("14")) {
-        o.bloco = kBloco14;
-    } else if (inicia("1")) {
-        o.bloco = kBloco1;
-    } else if (inicia("9")) {
-        o.bloco = kBloco9;
-    } else {
-        o.bloco = kAbertura0;
-    }
     return o;
 }
 

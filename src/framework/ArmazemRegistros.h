@@ -8,11 +8,12 @@
 // of the file, the ORDEM_SE ranges its lines took. Memory does not grow with
 // the number of lines beyond those.
 //
-// The place of a line is a composite key (block, establishment, group,
-// sequence) instead of one integer: an integer with fixed gaps between groups
+// The place of a line is a composite key (family, establishment, group,
+// sequence), from the layout's register tree (TLeiauteEfd::Lugar), instead of
+// one integer: an integer with fixed gaps between groups
 // mixes neighbouring groups once a run has more lines than a gap holds or a
 // company more than eight branches, and ORDEM_SE is only 32 bits wide. Each
-// part of the file (block, establishment, group) takes ORDEM_SE values in
+// part of the file (family, establishment, group) takes ORDEM_SE values in
 // slices of kOrdensPorFatia as it needs them, so inside a part ORDEM_SE follows
 // the order in which the lines were added; the file is the parts in file order
 // (FaixasArquivo), each read by ascending ORDEM_SE (TLeitorLinhas).
@@ -44,20 +45,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Place of a line in the file; compared member by member.
+// Place of a line in the file; compared member by member. The family and
+// group are the layout's (TLeiauteEfd::Lugar).
 struct TOrdemRegistro {
-    std::uint8_t bloco = 0;             // rank of the block or sub-block
-    std::uint16_t estabelecimento = 0;  // branch number where the block is kept per establishment
-    std::uint16_t grupo = 0;            // register group inside Block 0 (150 for 0150); 1 for the C500/D500
-                                        // families inside an establishment's part of Block C or D
+    std::uint16_t familia = 0;          // rank of the register family in file order
+    std::uint16_t estabelecimento = 0;  // branch number where the family is kept per establishment, else 0
+    std::uint16_t grupo = 0;            // group inside an establishment's part (0150 apart from 0200 ...)
     std::uint32_t sequencia = 0;        // order in which the line was added
 
     auto operator<=>(const TOrdemRegistro&) const = default;
-    // One integer with the same order (for sorting and storage).
-    std::uint64_t Compacta() const {
-        return (std::uint64_t{bloco} << 56) | (std::uint64_t{estabelecimento} << 42) | (std::uint64_t{grupo} << 32) |
-               sequencia;
-    }
 };
 
 // Consecutive ORDEM_SE values of a run, both ends included.
@@ -198,7 +194,7 @@ private:
         std::int64_t proxima = 0;
         std::int64_t fimFatia = 0;
     };
-    using ChaveParte = std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>;  // block, establishment, group
+    using ChaveParte = std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>;  // family, establishment, group
 
     void ReiniciarLinhas();
     std::uint16_t IndiceCodigo(std::string_view codReg);

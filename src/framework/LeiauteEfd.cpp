@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <stdexcept>
 
 // The layout's JSON, embedded by the build (see cmake/EmbutirTexto.cmake).
@@ -21,7 +23,9 @@ const std::vector<TCampoLeiaute>& TRegistroLeiaute::CamposDaVersao(int codVer) c
 
 namespace {
 
-using Json = nlohmann::json;
+// Ordered: the order of the registers in the text is their order inside
+// their block.
+using Json = nlohmann::ordered_json;
 
 TFormaCampo Forma(const TCampoLeiaute& c) {
     if (c.nome.starts_with("DT_") && c.tamanho == 8 && c.exato) return TFormaCampo::Data;
@@ -118,14 +122,66 @@ TLeiauteEfd TLeiauteEfd::Ler(std::string_view texto) {
                 std::sort(reg.versoes.begin(), reg.versoes.end(),
                           [](const auto& a, const auto& b) { return a.codVerMaximo < b.codVerMaximo; });
             }
-            l.indice_.emplace_back(Chave(codigo), static_cast<int>(l.registros_.size()));
+            reg.estabelecimento = r.contains("establishment") && r.at("establishment").get<bool>();
             l.registros_.push_back(std::move(reg));
         }
     } catch (const Json::exception& e) {
         throw std::runtime_error(fmt::format("Leiaute: JSON inválido ({})", e.what()));
     }
+    // Kept by code; the order in the text is kept apart.
+    std::vector<int> ordem(l.registros_.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](int a, int b) { return l.registros_[a].codigo < l.registros_[b].codigo; });
+    std::vector<TRegistroLeiaute> porCodigo;
+    porCodigo.reserve(ordem.size());
+    for (const int i : ordem) porCodigo.push_back(std::move(l.registros_[static_cast<std::size_t>(i)]));
+    l.registros_ = std::move(porCodigo);
+    for (std::size_t i = 0; i < l.registros_.size(); ++i)
+        l.indice_.emplace_back(Chave(l.registros_[i].codigo), static_cast<int>(i));
     std::sort(l.indice_.begin(), l.indice_.end());
+    l.CalcularLugares(ordem);
     return l;
+}
+
+void TLeiauteEfd::CalcularLugares(const std::vector<int>& ordemNoTexto) {
+    const std::size_t n = registros_.size();
+    if (n > std::numeric_limits<std::uint16_t>::max()) throw std::runtime_error("Leiaute: registros demais");
+    // File order: the block's place in the block order (a block the order
+    // does not list goes last), then the register's place in the text.
+    auto chaveArquivo = [&](std::size_t i) {
+        return std::pair{ordemBlocos_.find(registros_[i].bloco), ordemNoTexto[i]};
+    };
+    std::vector<std::size_t> porArquivo(n);
+    std::iota(porArquivo.begin(), porArquivo.end(), std::size_t{0});
+    std::sort(porArquivo.begin(), porArquivo.end(),
+              [&](std::size_t a, std::size_t b) { return chaveArquivo(a) < chaveArquivo(b); });
+    std::vector<std::uint16_t> posto(n);
+    for (std::size_t r = 0; r < n; ++r) posto[porArquivo[r]] = static_cast<std::uint16_t>(r);
+
+    // The register itself when it sits at `nivel` or above, else its
+    // ancestor at that level (as far as the parents are known).
+    auto ancestral = [&](std::size_t i, int nivel) {
+        for (std::size_t passos = 0; registros_[i].nivel > nivel && passos < n; ++passos) {
+            const int pai = Indice(registros_[i].pai);
+            if (pai < 0) break;
+            i = static_cast<std::size_t>(pai);
+        }
+        return i;
+    };
+    lugares_.assign(n, {});
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t familia = ancestral(i, 2);
+        TLugarRegistro& lugar = lugares_[i];
+        lugar.familia = posto[familia];
+        lugar.porEstabelecimento = registros_[familia].estabelecimento;
+        if (lugar.porEstabelecimento && familia != i) lugar.grupo = posto[ancestral(i, 3)];
+    }
+}
+
+TLugarRegistro TLeiauteEfd::Lugar(std::string_view codigo) const {
+    const int i = Indice(codigo);
+    return i < 0 ? TLugarRegistro{} : lugares_[static_cast<std::size_t>(i)];
 }
 
 int TLeiauteEfd::VersaoDoPeriodo(Dia fimPeriodo) const {

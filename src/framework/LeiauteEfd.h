@@ -41,9 +41,11 @@ struct TRegistroLeiaute {
     std::string codigo;
     char bloco = '0';
     int nivel = 0;
-    std::string pai;                    // empty for 0000 and 9999
-    std::string ocorrencia;             // "1", "V", "1:1", "1:N"
-    std::string obrigacao;              // "O", "OC", "O (se ...)"
+    std::string pai;         // empty for 0000 and 9999
+    std::string ocorrencia;  // "1", "V", "1:1", "1:N"
+    std::string obrigacao;   // "O", "OC", "O (se ...)"
+    // Opens an establishment's part of its block (0140, C010, D010, P010).
+    bool estabelecimento = false;
     std::vector<TCampoLeiaute> campos;  // the current layout's list
     // Earlier lists: used when the file's COD_VER is at most `codVerMaximo`;
     // ascending.
@@ -58,6 +60,24 @@ struct TRegistroLeiaute {
 };
 
 class TNovoRegistro;
+
+// Where the lines of a register go in the file, from the layout's register
+// tree. The family is the register itself at level 2 or above, else its
+// level-2 ancestor, by its rank in file order (block order, then the layout's
+// order inside the block). A family opened by an establishment register
+// (0140, C010 ...) is kept once per establishment, and inside an
+// establishment's part the lines go by group: the establishment register
+// itself first (0), then each level-3 ancestor's lines by that register's
+// rank (0150 after 0145, C500 and its details after the C100 family). The
+// other families have a single group. Lines of one group keep the order in
+// which they were added.
+struct TLugarRegistro {
+    std::uint16_t familia = 0;
+    bool porEstabelecimento = false;
+    std::uint16_t grupo = 0;
+
+    bool operator==(const TLugarRegistro&) const = default;
+};
 
 struct TVersaoLeiaute {
     int codVer;
@@ -88,6 +108,9 @@ public:
     // The first period of a block that did not always exist (Block I from
     // 07/2013); none for the blocks every file has.
     std::optional<Dia> InicioBloco(char bloco) const;
+    // The place of register `codigo` in the file; a code the layout does not
+    // know goes where 0000 goes.
+    TLugarRegistro Lugar(std::string_view codigo) const;
     // A new register `codigo` of layout `codVer` (framework/NovoRegistro.h).
     TNovoRegistro Novo(std::string_view codigo, int codVer) const;
     // Whether register `codigo` has the field `campo` in layout `codVer`.
@@ -96,7 +119,10 @@ public:
 private:
     static std::uint32_t Chave(std::string_view codigo);
 
+    void CalcularLugares(const std::vector<int>& ordemNoTexto);
+
     std::vector<TRegistroLeiaute> registros_;
+    std::vector<TLugarRegistro> lugares_;                // by register index
     std::vector<std::pair<std::uint32_t, int>> indice_;  // by key, sorted
     std::string ordemBlocos_;
     std::vector<TVersaoLeiaute> versoes_;

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "ArmazemTeste.h"
+#include "framework/LeiauteEfd.h"
 #include "support/Datas.h"
 
 namespace sped::teste {
@@ -19,38 +20,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-// The single-integer order with fixed gaps between groups: the reference our
-// order must agree with whenever the gaps are not overrun.
-std::int64_t OrdemComLacunas(std::string_view cod, std::int64_t n, std::int64_t e) {
-    std::string_view mapeado = cod == "0205" ? "0200" : cod == "0145" ? "0140" : cod;
-    std::int64_t a = std::stoll(std::string(mapeado.substr(1, 3)).insert(0, "0"));
-    auto inicia = [&](std::string_view p) { return cod.starts_with(p); };
-    if (inicia("0")) {
-        if (cod < "0140") return n + a * 1000;
-        if (cod < "0500") return 100000000 + e * 10000000 + a * 10000 + n;
-        return 190000000 + a * 10000 + n;
-    }
-    if (cod == "A001") return 200000000 + n;
-    if (inicia("A")) return 210000000 + n;
-    if (cod == "C001") return 300000000 + n;
-    if (cod == "C990") return 399000000 + n;
-    // The C500 and D500 families close their establishment's part.
-    if (inicia("C5")) return 300000000 + e * 10000000 + 5000000 + n;
-    if (inicia("C")) return 300000000 + e * 10000000 + n;
-    if (cod == "D001") return 400000000 + n;
-    if (cod == "D990") return 499000000 + n;
-    if (inicia("D5")) return 400000000 + e * 10000000 + 5000000 + n;
-    if (inicia("D")) return 400000000 + e * 10000000 + n;
-    if (inicia("F")) return 500000000 + n;
-    if (inicia("I")) return 525000000 + n;
-    if (inicia("M")) return 550000000 + n;
-    if (inicia("P")) return 575000000 + n;
-    if (inicia("10")) return 900000000 + n;
-    if (inicia("11")) return 910000000 + n;
-    if (inicia("14")) return 940000000 + n;
-    if (inicia("1")) return 970000000 + n;
-    if (inicia("9")) return 990000000 + n;
-    return n;
+// The order a plain sort gives: the layout's place of each code (family, the
+// branch number where the family is kept per establishment, group), then the
+// order of addition. The store must agree with it however it slices ORDEM_SE.
+std::tuple<int, int, int, int> OrdemDoLeiaute(std::string_view cod, int n, int branch) {
+    const TLugarRegistro lugar = TLeiauteEfd::Padrao().Lugar(cod);
+    return {lugar.familia, lugar.porEstabelecimento ? branch : 0, lugar.grupo, n};
 }
 
 TEST_F(ArmazemTeste, MixedGenerationOrderLandsInFileOrder) {
@@ -107,17 +82,43 @@ TEST_F(ArmazemTeste, MixedGenerationOrderLandsInFileOrder) {
     EXPECT_EQ(LinhasNaTabela(), static_cast<std::int64_t>(linhas.size()));
 }
 
-// Below the gaps (fewer than 1000 lines, branches 1 to 8) the order is the
-// one the single-integer scheme gives.
-TEST_F(ArmazemTeste, AgreesWithGappedIntegerOrderBelowTheGaps) {
+// Outside the establishments a family's lines stay together in the layout's
+// order of families, whatever order they were written in; inside a family
+// they keep the order of addition (M205 after M210 here).
+TEST_F(ArmazemTeste, FamiliesOfABlockFollowTheLayout) {
+    Gravar(1, "1001");
+    Gravar(1, "1100", {{"PER", "1"}});
+    Gravar(1, "1010", {{"NUM", "1"}});
+    Gravar(1, "1011", {{"NUM", "1"}});
+    Gravar(1, "M001");
+    Gravar(1, "M600");
+    Gravar(1, "M400", {{"CST", "06"}});
+    Gravar(1, "M200");
+    Gravar(1, "M210", {{"COD", "51"}});
+    Gravar(1, "M220", {{"AJ", "1"}});
+    Gravar(1, "M205", {{"COD", "691201"}});
+    Gravar(1, "M410", {{"NAT", "1"}});
+    Gravar(1, "1100", {{"PER", "2"}});
+    Gravar(1, "M990");
+    Gravar(1, "1990");
+    EXPECT_THAT(Aplicar(), ElementsAre("|M001|", "|M200|", "|M210|51|", "|M220|1|", "|M205|691201|", "|M400|06|",
+                                       "|M410|1|", "|M600|", "|M990|",  //
+                                       "|1001|", "|1010|1|", "|1011|1|", "|1100|1|", "|1100|2|", "|1990|"));
+}
+
+// Every family and group of the layout, and codes the layout does not know,
+// from eight branches in random order.
+TEST_F(ArmazemTeste, AgreesWithThePlaceTheLayoutGivesEachCode) {
     const std::vector<std::string> codigos = {
-        "0000", "0001", "0100", "0110", "0111", "0140", "0145", "0150", "0190", "0200", "0205", "0400",
-        "0450", "0500", "0600", "0990", "A001", "A100", "A170", "A990", "C001", "C010", "C100", "C170",
-        "C500", "C501", "C990", "D001", "D010", "D100", "D500", "D990", "F001", "F990", "I001", "M001",
-        "M210", "P001", "1001", "1010", "1100", "1400", "1990", "9001", "9900", "9999", "X999", "B001"};
+        "0000", "0001", "0100", "0110", "0111", "0140", "0145", "0150", "0190", "0200", "0205", "0400", "0450",
+        "0500", "0990", "A001", "A990", "C001", "C010", "C100", "C110", "C120", "C170", "C500", "C501", "C505",
+        "C990", "D001", "D010", "D100", "D101", "D105", "D500", "D501", "D505", "D990", "F001", "F990", "I001",
+        "I990", "M001", "M100", "M105", "M200", "M205", "M210", "M220", "M400", "M410", "M500", "M505", "M600",
+        "M610", "M800", "M810", "M990", "P001", "P010", "P100", "P200", "P990", "1001", "1010", "1011", "1100",
+        "1500", "1990", "9001", "9900", "9990", "9999", "X999", "B001", "0600", "C180"};
     for (int f = 1; f <= 8; ++f) cnpjs_[100 + f] = fmt::format("12345678{:04}00", f);
     std::mt19937 aleatorio(7);
-    std::vector<std::pair<std::int64_t, std::string>> esperado;
+    std::vector<std::pair<std::tuple<int, int, int, int>, std::string>> esperado;
     for (int n = 1; n <= 900; ++n) {
         const std::string& cod = codigos[aleatorio() % codigos.size()];
         int branch = 1 + static_cast<int>(aleatorio() % 8);
@@ -131,7 +132,7 @@ TEST_F(ArmazemTeste, AgreesWithGappedIntegerOrderBelowTheGaps) {
                 {"COD_NAT", id},
                 {"COD_INF", id},
                 {"COD_CTA", id}});
-        esperado.emplace_back(OrdemComLacunas(cod, n, branch),
+        esperado.emplace_back(OrdemDoLeiaute(cod, n, branch),
                               fmt::format("|{}|{}|{}|{}|{}|{}|{}|{}|", cod, id, id, id, id, id, id, id));
     }
     std::sort(esperado.begin(), esperado.end());
@@ -296,12 +297,12 @@ TEST_F(ArmazemTeste, C170HookSeesEveryStoredC170InAddedOrder) {
     Gravar(5, "C100");
     Gravar(5, "C170", {{"NUM_ITEM", "1"}, {"VL_PIS", "1,65"}});
     Gravar(1, "C170", {{"NUM_ITEM", "2"}, {"VL_PIS", "0,10"}});
-    Gravar(5, "C175", {{"NUM_ITEM", "9"}});
+    Gravar(5, "C120", {{"NUM_ITEM", "9"}});
     Gravar(5, "C170", {{"NUM_ITEM", "3"}, {"VL_PIS", "0,00"}});
     armazem_.GravarRegistro(Registro("", {{"NUM_ITEM", "4"}}));
     EXPECT_THAT(vistos, ElementsAre("1/1,65", "2/0,10", "3/0,00"));
     // The file puts establishment 0001 first; the hook kept the added order.
-    EXPECT_THAT(Aplicar(), ElementsAre("|C170|2|0,10|", "|C100|", "|C170|1|1,65|", "|C175|9|", "|C170|3|0,00|"));
+    EXPECT_THAT(Aplicar(), ElementsAre("|C170|2|0,10|", "|C100|", "|C170|1|1,65|", "|C120|9|", "|C170|3|0,00|"));
 }
 
 TEST_F(ArmazemTeste, RegisterWithoutCodeAddsNothing) {
@@ -324,10 +325,12 @@ TEST_F(ArmazemTeste, FailedWriteNamesTheLineAndWritesNothing) {
         armazem_.AplicarRegistros();
         FAIL() << "no error";
     } catch (const ErroGravacaoRegistro& e) {
+        // A code the layout does not know goes with 0000, whose part took
+        // the second slice of ORDEM_SE: its second value.
         std::string esperado = fmt::format(
-            "Erro ao gravar o Registro:\nChave: {}\nChave Agrup: \nOrdem: 62\nCód. Reg: C170XXXXXXX\n"
+            "Erro ao gravar o Registro:\nChave: {}\nChave Agrup: \nOrdem: {}\nCód. Reg: C170XXXXXXX\n"
             "Conteúdo: |C170XXXXXXX|ruim|\n",
-            armazem_.chaveGeracao());
+            armazem_.chaveGeracao(), TArmazemRegistros::kOrdensPorFatia + 2);
         std::string texto = e.what();
         EXPECT_EQ(texto.substr(0, esperado.size()), esperado);
         EXPECT_GT(texto.size(), esperado.size()) << "the database's message is missing";

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "framework/LeiauteEfd.h"
+
 namespace sped::bench {
 
 TArmazemLiteral::TArmazemLiteral(db::Connection& con, TArmazemRegistros& regras, std::int64_t chave)
@@ -46,37 +48,14 @@ bool TArmazemLiteral::RegistroExiste(std::string_view cod, std::string_view chav
 }
 
 std::int64_t TArmazemLiteral::OrdemRegistro(std::string_view cod) {
-    std::int64_t n = ++sequencia_;
-    std::string_view grupo = cod == "0205" ? "0200" : cod == "0145" ? "0140" : cod;
-    std::int64_t a = 0;
-    for (char c : grupo.substr(1, 3))
-        if (c >= '0' && c <= '9') a = a * 10 + (c - '0');
-    auto e = [&] { return std::int64_t{regras_.NumeroEstabelecimento(regras_.filialAtual)}; };
-    auto inicia = [&](std::string_view p) { return cod.starts_with(p); };
-    if (inicia("0")) {
-        if (cod < "0140") return n + a * 1000;
-        if (cod < "0500") return 100000000 + e() * 10000000 + a * 10000 + n;
-        return 190000000 + a * 10000 + n;
-    }
-    if (cod == "A001") return 200000000 + n;
-    if (inicia("A")) return 210000000 + n;
-    if (cod == "C001") return 300000000 + n;
-    if (inicia("C5")) return 390000000 + n;
-    if (cod == "C990") return 399000000 + n;
-    if (inicia("C")) return 300000000 + e() * 10000000 + n;
-    if (cod == "D001") return 400000000 + n;
-    if (cod == "D990") return 499000000 + n;
-    if (inicia("D")) return 400000000 + e() * 10000000 + n;
-    if (inicia("F")) return 500000000 + n;
-    if (inicia("I")) return 525000000 + n;
-    if (inicia("M")) return 550000000 + n;
-    if (inicia("P")) return 575000000 + n;
-    if (inicia("10")) return 900000000 + n;
-    if (inicia("11")) return 910000000 + n;
-    if (inicia("14")) return 940000000 + n;
-    if (inicia("1")) return 970000000 + n;
-    if (inicia("9")) return 990000000 + n;
-    return n;
+    // The layout's place with fixed gaps: 20 000 000 per family, 1 000 000
+    // per branch, 10 000 per group, then the order of addition. Groups mix
+    // once a run passes 10 000 lines or a company 19 branches, as a plain
+    // single integer does.
+    const std::int64_t n = ++sequencia_;
+    const TLugarRegistro lugar = TLeiauteEfd::Padrao().Lugar(cod);
+    const std::int64_t e = lugar.porEstabelecimento ? regras_.NumeroEstabelecimento(regras_.filialAtual) : 0;
+    return lugar.familia * std::int64_t{20000000} + e * 1000000 + lugar.grupo * 10000 + n;
 }
 
 }  // namespace sped::bench
