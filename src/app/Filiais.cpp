@@ -42,9 +42,7 @@ void TFiliais::Carregar(db::Connection& con, db::Transaction& tx) {
         f.TIPO_ATIVIDADE_SPED_FI = Texto(c, "TIPO_ATIVIDADE_SPED_FI");
         f.EMISNOTA_FORMA_AGRUP_ITENS_FI = Texto(c, "EMISNOTA_FORMA_AGRUP_ITENS_FI");
         f.NUM_EPTA_FI = Texto(c, "NUM_EPTA_FI");
-        f.ALIQ_RET_FI = Real(c, "ALIQ_RET_FI");
         f.CRT_FI = Texto(c, "CRT_FI");
-        f.ALIQ_CRED_ICMS_SIMPLES_FI = Real(c, "ALIQ_CRED_ICMS_SIMPLES_FI");
         f.COD_CLAS_ESTAB_IND_FI = Texto(c, "COD_CLAS_ESTAB_IND_FI");
         filiais.push_back(std::move(f));
     }

@@ -1,5 +1,7 @@
 #pragma once
-// The company's establishments (table FILIAL), read once at start-up.
+// The company's establishments (table FILIAL), read once at start-up. The
+// query names every column of the table; ALIQ_RET_FI and
+// ALIQ_CRED_ICMS_SIMPLES_FI are not kept, as nothing uses them.
 #include <map>
 #include <optional>
 #include <string>
@@ -33,9 +35,7 @@ struct TFilial {
     std::string TIPO_ATIVIDADE_SPED_FI;
     std::string EMISNOTA_FORMA_AGRUP_ITENS_FI;
     std::string NUM_EPTA_FI;
-    double ALIQ_RET_FI = 0;
     std::string CRT_FI;
-    double ALIQ_CRED_ICMS_SIMPLES_FI = 0;
     std::string COD_CLAS_ESTAB_IND_FI;
 };
 
