@@ -71,6 +71,8 @@ public:
     std::string FiltroFiliais(std::string_view coluna) const { return sped::FiltroFiliais(cdsParams, coluna); }
     const TFilial* FilialDeclarada() const { return cdsFil.Localizar(cdsParams.FILIAL); }
 
+    // A line of a register kept once per file; an establishment's registers
+    // go through the run (TExecucao::Gravar), which gives their establishment.
     void GravarRegistro(const TRegistroEFD& reg) { armazem.GravarRegistro(reg); }
     void AdicionarErro(std::string_view reg, std::string_view mens) { cdsErros.AdicionarErro(reg, mens); }
     // A problem about a value written as it is into field `campo` of `reg`:

@@ -12,12 +12,10 @@ TParametrosAcumulacao ParametrosAcumulacao(const TParametros& p) {
 }
 
 TExecucao::TExecucao(TdmPrinc& dm)
-    : periodo{dm.cdsParams.DATA_INI, dm.cdsParams.DATA_FIM},
-      blocoM(ParametrosAcumulacao(dm.cdsParams)),
+    : parametros(dm.cdsParams),
+      periodo{parametros.DATA_INI, parametros.DATA_FIM},
+      blocoM(ParametrosAcumulacao(parametros)),
       armazem_(dm.armazem) {
-    armazem_.filialAtual = 0;
-    // The one place where the store's C170 lines reach Block M.
-    armazem_.DefinirGanchoC170([this](const TRegistroEFD& c170) { blocoM.AcumularContribuicaoC170(c170); });
     armazem_.DefinirGanchoColisao([&erros = dm.cdsErros](std::string_view cod, std::string_view campo,
                                                          std::string_view escrito, std::string_view primeiro,
                                                          std::string_view outro) {
@@ -25,12 +23,10 @@ TExecucao::TExecucao(TdmPrinc& dm)
     });
 }
 
-TExecucao::~TExecucao() {
-    armazem_.DefinirGanchoC170({});
-    armazem_.DefinirGanchoColisao({});
-}
+TExecucao::~TExecucao() { armazem_.DefinirGanchoColisao({}); }
 
-int TExecucao::filialAtual() const { return armazem_.filialAtual; }
-void TExecucao::DefinirFilialAtual(int codFilial) { armazem_.filialAtual = codFilial; }
+void TExecucao::Gravar(const TRegistroEFD& reg) {
+    if (armazem_.GravarRegistro(reg, filial_) && LerValor(reg, "REG") == "C170") blocoM.AcumularContribuicaoC170(reg);
+}
 
 }  // namespace sped

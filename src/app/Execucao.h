@@ -1,16 +1,17 @@
 #pragma once
-// One run of the generator: everything the producers learn while they write
-// one file (items and participants met, establishments already opened, the
-// commercial units of the period, the inputs of Blocks M, P and 1, the
-// current establishment). GerarArquivoSped builds a new one for every run, so
-// a run never sees what the previous one left; what lives as long as the
-// program (connection, parameters, caches, store, error list) stays in
-// TdmPrinc.
+// One run of the generator: the parameters it was started with, everything
+// the producers learn while they write one file (items and participants met,
+// establishments already opened, the commercial units of the period, the
+// inputs of Blocks M, P and 1, the current establishment) and the way its
+// lines reach the store (Gravar). GerarArquivoSped builds a new one for every
+// run, so a run never sees what the previous one left; what lives as long as
+// the program (connection, caches, store, error list) stays in TdmPrinc.
 #include <set>
 #include <string>
 #include <unordered_map>
 
 #include "app/Caches.h"
+#include "app/Parametros.h"
 #include "block0/EstadoBloco0.h"
 #include "block0/EstadoParticipantes.h"
 #include "blockm/Acumuladores.h"
@@ -21,7 +22,7 @@ namespace sped {
 
 class TdmPrinc;
 class TArmazemRegistros;
-struct TParametros;
+struct TRegistroEFD;
 
 // The period of a run, as a value: first and last day.
 struct TPeriodo {
@@ -38,15 +39,17 @@ TParametrosAcumulacao ParametrosAcumulacao(const TParametros& p);
 
 class TExecucao {
 public:
-    // Takes the period and the accumulators' parameters from the record as
-    // it is now, and hands every C170 the store keeps to blocoM while the
-    // run lasts. The current establishment starts unset (0). One run at a
-    // time per context: the previous run must be gone before the next is made.
+    // Takes a copy of the parameter record as it is now; the period and the
+    // accumulators' parameters come from that copy. The current
+    // establishment starts unset (0). One run at a time per context: the
+    // previous run must be gone before the next is made.
     explicit TExecucao(TdmPrinc& dm);
     ~TExecucao();
     TExecucao(const TExecucao&) = delete;
     TExecucao& operator=(const TExecucao&) = delete;
 
+    // The parameters the run was started with.
+    const TParametros parametros;
     const TPeriodo periodo;
 
     TEstadoBloco0 bloco0;
@@ -63,10 +66,16 @@ public:
     TValor aliqIcmsInternaUF;     // internal ICMS rate of the declared establishment's state
     TUnidadesComerciais cdsUnComercNF;
 
-    // The establishment under which Block 0 tables and Blocks C and D are
-    // kept now; the store groups and places the lines by it.
-    int filialAtual() const;
-    void DefinirFilialAtual(int codFilial);
+    // Stores a line of the run, under the current establishment when the
+    // register is kept per establishment. A stored C170 feeds blocoM: the
+    // one place where the item lines reach Block M.
+    void Gravar(const TRegistroEFD& reg);
+
+    // The establishment under which Block 0 tables and Blocks C, D and P are
+    // kept now: Gravar gives it with every line, and the store groups and
+    // places the lines by it.
+    int filialAtual() const { return filial_; }
+    void DefinirFilialAtual(int codFilial) { filial_ = codFilial; }
 
     // Puts the lines written while it lives under `codFilial`; the
     // establishment before it is back when it ends, whatever happened.
@@ -86,6 +95,7 @@ public:
 
 private:
     TArmazemRegistros& armazem_;
+    int filial_ = 0;
 };
 
 }  // namespace sped

@@ -17,13 +17,12 @@
 
 namespace sped {
 
-TParametrosArquivo ParametrosArquivo(const TdmPrinc& dm) {
-    const TParametros& p = dm.cdsParams;
+namespace {
+
+TParametrosArquivo ParametrosArquivo(const TParametros& p) {
     // File names on this system are UTF-8; the record holds the core's code page.
     return {Cp1252ParaUtf8(p.DIR_GERACAO), p.SEPARAR_ARQ_POR_FILIAL, p.FILIAL, p.DATA_INI};
 }
-
-namespace {
 
 TValor AliquotaInternaIcms(TdmPrinc& dm, const std::string& uf) {
     db::Statement st(dm.sqlCon(), "select DESC_TA from TABELA where NUM_TA='25' and COD_TA = :UF");
@@ -36,6 +35,8 @@ TValor AliquotaInternaIcms(TdmPrinc& dm, const std::string& uf) {
 }
 
 }  // namespace
+
+TParametrosArquivo ParametrosArquivo(const TdmPrinc& dm) { return ParametrosArquivo(dm.cdsParams); }
 
 std::unique_ptr<TExecucao> PrepararGeracao(TdmPrinc& dm) {
     dm.cdsErros.Limpar();
@@ -82,7 +83,7 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     dm.progresso.Etapa("preparacao");
     const std::unique_ptr<TExecucao> execucao = PrepararGeracao(dm);
     TExecucao& run = *execucao;
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
 
     dm.progresso.Etapa("unidades comerciais");
     CarregarUnidadesComerciais(run.cdsUnComercNF, dm.sqlCon(), dm.Leitura(), dm.FiltroFiliais("FILIAL_EMP"),
@@ -120,7 +121,7 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
 
     dm.progresso.Etapa("arquivo TXT");
     dm.progresso.SetTexto("Gravando registros no arquivo TXT ...");
-    const TParametrosArquivo arquivo = ParametrosArquivo(dm);
+    const TParametrosArquivo arquivo = ParametrosArquivo(run.parametros);
     GerarArquivoTxt(dm.sqlCon(), dm.armazem, arquivo, dm.progresso);
     // The written file against the official layout, before anyone takes it as done.
     dm.progresso.Etapa("verificacao do leiaute");

@@ -30,7 +30,8 @@ void GerarAbertura0(TdmPrinc& dm, TExecucao& run);
 // The establishment's 0140, once per run; sets the current establishment.
 void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial);
 // 0145 (Block P): the three amounts at any scale, written at two places.
-void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv, TValor vlRecDemaisAtiv);
+void GerarReg0145(TdmPrinc& dm, TExecucao& run, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
+                  TValor vlRecDemaisAtiv);
 
 // The participant's code for COD_PART; writes its 0150 under the current
 // establishment the first time.
@@ -80,7 +81,7 @@ std::string CodigoFaturamento(TdmPrinc& dm, TExecucao& run, const std::string& p
 // COD_NAT of a nature text (empty and an error entry when the text is empty).
 std::string GerarReg0400(TdmPrinc& dm, TExecucao& run, const std::string& natureza, const std::string& docto);
 // COD_INF of a complementary text; every call writes a new 0450.
-std::string GerarReg0450(TdmPrinc& dm, const std::string& texto);
+std::string GerarReg0450(TdmPrinc& dm, TExecucao& run, const std::string& texto);
 // COD_CTA of an ERP account code; writes its 0500 once per run. `documento`
 // names the document (and item) that uses the account, for the message when
 // the account is not in the chart.

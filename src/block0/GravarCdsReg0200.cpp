@@ -9,7 +9,7 @@ namespace {
 std::string Data(const std::optional<DataHora>& d) { return d ? FormatarData(*d) : std::string(); }
 
 // The item's 0200 followed by its 0205 lines, under the current establishment.
-void GravarItem(TdmPrinc& dm, const TReg0200& item, const std::multimap<int, TReg0205>& historicos) {
+void GravarItem(TExecucao& run, const TReg0200& item, const std::multimap<int, TReg0205>& historicos) {
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "0200");
     AtribuirValor(reg, "COD_ITEM", item.COD_ITEM);
@@ -23,7 +23,7 @@ void GravarItem(TdmPrinc& dm, const TReg0200& item, const std::multimap<int, TRe
     AtribuirValor(reg, "COD_GEN", item.COD_GEN);
     AtribuirValor(reg, "COD_LST", item.COD_LST);
     AtribuirValor(reg, "ALIQ_ICMS", FormatarValor(2, item.ALIQ_ICMS, Arredondamento::MeioAfastandoDoZero));
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 
     auto [inicio, fim] = historicos.equal_range(item.ID);
     for (auto it = inicio; it != fim; ++it) {
@@ -34,7 +34,7 @@ void GravarItem(TdmPrinc& dm, const TReg0200& item, const std::multimap<int, TRe
         AtribuirValor(reg, "DT_INI", Data(h.DT_INI));
         AtribuirValor(reg, "DT_FIM", Data(h.DT_FIM));
         AtribuirValor(reg, "COD_ANT_ITEM", h.COD_ANT_ITEM);
-        dm.GravarRegistro(reg);
+        run.Gravar(reg);
     }
 }
 
@@ -52,7 +52,7 @@ void GravarCdsReg0200_E_Filhos(TdmPrinc& dm, TExecucao& run) {
     for (const auto& [codItem, item] : itens) {
         for (const int filial : item.FILIAIS) {
             const TExecucao::TEscopoFilial escopo(run, filial);
-            GravarItem(dm, item, run.bloco0.cdsReg0205);
+            GravarItem(run, item, run.bloco0.cdsReg0205);
         }
         dm.progresso.Avancar();
     }

@@ -43,11 +43,11 @@ void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial) {
     AtribuirValor(reg, "COD_MUN", fil->CODMUNICIPIO_FI);
     AtribuirValor(reg, "IM", fil->INSCMUN_FI);
     AtribuirValor(reg, "SUFRAMA", "");
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
     ConferirEstabelecimento(dm.cdsErros, "0140", *fil);
 }
 
-void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
+void GerarReg0145(TdmPrinc& dm, TExecucao& run, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
                   TValor vlRecDemaisAtiv) {
     const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
     TNovoRegistro reg = leiaute.Novo("0145", leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
@@ -56,7 +56,7 @@ void GerarReg0145(TdmPrinc& dm, const std::string& infCompl, TValor vlRecTot, TV
         .Valor("VL_REC_ATIV", vlRecAtiv)
         .Valor("VL_REC_DEMAIS_ATIV", vlRecDemaisAtiv)
         .Texto("INFO_COMPL", infCompl);
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 }
 
 }  // namespace sped

@@ -259,7 +259,7 @@ std::string GerarReg0150(TdmPrinc& dm, TExecucao& run, const std::string& cliFor
     } else if (const int filial = run.filialAtual(); !p->GravadoEm(filial)) {
         // A register left without REG (missing counterpart under an
         // installation code rule) is ignored by the store.
-        dm.GravarRegistro(p->reg);
+        run.Gravar(p->reg);
         p->filiais.push_back(filial);
     }
     return p->codPart;

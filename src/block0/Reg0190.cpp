@@ -24,7 +24,7 @@ void GerarReg0190(TdmPrinc& dm, TExecucao& run, const std::string& unidade) {
     AtribuirValor(reg, "REG", "0190");
     AtribuirValor(reg, "UNID", unidade);
     AtribuirValor(reg, "DESCR", descr);
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 }
 
 }  // namespace sped

@@ -27,7 +27,7 @@ std::string GerarReg0400(TdmPrinc& dm, TExecucao& run, const std::string& nature
     AtribuirValor(reg, "REG", "0400");
     AtribuirValor(reg, "COD_NAT", nat.COD);
     AtribuirValor(reg, "DESCR_NAT", natureza);
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
     return nat.COD;
 }
 

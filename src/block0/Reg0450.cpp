@@ -28,13 +28,13 @@ std::string TextoNota(const std::string& texto) {
 }  // namespace
 
 // Every note gets its own code, even when its text repeats.
-std::string GerarReg0450(TdmPrinc& dm, const std::string& texto) {
+std::string GerarReg0450(TdmPrinc& dm, TExecucao& run, const std::string& texto) {
     const std::string cod = FormatarPadrao000(dm.armazem.ProximoNumero0450(), 6);
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "0450");
     AtribuirValor(reg, "COD_INF", cod);
     AtribuirValor(reg, "TXT", TextoNota(texto));
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
     return cod;
 }
 

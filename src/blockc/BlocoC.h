@@ -103,7 +103,7 @@ TContribuicoesItem ContribuicoesItemSaida(const TParametros& p, const TItemSaida
 // incoming invoices).
 void GerarRegC010(TdmPrinc& dm, TExecucao& run, const std::string& cnpj);
 // C110 registers, each with a new 0450, for the pieces of a complementary text.
-void GerarRegC110(TdmPrinc& dm, const std::string& texto);
+void GerarRegC110(TdmPrinc& dm, TExecucao& run, const std::string& texto);
 
 // One information line of a document (INFCOMPL_NF), in the database's order.
 struct TLinhaInfComplementar {
@@ -112,12 +112,12 @@ struct TLinhaInfComplementar {
 // The C110 rule over the lines of one document and the codes that have
 // adjustment lines: the first line without adjustments before it and not of
 // type "C195" becomes C110 registers. True when it wrote a C110.
-bool EscreverInfComplementar(TdmPrinc& dm, const std::vector<TLinhaInfComplementar>& linhas,
+bool EscreverInfComplementar(TdmPrinc& dm, TExecucao& run, const std::vector<TLinhaInfComplementar>& linhas,
                              const std::set<std::string>& codigosComAjuste);
 // The same, reading the document's lines. Direction 'S' outgoing (partner 0),
 // 'E' incoming; an incoming invoice the company issued itself
 // (`emitidaPelaEmpresa`) without lines of its own is read with partner 0.
-bool ProcessarInfComplementar(TdmPrinc& dm, int filial, std::int64_t fornec, std::int64_t docto,
+bool ProcessarInfComplementar(TdmPrinc& dm, TExecucao& run, int filial, std::int64_t fornec, std::int64_t docto,
                               const std::string& serie, char direcao, bool emitidaPelaEmpresa = false);
 
 }  // namespace sped

@@ -370,7 +370,7 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     AtribuirValor(reg, "COD_CTA", resolvido.codCta);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota) + ", item " + numItem,
                               {"CST_ICMS", "CST_PIS", "CST_COFINS"});
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 
     // The value as written is named, so that the layout check does not report it again.
     const auto erro = [&](const char* oque, const char* campo, const std::string& valor) {

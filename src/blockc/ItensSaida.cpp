@@ -89,7 +89,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     const TRegistroEFD& reg = c170;
     // The store hands every stored C170 to Block M's contribution lines.
     ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n) + ", item " + item, {"CST_ICMS"});
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 
     if (Aparar(i.CST_SA).size() != 3)
         dm.AdicionarErro("C170", "CST de ICMS do item " + item + " da NF saída num. " + numero + " inválido.",

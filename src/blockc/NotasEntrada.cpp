@@ -268,14 +268,14 @@ void GerarNotaEntradaMercadoria(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     TDocumentoEntrada doc{nota, situacao, GerarRegC100Entrada(dm, run, nota, situacao, itens)};
     if (SituacaoSemValores(situacao)) return;
 
-    if (!ProcessarInfComplementar(dm, static_cast<int>(nota.FILIAL_NE), nota.FORNEC_NE, nota.DOCTO_NE, nota.SERIE_NE,
-                                  'E', nota.EMITENTE_NE == "S")) {
+    if (!ProcessarInfComplementar(dm, run, static_cast<int>(nota.FILIAL_NE), nota.FORNEC_NE, nota.DOCTO_NE,
+                                  nota.SERIE_NE, 'E', nota.EMITENTE_NE == "S")) {
         if (!nota.OBS_NE.empty())
-            GerarRegC110(dm, nota.OBS_NE);
+            GerarRegC110(dm, run, nota.OBS_NE);
         else if (SegundoCaractere(nota.NATOPER_NE, '2'))  // a return of goods
-            GerarRegC110(dm, nota.DESC_NATOPER_NE);
+            GerarRegC110(dm, run, nota.DESC_NATOPER_NE);
     }
-    GerarRegC120(dm, nota.FILIAL_NE, nota.FORNEC_NE, nota.SERIE_NE, nota.DOCTO_NE);
+    GerarRegC120(dm, run, nota.FILIAL_NE, nota.FORNEC_NE, nota.SERIE_NE, nota.DOCTO_NE);
     for (const TItemEntrada& item : itens) GerarItensEntrada(dm, run, doc, item);
 }
 
@@ -397,7 +397,7 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     // A document without content keeps only its identification.
     if (semConteudo) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota));
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 
     if (modelo == "55" || modelo == "65") {
         // NUM_DOC is read from the key itself, so the key is compared with
@@ -417,7 +417,7 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     return codPart;
 }
 
-void GerarRegC120(TdmPrinc& dm, std::int64_t filial, std::int64_t fornec, const std::string& serie,
+void GerarRegC120(TdmPrinc& dm, TExecucao& run, std::int64_t filial, std::int64_t fornec, const std::string& serie,
                   std::int64_t docto) {
     db::Statement& st = dm.Consulta(kSqlDocImport);
     st.set("FIL", filial).set("DOC", docto).set("SER", serie).set("FORNEC", fornec);
@@ -433,7 +433,7 @@ void GerarRegC120(TdmPrinc& dm, std::int64_t filial, std::int64_t fornec, const 
         AtribuirValor(reg, "PIS_IMP", ValorExatoEstritoDeValor(c.get("VALOR_PIS")).Formatar(2));
         AtribuirValor(reg, "COFINS_IMP", ValorExatoEstritoDeValor(c.get("VALOR_COFINS")).Formatar(2));
         AtribuirValor(reg, "NUM_ACDRAW", Texto(c, "NUM_ACDRAW_IMPORT_EMP"));
-        dm.GravarRegistro(reg);
+        run.Gravar(reg);
     }
 }
 

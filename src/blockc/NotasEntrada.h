@@ -47,6 +47,7 @@ TTotaisItensEntrada TotaisItensEntrada(const TdmPrinc& dm, const std::vector<TIt
 std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& nota, const std::string& situacao,
                                 const std::vector<TItemEntrada>& itens);
 // One C120 per import document of the invoice's lines.
-void GerarRegC120(TdmPrinc& dm, std::int64_t filial, std::int64_t fornec, const std::string& serie, std::int64_t docto);
+void GerarRegC120(TdmPrinc& dm, TExecucao& run, std::int64_t filial, std::int64_t fornec, const std::string& serie,
+                  std::int64_t docto);
 
 }  // namespace sped

@@ -72,7 +72,7 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
     // to the access key.
     if (v.semValores) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n));
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 
     if (n.MODELO_DOC_NS == "55" || n.MODELO_DOC_NS == "65") {
         // The company issues its own invoices; a third party's is issued by
@@ -137,10 +137,10 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
                 bool c110 = false;
                 if (auto it = infCompl.linhas.find(chave); it != infCompl.linhas.end()) {
                     auto aj = infCompl.ajustes.find(chave);
-                    c110 =
-                        EscreverInfComplementar(dm, it->second, aj == infCompl.ajustes.end() ? semAjustes : aj->second);
+                    c110 = EscreverInfComplementar(dm, run, it->second,
+                                                   aj == infCompl.ajustes.end() ? semAjustes : aj->second);
                 }
-                if (!Aparar(nota.OBSERVACOES_NS).empty() && !c110) GerarRegC110(dm, nota.OBSERVACOES_NS);
+                if (!Aparar(nota.OBSERVACOES_NS).empty() && !c110) GerarRegC110(dm, run, nota.OBSERVACOES_NS);
                 for (const TItemSaida& i : itens) GerarItensSaida(dm, run, nota, i);
             }
         } catch (const std::overflow_error& e) {

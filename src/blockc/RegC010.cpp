@@ -5,13 +5,13 @@
 namespace sped {
 
 // The documents are reported one by one (IND_ESCRI "2").
-void GerarRegC010(TdmPrinc& dm, TExecucao& run, const std::string& cnpj) {
+void GerarRegC010(TdmPrinc& /*dm*/, TExecucao& run, const std::string& cnpj) {
     if (!run.estabelecimentosEscritos.insert("C010" + cnpj).second) return;
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "C010");
     AtribuirValor(reg, "CNPJ", cnpj);
     AtribuirValor(reg, "IND_ESCRI", "2");
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 }
 
 }  // namespace sped

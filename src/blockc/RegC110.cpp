@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "app/DPrinc.h"
+#include "app/Execucao.h"
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "db/LeituraValores.h"
@@ -24,7 +25,7 @@ std::string SemInfCplVazio(std::string texto) {
 // A text longer than a note takes is cut at the last blank of each piece of
 // 255 characters (or at 255 when the piece has none); every piece gets its own
 // note code.
-void GerarRegC110(TdmPrinc& dm, const std::string& texto) {
+void GerarRegC110(TdmPrinc& dm, TExecucao& run, const std::string& texto) {
     std::string resto = Aparar(texto);
     while (!resto.empty()) {
         resto = Aparar(SemInfCplVazio(std::move(resto)));
@@ -45,16 +46,16 @@ void GerarRegC110(TdmPrinc& dm, const std::string& texto) {
         }
         pedaco = Aparar(pedaco);
         if (pedaco.empty()) continue;
-        const std::string codInf = GerarReg0450(dm, pedaco);
+        const std::string codInf = GerarReg0450(dm, run, pedaco);
         TRegistroEFD reg;
         AtribuirValor(reg, "REG", "C110");
         AtribuirValor(reg, "COD_INF", codInf);
         AtribuirValor(reg, "TXT_COMPL", "");
-        dm.GravarRegistro(reg);
+        run.Gravar(reg);
     }
 }
 
-bool EscreverInfComplementar(TdmPrinc& dm, const std::vector<TLinhaInfComplementar>& linhas,
+bool EscreverInfComplementar(TdmPrinc& dm, TExecucao& run, const std::vector<TLinhaInfComplementar>& linhas,
                              const std::set<std::string>& codigosComAjuste) {
     bool ajusteVisto = false, c110Escrito = false;
     for (const TLinhaInfComplementar& l : linhas) {
@@ -62,14 +63,14 @@ bool EscreverInfComplementar(TdmPrinc& dm, const std::vector<TLinhaInfComplement
         // has them, no information line becomes C110.
         if (codigosComAjuste.contains(l.COD_INF_IC)) ajusteVisto = true;
         if (!ajusteVisto && !c110Escrito && l.TIPO_REG_IC != "C195") {
-            GerarRegC110(dm, l.TXT_COMPL_IC);
+            GerarRegC110(dm, run, l.TXT_COMPL_IC);
             c110Escrito = true;
         }
     }
     return c110Escrito;
 }
 
-bool ProcessarInfComplementar(TdmPrinc& dm, int filial, std::int64_t fornec, std::int64_t docto,
+bool ProcessarInfComplementar(TdmPrinc& dm, TExecucao& run, int filial, std::int64_t fornec, std::int64_t docto,
                               const std::string& serie, char direcao, bool emitidaPelaEmpresa) {
     auto ler = [&](std::int64_t parceiro) {
         db::Statement& st = dm.Consulta(
@@ -102,7 +103,7 @@ bool ProcessarInfComplementar(TdmPrinc& dm, int filial, std::int64_t fornec, std
     std::set<std::string> codigos;
     auto c = aj.open(dm.Leitura());
     while (c.next()) codigos.insert(Texto(c, "COD_INF_AJ"));
-    return EscreverInfComplementar(dm, linhas, codigos);
+    return EscreverInfComplementar(dm, run, linhas, codigos);
 }
 
 }  // namespace sped

@@ -5,7 +5,7 @@
 //
 // Feeds:
 //   - every stored C170 (outgoing and incoming) reaches
-//     AcumularContribuicaoC170 through the store's C170 hook;
+//     AcumularContribuicaoC170 through the run's writer (TExecucao::Gravar);
 //   - incoming goods lines, transport and utility documents call
 //     AcumularCredito;
 //   - outgoing lines without contribution call

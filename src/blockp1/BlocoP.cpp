@@ -17,13 +17,13 @@ void GerarBlocoP(TdmPrinc& dm, TExecucao& run) {
         if (LerValor(reg, "REG") == "P100")
             AtribuirValor(reg, "COD_CTA",
                           GerarReg0500(dm, run, LerValor(reg, "COD_CTA"), "P100 " + LerValor(reg, "COD_ATIV_ECON")));
-        dm.GravarRegistro(reg);
+        run.Gravar(reg);
     }
     if (!ap.registros.empty()) {
         // 0145 describes the declared establishment, whose CNPJ P010 carries,
         // whatever document was processed last.
         const TExecucao::TEscopoFilial declarado(run, p.FILIAL);
-        GerarReg0145(dm, "", ap.receitaEstabelecimento, ap.receitaAtividades, TValor{});
+        GerarReg0145(dm, run, "", ap.receitaEstabelecimento, ap.receitaAtividades, TValor{});
     }
     FecharBloco(dm.armazem, 'P', "QTD_LIN_P");
 }

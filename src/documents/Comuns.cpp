@@ -37,9 +37,9 @@ void ConferirContribuicoesDocumento(TdmPrinc& dm, const TNotaEntrada& ne, const 
     ConferirContribuicao(dm, regCofins, "COFINS", onde, ne.VALORCOFINS_NE, c.cofins, c.base, ne.ALIQ_COFINS_NE);
 }
 
-void GravarDetalheContribuicao(TdmPrinc& dm, const TNotaEntrada& ne, const char* codigo, const std::string& tributo,
-                               const std::string& cst, TValor aliquota, TValor base, TValor valor,
-                               const std::string& conta) {
+void GravarDetalheContribuicao(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne, const char* codigo,
+                               const std::string& tributo, const std::string& cst, TValor aliquota, TValor base,
+                               TValor valor, const std::string& conta) {
     TRegistroEFD det;
     AtribuirValor(det, "REG", codigo);
     AtribuirValor(det, "CST_" + tributo, cst);
@@ -50,7 +50,7 @@ void GravarDetalheContribuicao(TdmPrinc& dm, const TNotaEntrada& ne, const char*
     AtribuirValor(det, "VL_" + tributo, Valor2(valor));
     AtribuirValor(det, "COD_CTA", conta);
     ConferirRegistroDocumento(dm, det, DescricaoNotaEntrada(ne));
-    dm.GravarRegistro(det);
+    run.Gravar(det);
 }
 
 }  // namespace sped::documentos

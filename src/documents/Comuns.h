@@ -39,9 +39,9 @@ void ConferirContribuicoesDocumento(TdmPrinc& dm, const TNotaEntrada& ne, const 
 // of the document is its item; base and amount as computed. `tributo` is
 // "PIS" or "COFINS", naming the fields CST_, VL_BC_, ALIQ_ and VL_ of the
 // register `codigo`.
-void GravarDetalheContribuicao(TdmPrinc& dm, const TNotaEntrada& ne, const char* codigo, const std::string& tributo,
-                               const std::string& cst, TValor aliquota, TValor base, TValor valor,
-                               const std::string& conta);
+void GravarDetalheContribuicao(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne, const char* codigo,
+                               const std::string& tributo, const std::string& cst, TValor aliquota, TValor base,
+                               TValor valor, const std::string& conta);
 // The first piece of a complementary text that a 0450 holds, trimmed: the
 // whole text up to 255 characters, else up to the last blank among its first
 // 255 (or those 255 when there is none). The empty infCpl element of an

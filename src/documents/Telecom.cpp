@@ -52,15 +52,16 @@ void GerarDocumentoTelecom(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne)
     AtribuirValor(reg, "VL_PIS", "");
     AtribuirValor(reg, "VL_COFINS", "");
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 
     // The same base and amounts as the other bills, though they give no credit;
     // both details carry the account of the bill's operation, as the freight
     // details do.
     const TContribuicoesDocumento pc = ContribuicoesDocumento(dm, ne);
     const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), OrigemDocumento(ne));
-    GravarDetalheContribuicao(dm, ne, "D501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis, conta);
-    GravarDetalheContribuicao(dm, ne, "D505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins, conta);
+    GravarDetalheContribuicao(dm, run, ne, "D501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis, conta);
+    GravarDetalheContribuicao(dm, run, ne, "D505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins,
+                              conta);
     ConferirContribuicoesDocumento(dm, ne, pc, "D501", "D505");
 }
 }  // namespace sped

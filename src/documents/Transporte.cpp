@@ -41,7 +41,7 @@ namespace {
 
 // COD_INF of a freight document: one 0450 with the first piece of its first
 // complementary text; empty when it has none.
-std::string InformacaoComplementar(TdmPrinc& dm, const TNotaEntrada& ne) {
+std::string InformacaoComplementar(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne) {
     db::Statement& st = dm.Consulta(
         "select COD_INF_IC, TXT_COMPL_IC, O.OBS_OBS\n"
         "from INFCOMPL_NF I\n"
@@ -58,7 +58,7 @@ std::string InformacaoComplementar(TdmPrinc& dm, const TNotaEntrada& ne) {
         texto = Texto(c, "TXT_COMPL_IC");
     }
     const std::string parte = PrimeiraParteNota(texto);
-    return parte.empty() ? std::string() : GerarReg0450(dm, parte);
+    return parte.empty() ? std::string() : GerarReg0450(dm, run, parte);
 }
 
 std::string Serie(const TdmPrinc& dm, const std::string& serie, const std::string& modelo) {
@@ -69,12 +69,12 @@ std::string Serie(const TdmPrinc& dm, const std::string& serie, const std::strin
 
 }  // namespace
 
-void GerarRegD010(TdmPrinc& dm, TExecucao& run, const std::string& cnpj) {
+void GerarRegD010(TdmPrinc& /*dm*/, TExecucao& run, const std::string& cnpj) {
     if (!run.estabelecimentosEscritos.insert("D010" + cnpj).second) return;
     TRegistroEFD reg;
     AtribuirValor(reg, "REG", "D010");
     AtribuirValor(reg, "CNPJ", cnpj);
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 }
 
 std::string IndicadorNaturezaFrete(TdmPrinc& dm, const TNotaEntrada& ne) {
@@ -125,7 +125,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
 
     const std::string modelo = ModeloDocumento(dm.caches, ne.TPDOC_NE);
     const std::string codPart = ParticipanteDocumento(dm, run, ne);
-    const std::string codInf = InformacaoComplementar(dm, ne);
+    const std::string codInf = InformacaoComplementar(dm, run, ne);
     const std::string contaD100 = dm.cdsParams.GERAR_CODCONTAB_D100_D500 == "N"
                                       ? std::string()
                                       : GerarReg0500(dm, run, ne.CCUSTO_CODCONTAB, DescricaoNotaEntrada(ne));
@@ -155,7 +155,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     AtribuirValor(reg, "COD_INF", codInf);
     AtribuirValor(reg, "COD_CTA", contaD100);
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
     if (modelo == "57") {
         // The carrier issues the CT-e; NUM_DOC comes from the key itself, so
         // the key is compared with the number the ERP keeps.
@@ -186,7 +186,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
         AtribuirValor(det, "VL_" + s, Valor2(valor));
         AtribuirValor(det, "COD_CTA", conta);
         ConferirRegistroDocumento(dm, det, DescricaoNotaEntrada(ne));
-        dm.GravarRegistro(det);
+        run.Gravar(det);
     };
     detalhe("D101", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.pis);
     detalhe("D105", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.cofins);

@@ -41,12 +41,13 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     if (leiaute.TemCampo("C500", leiaute.VersaoDoPeriodo(run.periodo.fim), "CHV_DOCe"))
         AtribuirValor(reg, "CHV_DOCe", "");
     ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
-    dm.GravarRegistro(reg);
+    run.Gravar(reg);
 
     // Both details carry the account of the bill's operation.
     const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne));
-    GravarDetalheContribuicao(dm, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis, conta);
-    GravarDetalheContribuicao(dm, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins, conta);
+    GravarDetalheContribuicao(dm, run, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis, conta);
+    GravarDetalheContribuicao(dm, run, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins,
+                              conta);
     ConferirContribuicoesDocumento(dm, ne, pc, "C501", "C505");
 
     AcumularCreditoDocumento(dm, run.blocoM, ne, pc.base);

@@ -181,16 +181,26 @@ void TArmazemRegistros::AbrirBufferRegistros(DataHora dataIni) {
     tx.commit();
 }
 
-void TArmazemRegistros::GravarRegistro(const TRegistroEFD& reg) {
+bool TArmazemRegistros::RegistroPorEstabelecimento(std::string_view codReg) {
+    return TLeiauteEfd::Padrao().Lugar(codReg).porEstabelecimento || CodigoAgrupadoPorFilial(codReg);
+}
+
+bool TArmazemRegistros::GravarRegistro(const TRegistroEFD& reg) {
+    const std::string cod = LerValor(reg, "REG");
+    if (RegistroPorEstabelecimento(cod))
+        throw std::logic_error("Registro " + cod + " gravado sem o estabelecimento a que pertence");
+    return GravarRegistro(reg, kSemFilial);
+}
+
+bool TArmazemRegistros::GravarRegistro(const TRegistroEFD& reg, int codFilial) {
     VerificarInterrupcao();
     std::string cod = LerValor(reg, "REG");
-    if (cod.empty()) return;
+    if (cod.empty()) return false;
     std::string linha = MontarLinha(reg);
-    std::string chave = ChaveAgrupamento(cod, reg);
+    std::string chave = ChaveAgrupamento(cod, reg, codFilial);
     if (chave.empty()) {
-        AnexarRegistro(cod, linha, chave);
-        if (cod == "C170" && ganchoC170_) ganchoC170_(reg);
-        return;
+        AnexarRegistro(cod, linha, chave, codFilial);
+        return true;
     }
     // Grouped on the value as written; the value as given tells apart two
     // things that the writing made one.
@@ -201,17 +211,18 @@ void TArmazemRegistros::GravarRegistro(const TRegistroEFD& reg) {
         const auto origem = origens_.find(it->second);
         const std::string& primeiro = origem == origens_.end() ? escrito : origem->second;
         if (!MesmoValorDado(fonte, primeiro) && ganchoColisao_) ganchoColisao_(cod, campo, escrito, primeiro, fonte);
-        return;
+        return false;
     }
-    AnexarRegistro(cod, linha, chave);
+    AnexarRegistro(cod, linha, chave, codFilial);
     if (fonte != escrito) origens_.emplace(IndiceChave(cod, chave), std::move(fonte));
+    return true;
 }
 
-std::string TArmazemRegistros::ChaveAgrupamento(std::string_view codReg, const TRegistroEFD& reg) const {
+std::string TArmazemRegistros::ChaveAgrupamento(std::string_view codReg, const TRegistroEFD& reg, int codFilial) const {
     std::string_view campo = CampoAgrupamento(codReg);
     if (campo.empty()) return {};
     std::string chave = ValorEscrito(LerValor(reg, campo));
-    if (!chave.empty() && CodigoAgrupadoPorFilial(codReg)) chave += "_F" + std::to_string(filialAtual);
+    if (!chave.empty() && CodigoAgrupadoPorFilial(codReg)) chave += "_F" + std::to_string(codFilial);
     return chave;
 }
 
@@ -219,11 +230,12 @@ bool TArmazemRegistros::RegistroExiste(std::string_view codReg, std::string_view
     return indiceChaves_.contains(IdentidadeChave(codReg, chaveAgrup));
 }
 
-void TArmazemRegistros::AnexarRegistro(std::string_view codReg, std::string_view linha, std::string_view chaveAgrup) {
+void TArmazemRegistros::AnexarRegistro(std::string_view codReg, std::string_view linha, std::string_view chaveAgrup,
+                                       int codFilial) {
     if (linha.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("Registro " + std::string(codReg) + " longo demais");
     Linha l{};
-    l.ordemSe = OrdemSe(OrdemRegistro(codReg));
+    l.ordemSe = OrdemSe(OrdemRegistro(codReg, codFilial));
     l.codigo = IndiceCodigo(codReg);
     l.chave = chaveAgrup.empty() ? 0 : IndiceChave(codReg, chaveAgrup);
     l.msDesdeInicio = static_cast<std::uint32_t>(Monotonico() - inicioMonotonico_);
@@ -289,13 +301,13 @@ std::uint32_t TArmazemRegistros::IndiceChave(std::string_view codReg, std::strin
     return it->second;
 }
 
-TOrdemRegistro TArmazemRegistros::OrdemRegistro(std::string_view cod) {
+TOrdemRegistro TArmazemRegistros::OrdemRegistro(std::string_view cod, int codFilial) {
     if (sequencia_ == std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("Número de registros da geração excede o limite");
     const TLugarRegistro lugar = TLeiauteEfd::Padrao().Lugar(cod);
     TOrdemRegistro o;
     o.familia = lugar.familia;
-    if (lugar.porEstabelecimento) o.estabelecimento = static_cast<std::uint16_t>(NumeroEstabelecimento(filialAtual));
+    if (lugar.porEstabelecimento) o.estabelecimento = static_cast<std::uint16_t>(NumeroEstabelecimento(codFilial));
     o.grupo = lugar.grupo;
     o.sequencia = ++sequencia_;
     return o;

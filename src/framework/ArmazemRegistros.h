@@ -86,8 +86,6 @@ class TArmazemRegistros {
 public:
     // The CNPJ (CGC_FI) of an establishment by its code; empty when unknown.
     using CnpjFilial = std::function<std::string(int codFilial)>;
-    // Called with every stored C170, in the order the lines are added.
-    using GanchoC170 = std::function<void(const TRegistroEFD&)>;
     // Called when a second copy of a Block 0 table entry is dropped whose key
     // field (`campo`) was given otherwise than the first copy's (`primeiro`,
     // `outro`) but is written the same (`escrito`): two things of the ERP
@@ -100,11 +98,9 @@ public:
     TArmazemRegistros(const TArmazemRegistros&) = delete;
     TArmazemRegistros& operator=(const TArmazemRegistros&) = delete;
 
-    // Establishment under which Block 0 tables and Blocks C and D are kept;
-    // set by the producers before they write an establishment's registers.
-    int filialAtual = 0;
+    // The establishment given with a line of a register kept once per file.
+    static constexpr int kSemFilial = 0;
 
-    void DefinirGanchoC170(GanchoC170 gancho) { ganchoC170_ = std::move(gancho); }
     void DefinirGanchoColisao(GanchoColisao gancho) { ganchoColisao_ = std::move(gancho); }
 
     // Run set-up. Other runs may be using SPED_EFD at the same time (another
@@ -123,21 +119,31 @@ public:
     void DescartarLinhasGeracao();
     static constexpr std::chrono::hours IdadeLinhasAbandonadas{48};
 
-    // The add operation of every producer: builds the line, drops a second
-    // copy of a Block 0 table entry, stores the line, feeds the C170 hook.
-    void GravarRegistro(const TRegistroEFD& reg);
+    // The add operation: builds the line, drops a second copy of a Block 0
+    // table entry, stores the line. `codFilial` is the establishment the line
+    // belongs to; it counts for the registers the layout keeps per
+    // establishment (0140 and its tables, C010, D010, P010 and what they
+    // hold) and is not looked at for the others. True when the line was
+    // stored, false when it was dropped as a copy (or had no code).
+    bool GravarRegistro(const TRegistroEFD& reg, int codFilial);
+    // A line of a register kept once per file. Raises std::logic_error for a
+    // register kept per establishment: its establishment must be given.
+    bool GravarRegistro(const TRegistroEFD& reg);
+    // Whether lines of register `codReg` belong to an establishment.
+    static bool RegistroPorEstabelecimento(std::string_view codReg);
 
     // Grouping key: the code's key field as the line writes it (ValorEscrito),
-    // suffixed "_F" + the current establishment for 0150, 0190, 0200, 0400
-    // and 0450 (kept once per establishment); 0500 unsuffixed (once per file);
-    // empty for other codes.
-    std::string ChaveAgrupamento(std::string_view codReg, const TRegistroEFD& reg) const;
+    // suffixed "_F" + `codFilial` for 0150, 0190, 0200, 0400 and 0450 (kept
+    // once per establishment); 0500 unsuffixed (once per file); empty for
+    // other codes.
+    std::string ChaveAgrupamento(std::string_view codReg, const TRegistroEFD& reg, int codFilial) const;
     // Whether a line of that code and full grouping key was added in this run.
     bool RegistroExiste(std::string_view codReg, std::string_view chaveAgrup) const;
     // Stores one line at the place OrdemRegistro gives it.
-    void AnexarRegistro(std::string_view codReg, std::string_view linha, std::string_view chaveAgrup);
-    // The place of the next line of that code; advances the sequence.
-    TOrdemRegistro OrdemRegistro(std::string_view codReg);
+    void AnexarRegistro(std::string_view codReg, std::string_view linha, std::string_view chaveAgrup, int codFilial);
+    // The place of the next line of that code under establishment
+    // `codFilial`; advances the sequence.
+    TOrdemRegistro OrdemRegistro(std::string_view codReg, int codFilial);
     // Sends the lines not yet sent and commits the run's transaction: every
     // line added so far is in SPED_EFD. Raises ErroGravacaoRegistro naming the
     // line the database refused (the lines not yet committed are undone).
@@ -206,7 +212,6 @@ private:
 
     db::Connection& con_;
     CnpjFilial cnpjFilial_;
-    GanchoC170 ganchoC170_;
     GanchoColisao ganchoColisao_;
 
     std::int64_t chaveGeracao_ = 0;

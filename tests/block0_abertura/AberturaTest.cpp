@@ -224,8 +224,8 @@ TEST_F(Abertura, Reg0145ArredondaOsValoresAMeioParaLongeDoZero) {
     NovaGeracao();
     GerarAbertura0(*dm_, Run());
     // Ten-thousandths: 1,2350 -> 1,24; 0,0049 -> 0,00; -1,2350 -> -1,24.
-    GerarReg0145(*dm_, "", TValor::DezMilesimos(12350), TValor::DezMilesimos(49), TValor::DezMilesimos(-12350));
-    GerarReg0145(*dm_, "obs", TValor::DezMilesimos(1234567891), TValor::DezMilesimos(5000), TValor{});
+    GerarReg0145(*dm_, Run(), "", TValor::DezMilesimos(12350), TValor::DezMilesimos(49), TValor::DezMilesimos(-12350));
+    GerarReg0145(*dm_, Run(), "obs", TValor::DezMilesimos(1234567891), TValor::DezMilesimos(5000), TValor{});
     EXPECT_EQ(Linhas("0145"),
               (std::vector<std::string>{"|0145|2|1,24|0,00|-1,24||", "|0145|2|123456,79|0,50|0,00|obs|"}));
     // It belongs to the establishment's group, right after its 0140.

@@ -90,7 +90,7 @@ TEST_F(NaturezasNotasContas, NotaLimpaENumeradaACadaChamada) {
     for (const auto& caso : casos) {
         char esperado[7];
         std::snprintf(esperado, sizeof esperado, "%06d", ++n);
-        EXPECT_EQ(GerarReg0450(*dm_, caso.texto), esperado);
+        EXPECT_EQ(GerarReg0450(*dm_, Run(), caso.texto), esperado);
     }
     const auto linhas = Linhas("0450");
     ASSERT_EQ(linhas.size(), std::size(casos));
@@ -104,7 +104,8 @@ TEST_F(NaturezasNotasContas, NotaLimpaENumeradaACadaChamada) {
 TEST_F(NaturezasNotasContas, TextosIguaisDaoNotasDistintas) {
     NovaGeracao();
     GerarReg0140(*dm_, Run(), 1);
-    for (const char* esperado : {"000001", "000002", "000003"}) EXPECT_EQ(GerarReg0450(*dm_, "Pedido 12"), esperado);
+    for (const char* esperado : {"000001", "000002", "000003"})
+        EXPECT_EQ(GerarReg0450(*dm_, Run(), "Pedido 12"), esperado);
     EXPECT_EQ(Linhas("0450"), (std::vector<std::string>{"|0450|000001|Pedido 12|", "|0450|000002|Pedido 12|",
                                                         "|0450|000003|Pedido 12|"}));
 }

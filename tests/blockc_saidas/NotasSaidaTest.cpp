@@ -404,10 +404,10 @@ TEST_F(InfComplementar, ProcessarInfComplementarLeUmDocumento) {
              {"TIPO_REG_IC", T("C110")},
              {"TXT_COMPL_IC", T("NOTA PROPRIA")}});
     TdmPrinc& dm = NovaGeracao();
-    EXPECT_TRUE(ProcessarInfComplementar(dm, 1, 0, 8, "1", 'S'));
+    EXPECT_TRUE(ProcessarInfComplementar(dm, Run(), 1, 0, 8, "1", 'S'));
     // An incoming invoice the company issued itself falls back to partner 0.
-    EXPECT_FALSE(ProcessarInfComplementar(dm, 1, 44, 8, "1", 'E', false));
-    EXPECT_TRUE(ProcessarInfComplementar(dm, 1, 44, 8, "1", 'E', true));
+    EXPECT_FALSE(ProcessarInfComplementar(dm, Run(), 1, 44, 8, "1", 'E', false));
+    EXPECT_TRUE(ProcessarInfComplementar(dm, Run(), 1, 44, 8, "1", 'E', true));
     EXPECT_EQ(Linhas("C110").size(), 2u);
 }
 

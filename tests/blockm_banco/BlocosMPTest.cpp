@@ -34,7 +34,7 @@ TEST_F(BlocosMP, C170GravadosAlimentamOBlocoM) {
         AtribuirValor(c170, "VL_PIS", vlPis);
         AtribuirValor(c170, "CST_COFINS", "06");
         AtribuirValor(c170, "VL_COFINS", "0,00");
-        dm.GravarRegistro(c170);
+        Run().Gravar(c170);
     }
     acc.AcumularCredito('P', "01", "50", V("1,65"), V("60"));
     acc.AcumularCredito('C', "01", "50", V("7,6"), V("60"));
@@ -69,7 +69,7 @@ TEST_F(BlocosMP, SaldoDeCreditoNoBloco1) {
     AtribuirValor(c170, "VL_BC_PIS", "100,00");
     AtribuirValor(c170, "ALIQ_PIS", "1,6500");
     AtribuirValor(c170, "VL_PIS", "1,65");
-    dm.GravarRegistro(c170);
+    Run().Gravar(c170);
     acc.AcumularCredito('P', "01", "50", V("1,65"), V("60"));
     acc.AcumularCredito('C', "01", "50", V("7,6"), V("60"));
     dm.cdsParams.GERAR_REG_1010 = "S";

@@ -185,7 +185,8 @@ TEST_F(Devolucoes, GeracaoSemEntradasEscreveAsDevolucoes) {
     AtribuirValor(c170, "REG", "C170");
     AtribuirValor(c170, "CST_PIS", "01");
     AtribuirValor(c170, "VL_PIS", "1,00");
-    dm_->GravarRegistro(c170);  // no accumulator of the finished run is reached
+    // The store alone reaches no accumulator of the finished run.
+    dm_->armazem.GravarRegistro(c170, 1);
 }
 
 }  // namespace

@@ -148,11 +148,11 @@ TEST_F(DocumentosTeste, FamiliasC500ED500FicamNoFimDaParteDoSeuEstabelecimento) 
         TRegistroEFD c100;
         AtribuirValor(c100, "REG", "C100");
         AtribuirValor(c100, "NUM_DOC", num);
-        dm_->GravarRegistro(c100);
+        Run().Gravar(c100);
         TRegistroEFD c170;
         AtribuirValor(c170, "REG", "C170");
         AtribuirValor(c170, "NUM_ITEM", "1");
-        dm_->GravarRegistro(c170);
+        Run().Gravar(c170);
     };
     Utilidade(Energia(11));
     Telecom(Telefone(12));

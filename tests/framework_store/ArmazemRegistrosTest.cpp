@@ -6,6 +6,7 @@
 #include <ctime>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -290,26 +291,38 @@ TEST_F(ArmazemTeste, CollisionHookNamesBothValuesAsGiven) {
     EXPECT_THAT(Aplicar(), ElementsAre("|0150|C1|", "|0200|DUP2|", "|0200|DUP2|"));
 }
 
-TEST_F(ArmazemTeste, C170HookSeesEveryStoredC170InAddedOrder) {
-    std::vector<std::string> vistos;
-    armazem_.DefinirGanchoC170(
-        [&](const TRegistroEFD& r) { vistos.push_back(LerValor(r, "NUM_ITEM") + "/" + LerValor(r, "VL_PIS")); });
-    Gravar(5, "C100");
-    Gravar(5, "C170", {{"NUM_ITEM", "1"}, {"VL_PIS", "1,65"}});
-    Gravar(1, "C170", {{"NUM_ITEM", "2"}, {"VL_PIS", "0,10"}});
-    Gravar(5, "C120", {{"NUM_ITEM", "9"}});
-    Gravar(5, "C170", {{"NUM_ITEM", "3"}, {"VL_PIS", "0,00"}});
-    armazem_.GravarRegistro(Registro("", {{"NUM_ITEM", "4"}}));
-    EXPECT_THAT(vistos, ElementsAre("1/1,65", "2/0,10", "3/0,00"));
-    // The file puts establishment 0001 first; the hook kept the added order.
-    EXPECT_THAT(Aplicar(), ElementsAre("|C170|2|0,10|", "|C100|", "|C170|1|1,65|", "|C120|9|", "|C170|3|0,00|"));
+// The run feeds Block M with the C170 lines the store kept: the store says
+// which lines it kept.
+TEST_F(ArmazemTeste, TellsWhetherEachLineWasStored) {
+    EXPECT_TRUE(armazem_.GravarRegistro(Registro("C100"), 5));
+    EXPECT_TRUE(armazem_.GravarRegistro(Registro("C170", {{"NUM_ITEM", "1"}}), 5));
+    EXPECT_TRUE(armazem_.GravarRegistro(Registro("C170", {{"NUM_ITEM", "2"}}), 1));
+    EXPECT_TRUE(armazem_.GravarRegistro(Registro("0150", {{"COD_PART", "A"}}), 1));
+    EXPECT_FALSE(armazem_.GravarRegistro(Registro("0150", {{"COD_PART", "A"}}), 1));  // a copy: dropped
+    EXPECT_TRUE(armazem_.GravarRegistro(Registro("0150", {{"COD_PART", "A"}}), 5));   // another establishment
+    EXPECT_FALSE(armazem_.GravarRegistro(Registro("", {{"NUM_ITEM", "4"}}), 1));
+    // The file puts establishment 0001 first.
+    EXPECT_THAT(Aplicar(), ElementsAre("|0150|A|", "|0150|A|", "|C170|2|", "|C100|", "|C170|1|"));
+}
+
+// A register kept per establishment cannot be written without one: it would
+// land under an establishment nobody chose.
+TEST_F(ArmazemTeste, RegisterOfAnEstablishmentNeedsItsEstablishment) {
+    for (const char* cod : {"0140", "0145", "0150", "0190", "0200", "0205", "0400", "0450", "C010", "C170", "C501",
+                            "D010", "D105", "P010", "P100"}) {
+        EXPECT_THROW(armazem_.GravarRegistro(Registro(cod, {{"COD", cod}})), std::logic_error) << cod;
+        EXPECT_TRUE(armazem_.GravarRegistro(Registro(cod, {{"COD", cod}}), 1)) << cod;
+    }
+    for (const char* cod : {"0000", "0500", "C001", "M200", "P200", "1100", "9900"})
+        EXPECT_TRUE(armazem_.GravarRegistro(Registro(cod, {{"COD_CTA", cod}}))) << cod;
+    EXPECT_EQ(armazem_.QuantidadeLinhas(), 15 + 7);
 }
 
 TEST_F(ArmazemTeste, RegisterWithoutCodeAddsNothing) {
     TRegistroEFD semReg;
     AtribuirValor(semReg, "COD_PART", "X");
-    armazem_.GravarRegistro(semReg);
-    armazem_.GravarRegistro(Registro("", {{"COD_PART", "X"}}));
+    armazem_.GravarRegistro(semReg, 1);
+    armazem_.GravarRegistro(Registro("", {{"COD_PART", "X"}}), 1);
     EXPECT_EQ(armazem_.QuantidadeLinhas(), 0);
     EXPECT_EQ(armazem_.sequencia(), 0u);
 }

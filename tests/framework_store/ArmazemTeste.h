@@ -54,8 +54,7 @@ protected:
     }
 
     void Gravar(int filial, std::string_view reg, Campos campos = {}) {
-        armazem_.filialAtual = filial;
-        armazem_.GravarRegistro(Registro(reg, campos));
+        armazem_.GravarRegistro(Registro(reg, campos), filial);
     }
 
     // Rows of the run's key in file order, as the file writer reads them.

@@ -17,15 +17,15 @@ TArmazemLiteral::TArmazemLiteral(db::Connection& con, TArmazemRegistros& regras,
               "insert into SPED_EFD (CHAVE_SE, ORDEM_SE, COD_REG_SE, CONTEUDO_SE, CHAVE_AGRUP_SE, DATA_GERACAO_SE) "
               "values (:CHAVE_SE, :ORDEM_SE, :COD_REG_SE, :CONTEUDO_SE, :CHAVE_AGRUP_SE, :DATA_GERACAO_SE)") {}
 
-void TArmazemLiteral::GravarRegistro(const TRegistroEFD& reg) {
+void TArmazemLiteral::GravarRegistro(const TRegistroEFD& reg, int codFilial) {
     std::string cod = LerValor(reg, "REG");
     if (cod.empty()) return;
     std::string linha = MontarLinha(reg);
-    std::string chave = regras_.ChaveAgrupamento(cod, reg);
+    std::string chave = regras_.ChaveAgrupamento(cod, reg, codFilial);
     if (!chave.empty() && RegistroExiste(cod, chave)) return;
     auto tx = con_.begin();
     insere_.set("CHAVE_SE", chave_)
-        .set("ORDEM_SE", OrdemRegistro(cod))
+        .set("ORDEM_SE", OrdemRegistro(cod, codFilial))
         .set("COD_REG_SE", cod)
         .set("CONTEUDO_SE", linha)
         .set("CHAVE_AGRUP_SE", chave.substr(0, 20))
@@ -47,14 +47,14 @@ bool TArmazemLiteral::RegistroExiste(std::string_view cod, std::string_view chav
     return existe;
 }
 
-std::int64_t TArmazemLiteral::OrdemRegistro(std::string_view cod) {
+std::int64_t TArmazemLiteral::OrdemRegistro(std::string_view cod, int codFilial) {
     // The layout's place with fixed gaps: 20 000 000 per family, 1 000 000
     // per branch, 10 000 per group, then the order of addition. Groups mix
     // once a run passes 10 000 lines or a company 19 branches, as a plain
     // single integer does.
     const std::int64_t n = ++sequencia_;
     const TLugarRegistro lugar = TLeiauteEfd::Padrao().Lugar(cod);
-    const std::int64_t e = lugar.porEstabelecimento ? regras_.NumeroEstabelecimento(regras_.filialAtual) : 0;
+    const std::int64_t e = lugar.porEstabelecimento ? regras_.NumeroEstabelecimento(codFilial) : 0;
     return lugar.familia * std::int64_t{20000000} + e * 1000000 + lugar.grupo * 10000 + n;
 }
 

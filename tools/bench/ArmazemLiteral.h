@@ -16,11 +16,11 @@ public:
     // `regras` gives the grouping keys and branch numbers (it writes nothing).
     TArmazemLiteral(db::Connection& con, TArmazemRegistros& regras, std::int64_t chave);
 
-    void GravarRegistro(const TRegistroEFD& reg);
+    void GravarRegistro(const TRegistroEFD& reg, int codFilial);
     std::int64_t linhas() const { return sequencia_; }
 
 private:
-    std::int64_t OrdemRegistro(std::string_view cod);
+    std::int64_t OrdemRegistro(std::string_view cod, int codFilial);
     bool RegistroExiste(std::string_view cod, std::string_view chave);
 
     db::Connection& con_;

@@ -196,7 +196,6 @@ void TBenchArmazem::Executar(const Opcoes& opcoes, const fs::path& banco, const 
     auto con = NovoBanco(banco, opcoes);
     TArmazemRegistros armazem(con, cnpj);
     double somaPis = 0;
-    armazem.DefinirGanchoC170([&](const TRegistroEFD& r) { somaPis += LerValorNumerico(LerValor(r, "VL_PIS")); });
     armazem.LimparRegistros();
     armazem.NovaChaveGeracao();
     armazem.AbrirBufferRegistros(DataHora{kDataIni});
@@ -206,8 +205,9 @@ void TBenchArmazem::Executar(const Opcoes& opcoes, const fs::path& banco, const 
     Tempo laco = Medir([&] {
         TGeradorSintetico().Gerar(n, [&](int filial, const TRegistroEFD& r) {
             auto t0 = Relogio::now();
-            armazem.filialAtual = filial;
-            armazem.GravarRegistro(r);
+            // The stored C170 lines, as the run hands them to Block M.
+            if (armazem.GravarRegistro(r, filial) && LerValor(r, "REG") == "C170")
+                somaPis += LerValorNumerico(LerValor(r, "VL_PIS"));
             paredeGravar += Relogio::now() - t0;
         });
     });
@@ -269,8 +269,7 @@ void TBenchArmazem::Executar(const Opcoes& opcoes, const fs::path& banco, const 
         Tempo laco = Medir([&] {
             TGeradorSintetico().Gerar(nLiteral, [&](int filial, const TRegistroEFD& r) {
                 auto t0 = Relogio::now();
-                regras.filialAtual = filial;
-                literal.GravarRegistro(r);
+                literal.GravarRegistro(r, filial);
                 paredeLit += Relogio::now() - t0;
             });
         });
@@ -282,7 +281,7 @@ void TBenchArmazem::Executar(const Opcoes& opcoes, const fs::path& banco, const 
                     Razao(lit.parede / linhasLit, nosso.parede / linhas).c_str(),
                     Razao(lit.cpu / linhasLit, nosso.cpu / linhas).c_str());
     }
-    std::printf("memoria residente maxima: %.0f MB; soma de controle do gancho C170: %.2f\n",
+    std::printf("memoria residente maxima: %.0f MB; soma de controle das C170: %.2f\n",
                 static_cast<double>(PicoMemoriaKb()) / 1024.0, somaPis);
 }
 

@@ -105,7 +105,7 @@ Tempo EscritaDoArmazem(const std::filesystem::path& banco, const std::vector<std
     armazem.NovaChaveGeracao();
     const auto t0 = Relogio::now();
     const double c0 = CpuProcesso();
-    for (const auto& l : linhas) armazem.AnexarRegistro(l.substr(1, 4), l, "");
+    for (const auto& l : linhas) armazem.AnexarRegistro(l.substr(1, 4), l, "", TArmazemRegistros::kSemFilial);
     armazem.AplicarRegistros();
     Tempo t;
     t.parede = Segundos(Relogio::now() - t0).count();
