@@ -4,7 +4,6 @@
 #include <array>
 #include <map>
 
-#include "framework/Formatacao.h"
 #include "framework/LeiauteEfd.h"
 #include "framework/NovoRegistro.h"
 
@@ -19,9 +18,6 @@ TValor Duas(TValor v) { return Arredondar(v, kCasas); }
 bool NaLista(std::string_view codCont, std::initializer_list<std::string_view> lista) {
     return std::find(lista.begin(), lista.end(), codCont) != lista.end();
 }
-
-// The file's layout version of a period that ends on `fim`.
-int VersaoDoPeriodo(Dia fim) { return TLeiauteEfd::Padrao().VersaoDoPeriodo(fim); }
 
 using Linhas = std::map<std::tuple<std::string, TValor>, TLinhaContribuicao>;
 using Ajustes = std::map<TAcumuladoresM::ChaveAjuste, TAjusteContribuicao>;
@@ -314,7 +310,7 @@ std::vector<TRegistroEFD> RegistrosControleCreditos(const TAcumuladoresM& acc, D
     std::vector<TRegistroEFD> saida;
     const TApuracaoCreditos creditos = ApurarCreditos(acc);
     const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
-    const int codVer = VersaoDoPeriodo(acc.parametros().DATA_FIM);
+    const int codVer = leiaute.VersaoDoPeriodo(acc.parametros().DATA_FIM);
     for (const auto& [reg, usos] : {std::pair{"1100", &creditos.pis}, std::pair{"1500", &creditos.cofins}}) {
         // The lines of one code (several rates) make one balance.
         std::map<std::string, std::pair<TValor, TValor>> porCodigo;  // code -> available, deducted
