@@ -203,9 +203,8 @@ void LimparDocumentos(TCadastro0150& cad) {
     if (cad.ie == "ISENTO") cad.ie.clear();
 }
 
-// Some installations identify participants by their CNPJ or CPF from a given
-// period on, so that the same company keeps one code whatever its kind.
-// Whether the installation does so in this period.
+// Whether the installation identifies participants by their CNPJ or CPF in
+// this period, so that the same company keeps one code whatever its kind.
 bool CodigoPeloDocumento(const TdmPrinc& dm) {
     const std::string& instalacao = dm.instalacao.codContabilidade;
     const Dia inicio = dm.cdsParams.DATA_INI;
@@ -246,8 +245,8 @@ TParticipanteResolvido Resolver(TdmPrinc& dm, const std::string& cliForRep, std:
     } else if (cliForRep == "P") {
         cad = LerEmpresa(dm);
     }
-    // Without a row the register stays empty: it is reported, never stored.
     p.codigoPeloDocumento = CodigoPeloDocumento(dm);
+    // Without a row the register stays empty: it is reported, never stored.
     if (!cad) return p;
     LimparDocumentos(*cad);
     AplicarCodigoInstalacao(dm, *cad, p.codPart);

@@ -49,7 +49,9 @@ std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaE
         .TextoInteiro("IND_CTA", conta->AS_CC)
         .TextoInteiro("NIVEL", conta->NIVEL_CC)
         .TextoInteiro("COD_CTA", codCta)
-        .Texto("NOME_CTA", conta->DESC_CC)
+        // NOME_CTA takes 60 characters and the chart's description may have
+        // up to 100: it is written whole, and the check reports a longer one.
+        .TextoInteiro("NOME_CTA", conta->DESC_CC)
         .TextoInteiro("COD_CTA_REF", conta->COD_CONTA_REF_CC);
     dm.GravarRegistro(reg);
     return codCta;

@@ -23,7 +23,9 @@ void GerarBloco1(TdmPrinc& dm, TExecucao& run) {
             .TextoInteiro("ID_SEC_JUD", p.IDENTIF_SECAO_JUD_REG_1010)
             .TextoInteiro("ID_VARA", p.IDENTIF_VARA_REG_1010)
             .TextoInteiro("IND_NAT_ACAO", p.IND_NAT_ACAO_REG_1010)
-            .Texto("DESC_DEC_JUD", p.DESC_DESCICAO_JUD_REG_1010)
+            // DESC_DEC_JUD takes 100 characters; the parameter is written
+            // whole, and the check reports a longer one.
+            .TextoInteiro("DESC_DEC_JUD", p.DESC_DESCICAO_JUD_REG_1010)
             .Data("DT_SENT_JUD", p.DT_SETENCA_JUD_REG_1010);
         dm.GravarRegistro(r1010);
         ++estado.linhasBloco;
