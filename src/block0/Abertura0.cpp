@@ -11,6 +11,11 @@
 
 namespace sped {
 
+TNovoRegistro NovoRegistro(const TdmPrinc& dm, std::string_view codigo) {
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    return leiaute.Novo(codigo, leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
+}
+
 std::string VersaoLeiaute(Dia dataFim) { return fmt::format("{:03}", TLeiauteEfd::Padrao().VersaoDoPeriodo(dataFim)); }
 
 std::string NomeEmpresa0000(std::string_view nome) {
@@ -27,33 +32,25 @@ namespace {
 
 void GerarReg0000(TdmPrinc& dm, const TPeriodo& periodo, const TFilial& fil) {
     const TParametros& p = dm.cdsParams;
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "0000");
-    AtribuirValor(reg, "COD_VER", VersaoLeiaute(periodo.fim));
-    AtribuirValor(reg, "TIPO_ESCRIT", p.TIPO_ESCRITURACAO);
-    AtribuirValor(reg, "IND_SIT_ESP", "");
-    // Only an amending filing names the filing it replaces.
-    AtribuirValor(reg, "NUM_REC_ANTERIOR", p.TIPO_ESCRITURACAO == "1" ? p.NUM_REC_ANTERIOR : std::string());
-    AtribuirValor(reg, "DT_INI", FormatarData(periodo.inicio));
-    AtribuirValor(reg, "DT_FIN", FormatarData(periodo.fim));
-    AtribuirValor(reg, "NOME", NomeEmpresa0000(fil.NOME_FI));
-    AtribuirValor(reg, "CNPJ", desFormataCGCCPF(fil.CGC_FI));
-    AtribuirValor(reg, "UF", fil.UF_FI);
-    AtribuirValor(reg, "COD_MUN", fil.CODMUNICIPIO_FI);
-    AtribuirValor(reg, "SUFRAMA", "");
-    AtribuirValor(reg, "IND_NAT_PJ", "00");
-    AtribuirValor(reg, "IND_ATIV", fil.TIPO_ATIVIDADE_SPED_FI.empty() ? "0" : fil.TIPO_ATIVIDADE_SPED_FI);
+    TNovoRegistro reg = NovoRegistro(dm, "0000");
+    reg.TextoInteiro("COD_VER", VersaoLeiaute(periodo.fim))
+        .TextoInteiro("TIPO_ESCRIT", p.TIPO_ESCRITURACAO)
+        // Only an amending filing names the filing it replaces.
+        .TextoInteiro("NUM_REC_ANTERIOR", p.TIPO_ESCRITURACAO == "1" ? p.NUM_REC_ANTERIOR : std::string())
+        .Data("DT_INI", periodo.inicio)
+        .Data("DT_FIN", periodo.fim)
+        .Texto("NOME", NomeEmpresa0000(fil.NOME_FI))
+        .TextoInteiro("CNPJ", desFormataCGCCPF(fil.CGC_FI))
+        .TextoInteiro("UF", fil.UF_FI)
+        .TextoInteiro("COD_MUN", fil.CODMUNICIPIO_FI)
+        .TextoInteiro("IND_NAT_PJ", "00")
+        .TextoInteiro("IND_ATIV", fil.TIPO_ATIVIDADE_SPED_FI.empty() ? "0" : fil.TIPO_ATIVIDADE_SPED_FI);
     dm.GravarRegistro(reg);
     ConferirEstabelecimento(dm.cdsErros, "0000", fil);
     ConferirMatriz(dm.cdsErros, fil);
 }
 
-void GerarReg0001(TdmPrinc& dm) {
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "0001");
-    AtribuirValor(reg, "IND_MOV", "0");
-    dm.GravarRegistro(reg);
-}
+void GerarReg0001(TdmPrinc& dm) { dm.GravarRegistro(NovoRegistro(dm, "0001").Inteiro("IND_MOV", 0)); }
 
 // The accountant of the declared establishment. A missing accountant leaves
 // the file without 0100; a missing e-mail is reported but the register is
@@ -79,54 +76,51 @@ void GerarReg0100(TdmPrinc& dm, const TFilial& fil) {
     if (email.empty())
         dm.AdicionarErro("0100", "E-mail do contabilista não informado. O e-mail do contabilista é obrigatório.");
 
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "0100");
-    AtribuirValor(reg, "NOME", Texto(c, "NOME_CT"));
-    AtribuirValor(reg, "CPF", Texto(c, "CPF_CT"));
-    AtribuirValor(reg, "CRC", Texto(c, "CRC_CT"));
-    AtribuirValor(reg, "CNPJ", Texto(c, "CNPJ_CT"));
-    AtribuirValor(reg, "CEP", SomenteNumeros(Texto(c, "CEP_CT")));
-    AtribuirValor(reg, "END", Texto(c, "ENDER_CT"));
-    AtribuirValor(reg, "NUM", Texto(c, "ENDER_NUMERO_CT"));
-    AtribuirValor(reg, "COMPL", Texto(c, "ENDER_COMPL_CT"));
-    AtribuirValor(reg, "BAIRRO", Texto(c, "BAIRRO_CT"));
-    AtribuirValor(reg, "FONE", SomenteNumeros(Texto(c, "FONE_CT")));
-    AtribuirValor(reg, "FAX", SomenteNumeros(Texto(c, "FAX_CT")));
-    AtribuirValor(reg, "EMAIL", email);
-    AtribuirValor(reg, "COD_MUN", Texto(c, "COD_MUNICIPIO_CT"));
+    TNovoRegistro reg = NovoRegistro(dm, "0100");
+    reg.Texto("NOME", Texto(c, "NOME_CT"))
+        .TextoInteiro("CPF", Texto(c, "CPF_CT"))
+        .TextoInteiro("CRC", Texto(c, "CRC_CT"))
+        .TextoInteiro("CNPJ", Texto(c, "CNPJ_CT"))
+        .TextoInteiro("CEP", SomenteNumeros(Texto(c, "CEP_CT")))
+        .Texto("END", Texto(c, "ENDER_CT"))
+        .Texto("NUM", Texto(c, "ENDER_NUMERO_CT"))
+        .Texto("COMPL", Texto(c, "ENDER_COMPL_CT"))
+        .Texto("BAIRRO", Texto(c, "BAIRRO_CT"))
+        .TextoInteiro("FONE", SomenteNumeros(Texto(c, "FONE_CT")))
+        .TextoInteiro("FAX", SomenteNumeros(Texto(c, "FAX_CT")))
+        .TextoInteiro("EMAIL", email)
+        .TextoInteiro("COD_MUN", Texto(c, "COD_MUNICIPIO_CT"));
     c.close();
     dm.GravarRegistro(reg);
 }
 
 void GerarReg0110(TdmPrinc& dm) {
     const TParametros& p = dm.cdsParams;
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "0110");
-    AtribuirValor(reg, "COD_INC_TRIB", p.INCID_TRIB);
-    // The method of apportioning credits exists only where the non-cumulative
-    // regime applies (1 or 3); the cumulative regime alone has no credits.
-    AtribuirValor(reg, "IND_APRO_CRED", p.INCID_TRIB == "2" ? std::string() : p.APROP_CRED);
-    AtribuirValor(reg, "COD_TIPO_CONT", p.TIPO_CONTRIB);
+    TNovoRegistro reg = NovoRegistro(dm, "0110");
+    reg.TextoInteiro("COD_INC_TRIB", p.INCID_TRIB)
+        // The method of apportioning credits exists only where the
+        // non-cumulative regime applies (1 or 3); the cumulative regime alone
+        // has no credits.
+        .TextoInteiro("IND_APRO_CRED", p.INCID_TRIB == "2" ? std::string() : p.APROP_CRED)
+        .TextoInteiro("COD_TIPO_CONT", p.TIPO_CONTRIB);
     // The field exists from the layout of July 2012 on; it only means
     // something for the cumulative regime alone.
-    if (p.DATA_FIM >= FazerDia(2012, 7, 1))
-        AtribuirValor(reg, "IND_REG_CUM", p.INCID_TRIB == "2" ? p.IND_REG_CUM : std::string());
+    if (reg.TemCampo("IND_REG_CUM"))
+        reg.TextoInteiro("IND_REG_CUM", p.INCID_TRIB == "2" ? p.IND_REG_CUM : std::string());
     dm.GravarRegistro(reg);
 }
 
 // Apportionment of credits by gross revenue: only when both regimes may
 // apply and the operator chose the proportional method. The amounts are not
-// kept by the ERP, so they go as zero.
+// kept by the ERP, so they go as zero, written "0" although the fields take
+// two places.
 void GerarReg0111(TdmPrinc& dm) {
     const TParametros& p = dm.cdsParams;
     if ((p.INCID_TRIB != "1" && p.INCID_TRIB != "3") || p.APROP_CRED != "2") return;
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "0111");
-    AtribuirValor(reg, "REC_BRU_NCUM_TRIB_MI", "0");
-    AtribuirValor(reg, "REC_BRU_ NCUM_NT_MI", "0");
-    AtribuirValor(reg, "REC_BRU_ NCUM_EXP", "0");
-    AtribuirValor(reg, "REC_BRU_CUM", "0");
-    AtribuirValor(reg, "REC_BRU_TOTAL", "0");
+    TNovoRegistro reg = NovoRegistro(dm, "0111");
+    for (const char* campo :
+         {"REC_BRU_NCUM_TRIB_MI", "REC_BRU_NCUM_NT_MI", "REC_BRU_NCUM_EXP", "REC_BRU_CUM", "REC_BRU_TOTAL"})
+        reg.ValorCasas(campo, TValor{}, 0);
     dm.GravarRegistro(reg);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/NovoRegistro.h"
 #include "support/DataHora.h"
 #include "support/Valor.h"
 
@@ -18,6 +19,10 @@ class TExecucao;
 // Layout version of the file (COD_VER of 0000), by the last day of the
 // period: every new layout of the EFD-Contribuições took effect on a fixed date.
 std::string VersaoLeiaute(Dia dataFim);
+
+// A new register `codigo` of the file's layout version, the one of the
+// period's last day.
+TNovoRegistro NovoRegistro(const TdmPrinc& dm, std::string_view codigo);
 
 // The company's name as 0000 takes it: letters lose their accents (Ç, Á, À,
 // Â, Ã, É, Ê, Í, Ó, Ô, Õ, Ú, Ü and their lower case), and every character

@@ -14,11 +14,14 @@ namespace sped {
 
 struct TParticipanteResolvido {
     std::string codPart;
-    // The register as built, also when it is incomplete (then it is never
-    // stored and only the messages are repeated).
+    // The register as built; empty when the participant could not be read
+    // (then it is never stored and only the messages are repeated).
     TRegistroEFD reg;
     // Not found: the ERP table searched; empty when the row was read.
     std::string tabelaNaoLocalizado;
+    // The installation codes its participants by their CNPJ or CPF: one it
+    // could not read is reported as not found only.
+    bool codigoPeloDocumento = false;
     // Establishments under which the register was handed to the store.
     std::vector<int> filiais;
 

@@ -1,40 +1,35 @@
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "block0/Bloco0.h"
-#include "framework/Formatacao.h"
 
 namespace sped {
 namespace {
 
-std::string Data(const std::optional<DataHora>& d) { return d ? FormatarData(*d) : std::string(); }
-
 // The item's 0200 followed by its 0205 lines, under the current establishment.
-void GravarItem(TExecucao& run, const TReg0200& item, const std::multimap<int, TReg0205>& historicos) {
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "0200");
-    AtribuirValor(reg, "COD_ITEM", item.COD_ITEM);
-    AtribuirValor(reg, "DESCR_ITEM", item.DESCR_ITEM);
-    AtribuirValor(reg, "COD_BARRA", item.COD_BARRA);
-    AtribuirValor(reg, "COD_ANT_ITEM", item.COD_ANT_ITEM);
-    AtribuirValor(reg, "UNID_INV", item.UNID_INV);
-    AtribuirValor(reg, "TIPO_ITEM", item.TIPO_ITEM);
-    AtribuirValor(reg, "COD_NCM", item.COD_NCM);
-    AtribuirValor(reg, "EX_IPI", item.EX_IPI);
-    AtribuirValor(reg, "COD_GEN", item.COD_GEN);
-    AtribuirValor(reg, "COD_LST", item.COD_LST);
-    AtribuirValor(reg, "ALIQ_ICMS", FormatarValor(2, item.ALIQ_ICMS, Arredondamento::MeioAfastandoDoZero));
+void GravarItem(TdmPrinc& dm, TExecucao& run, const TReg0200& item, const std::multimap<int, TReg0205>& historicos) {
+    TNovoRegistro reg = NovoRegistro(dm, "0200");
+    reg.TextoInteiro("COD_ITEM", item.COD_ITEM)
+        .Texto("DESCR_ITEM", item.DESCR_ITEM)
+        .TextoInteiro("COD_BARRA", item.COD_BARRA)
+        .TextoInteiro("COD_ANT_ITEM", item.COD_ANT_ITEM)
+        .TextoInteiro("UNID_INV", item.UNID_INV)
+        .TextoInteiro("TIPO_ITEM", item.TIPO_ITEM)
+        .TextoInteiro("COD_NCM", item.COD_NCM)
+        .TextoInteiro("EX_IPI", item.EX_IPI)
+        .TextoInteiro("COD_GEN", item.COD_GEN)
+        .TextoInteiro("COD_LST", item.COD_LST)
+        .Valor("ALIQ_ICMS", item.ALIQ_ICMS);
     run.Gravar(reg);
 
     auto [inicio, fim] = historicos.equal_range(item.ID);
     for (auto it = inicio; it != fim; ++it) {
         const TReg0205& h = it->second;
-        reg.clear();
-        AtribuirValor(reg, "REG", "0205");
-        AtribuirValor(reg, "DESCR_ANT_ITEM", h.DESCR_ANT_ITEM);
-        AtribuirValor(reg, "DT_INI", Data(h.DT_INI));
-        AtribuirValor(reg, "DT_FIM", Data(h.DT_FIM));
-        AtribuirValor(reg, "COD_ANT_ITEM", h.COD_ANT_ITEM);
-        run.Gravar(reg);
+        TNovoRegistro r0205 = NovoRegistro(dm, "0205");
+        r0205.Texto("DESCR_ANT_ITEM", h.DESCR_ANT_ITEM)
+            .Data("DT_INI", h.DT_INI)
+            .Data("DT_FIM", h.DT_FIM)
+            .TextoInteiro("COD_ANT_ITEM", h.COD_ANT_ITEM);
+        run.Gravar(r0205);
     }
 }
 
@@ -52,7 +47,7 @@ void GravarCdsReg0200_E_Filhos(TdmPrinc& dm, TExecucao& run) {
     for (const auto& [codItem, item] : itens) {
         for (const int filial : item.FILIAIS) {
             const TExecucao::TEscopoFilial escopo(run, filial);
-            GravarItem(run, item, run.bloco0.cdsReg0205);
+            GravarItem(dm, run, item, run.bloco0.cdsReg0205);
         }
         dm.progresso.Avancar();
     }

@@ -33,24 +33,21 @@ void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial) {
     run.DefinirFilialAtual(codFilial);
 
     // The establishment's CNPJ serves as its establishment code.
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "0140");
-    AtribuirValor(reg, "COD_EST", fil->CGC_FI);
-    AtribuirValor(reg, "NOME", fil->NOME_FI);
-    AtribuirValor(reg, "CNPJ", desFormataCGCCPF(fil->CGC_FI));
-    AtribuirValor(reg, "UF", fil->UF_FI);
-    AtribuirValor(reg, "IE", fil->INSC_FI);
-    AtribuirValor(reg, "COD_MUN", fil->CODMUNICIPIO_FI);
-    AtribuirValor(reg, "IM", fil->INSCMUN_FI);
-    AtribuirValor(reg, "SUFRAMA", "");
+    TNovoRegistro reg = NovoRegistro(dm, "0140");
+    reg.TextoInteiro("COD_EST", fil->CGC_FI)
+        .Texto("NOME", fil->NOME_FI)
+        .TextoInteiro("CNPJ", desFormataCGCCPF(fil->CGC_FI))
+        .TextoInteiro("UF", fil->UF_FI)
+        .TextoInteiro("IE", fil->INSC_FI)
+        .TextoInteiro("COD_MUN", fil->CODMUNICIPIO_FI)
+        .TextoInteiro("IM", fil->INSCMUN_FI);
     run.Gravar(reg);
     ConferirEstabelecimento(dm.cdsErros, "0140", *fil);
 }
 
 void GerarReg0145(TdmPrinc& dm, TExecucao& run, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
                   TValor vlRecDemaisAtiv) {
-    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
-    TNovoRegistro reg = leiaute.Novo("0145", leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
+    TNovoRegistro reg = NovoRegistro(dm, "0145");
     reg.Texto("COD_INC_TRIB", dm.cdsParams.INCID_TRIB_PREV)
         .Valor("VL_REC_TOT", vlRecTot)
         .Valor("VL_REC_ATIV", vlRecAtiv)

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "app/DPrinc.h"
@@ -134,13 +136,18 @@ std::string MunicipioCliente(TdmPrinc& dm, const db::Cursor& c) {
     return cidade.next() ? Texto(cidade, "COD_MUNICIPIO_IBGE_CI") : std::string();
 }
 
-// The counterpart's row, read into the register; false when there is none.
-bool LerCadastro(TdmPrinc& dm, const std::string& cliForRep, const TFonteParticipante& fonte, std::int64_t codigo,
-                 const std::string& codPart, TRegistroEFD& reg) {
+// What 0150 says of a participant, before the code rules of the installation.
+struct TCadastro0150 {
+    std::string nome, pais, cnpj, cpf, ie, municipio, suframa, rua, numero, complemento, bairro;
+};
+
+// The counterpart's row; none when there is none.
+std::optional<TCadastro0150> LerCadastro(TdmPrinc& dm, const std::string& cliForRep, const TFonteParticipante& fonte,
+                                         std::int64_t codigo, const std::string& codPart) {
     db::Statement& sql = dm.Consulta(fonte.sql);
     sql.set("COD", codigo);
     db::Cursor c = sql.open(dm.Leitura());
-    if (!c.next()) return false;
+    if (!c.next()) return std::nullopt;
 
     // Numbers are stored with or without punctuation: the digits decide,
     // 14 for a CNPJ, 11 for a CPF.
@@ -149,63 +156,68 @@ bool LerCadastro(TdmPrinc& dm, const std::string& cliForRep, const TFontePartici
     const bool cnpj = documento.size() == 14;
     const bool cpf = documento.size() == 11;
 
-    AtribuirValor(reg, "REG", "0150");
-    AtribuirValor(reg, "COD_PART", codPart);
-    AtribuirValor(reg, "NOME", Texto(c, fonte.nome));
-    AtribuirValor(reg, "COD_PAIS", PaisBacen(dm, Texto(c, fonte.pais)));
-    AtribuirValor(reg, "CNPJ", cnpj ? documento : std::string());
-    AtribuirValor(reg, "CPF", cpf ? documento : std::string());
+    TCadastro0150 cad;
+    cad.nome = Texto(c, fonte.nome);
+    cad.pais = PaisBacen(dm, Texto(c, fonte.pais));
+    if (cnpj) cad.cnpj = documento;
+    if (cpf) cad.cpf = documento;
     // A foreign participant's number is no CNPJ or CPF and is not checked.
-    if (!documento.empty() && !cnpj && !cpf && LerValor(reg, "COD_PAIS") == "1058")
+    if (!documento.empty() && !cnpj && !cpf && cad.pais == "1058")
         dm.AdicionarErro("0150", fmt::format("Participante {} (tabela {}, código {}): CNPJ/CPF \"{}\" não tem 14 nem "
                                              "11 dígitos; o participante foi escrito sem ele.",
                                              codPart, fonte.tabela, codigo, armazenado));
-    AtribuirValor(reg, "IE", Texto(c, fonte.ie));
-    AtribuirValor(reg, "COD_MUN", cliForRep == "C" ? MunicipioCliente(dm, c) : Texto(c, fonte.municipio));
-    AtribuirValor(reg, "SUFRAMA", fonte.suframa ? Texto(c, fonte.suframa) : std::string());
-    AtribuirValor(reg, "END", Texto(c, fonte.rua));
-    AtribuirValor(reg, "NUM", Texto(c, fonte.numero));
-    AtribuirValor(reg, "COMPL", Texto(c, fonte.complemento));
-    AtribuirValor(reg, "BAIRRO", Texto(c, fonte.bairro));
-    return true;
+    cad.ie = Texto(c, fonte.ie);
+    cad.municipio = cliForRep == "C" ? MunicipioCliente(dm, c) : Texto(c, fonte.municipio);
+    if (fonte.suframa) cad.suframa = Texto(c, fonte.suframa);
+    cad.rua = Texto(c, fonte.rua);
+    cad.numero = Texto(c, fonte.numero);
+    cad.complemento = Texto(c, fonte.complemento);
+    cad.bairro = Texto(c, fonte.bairro);
+    return cad;
 }
 
 // The company itself: the declared establishment, whose country is Brazil.
-void LerEmpresa(const TdmPrinc& dm, const std::string& codPart, TRegistroEFD& reg) {
+TCadastro0150 LerEmpresa(const TdmPrinc& dm) {
     const TFilial* declarada = dm.FilialDeclarada();
     const TFilial fil = declarada ? *declarada : TFilial{};
-    AtribuirValor(reg, "REG", "0150");
-    AtribuirValor(reg, "COD_PART", codPart);
-    AtribuirValor(reg, "NOME", fil.NOME_FI);
-    AtribuirValor(reg, "COD_PAIS", PaisBacen(dm, "030"));
-    AtribuirValor(reg, "CNPJ", SomenteNumeros(fil.CGC_FI));
-    AtribuirValor(reg, "CPF", "");
-    AtribuirValor(reg, "IE", fil.INSC_FI);
-    AtribuirValor(reg, "COD_MUN", fil.CODMUNICIPIO_FI);
-    AtribuirValor(reg, "SUFRAMA", "");
-    AtribuirValor(reg, "END", fil.RUA_FI);
-    AtribuirValor(reg, "NUM", fil.NUMERO_FI);
-    AtribuirValor(reg, "COMPL", fil.COMPLEMENTO_FI);
-    AtribuirValor(reg, "BAIRRO", fil.BAI_FI);
+    TCadastro0150 cad;
+    cad.nome = fil.NOME_FI;
+    cad.pais = PaisBacen(dm, "030");
+    cad.cnpj = SomenteNumeros(fil.CGC_FI);
+    cad.ie = fil.INSC_FI;
+    cad.municipio = fil.CODMUNICIPIO_FI;
+    cad.rua = fil.RUA_FI;
+    cad.numero = fil.NUMERO_FI;
+    cad.complemento = fil.COMPLEMENTO_FI;
+    cad.bairro = fil.BAI_FI;
+    return cad;
 }
 
 // A foreign participant has neither a Brazilian CNPJ nor a state
 // registration; "ISENTO" (exempt) is not a registration either.
-void LimparDocumentos(TRegistroEFD& reg) {
-    if (LerValor(reg, "COD_PAIS") != "1058") {
-        AtribuirValor(reg, "IE", "");
-        AtribuirValor(reg, "CNPJ", "");
+void LimparDocumentos(TCadastro0150& cad) {
+    if (cad.pais != "1058") {
+        cad.ie.clear();
+        cad.cnpj.clear();
     }
-    if (LerValor(reg, "IE") == "ISENTO") AtribuirValor(reg, "IE", "");
+    if (cad.ie == "ISENTO") cad.ie.clear();
 }
 
-// Some installations identify participants by their CNPJ or CPF from a given
-// period on, so that the same company keeps one code whatever its kind.
-void AplicarCodigoInstalacao(const TdmPrinc& dm, std::string& codPart, TRegistroEFD& reg) {
+// Whether the installation identifies participants by their CNPJ or CPF in
+// this period, so that the same company keeps one code whatever its kind.
+bool CodigoPeloDocumento(const TdmPrinc& dm) {
     const std::string& instalacao = dm.instalacao.codContabilidade;
     const Dia inicio = dm.cdsParams.DATA_INI;
-    const std::string cnpj = LerValor(reg, "CNPJ");
-    const std::string cpf = LerValor(reg, "CPF");
+    return instalacao == "TREVANI" || (instalacao == "QUARDELO" && inicio >= FazerDia(2016, 10, 1)) ||
+           (instalacao == "VIRSO" && inicio >= FazerDia(2017, 9, 1));
+}
+
+// The participant's code by its CNPJ or CPF, where the installation asks for it.
+void AplicarCodigoInstalacao(const TdmPrinc& dm, const TCadastro0150& cad, std::string& codPart) {
+    const std::string& instalacao = dm.instalacao.codContabilidade;
+    const Dia inicio = dm.cdsParams.DATA_INI;
+    const std::string& cnpj = cad.cnpj;
+    const std::string& cpf = cad.cpf;
     if (instalacao == "TREVANI" && inicio < FazerDia(2012, 1, 1)) {
         // Before 2012 the code had ten characters: the CNPJ root and the
         // last two digits of the branch number.
@@ -215,28 +227,43 @@ void AplicarCodigoInstalacao(const TdmPrinc& dm, std::string& codPart, TRegistro
             codPart = cnpj.substr(0, 8) + cnpj.substr(10, 2);
         else if (!cpf.empty())
             codPart = cpf.substr(0, 10);
-    } else if (instalacao == "TREVANI" || (instalacao == "QUARDELO" && inicio >= FazerDia(2016, 10, 1)) ||
-               (instalacao == "VIRSO" && inicio >= FazerDia(2017, 9, 1))) {
+    } else if (CodigoPeloDocumento(dm)) {
         if (!cnpj.empty())
             codPart = cnpj;
         else if (!cpf.empty())
             codPart = cpf;
-    } else {
-        return;
     }
-    AtribuirValor(reg, "COD_PART", codPart);
 }
 
 TParticipanteResolvido Resolver(TdmPrinc& dm, const std::string& cliForRep, std::int64_t codigo) {
     TParticipanteResolvido p;
     p.codPart = CodigoParticipante(cliForRep, codigo);
+    std::optional<TCadastro0150> cad;
     if (const TFonteParticipante* fonte = Fonte(cliForRep)) {
-        if (!LerCadastro(dm, cliForRep, *fonte, codigo, p.codPart, p.reg)) p.tabelaNaoLocalizado = fonte->tabela;
+        cad = LerCadastro(dm, cliForRep, *fonte, codigo, p.codPart);
+        if (!cad) p.tabelaNaoLocalizado = fonte->tabela;
     } else if (cliForRep == "P") {
-        LerEmpresa(dm, p.codPart, p.reg);
+        cad = LerEmpresa(dm);
     }
-    LimparDocumentos(p.reg);
-    AplicarCodigoInstalacao(dm, p.codPart, p.reg);
+    p.codigoPeloDocumento = CodigoPeloDocumento(dm);
+    // Without a row the register stays empty: it is reported, never stored.
+    if (!cad) return p;
+    LimparDocumentos(*cad);
+    AplicarCodigoInstalacao(dm, *cad, p.codPart);
+    TNovoRegistro reg = NovoRegistro(dm, "0150");
+    reg.TextoInteiro("COD_PART", p.codPart)
+        .Texto("NOME", cad->nome)
+        .TextoInteiro("COD_PAIS", cad->pais)
+        .TextoInteiro("CNPJ", cad->cnpj)
+        .TextoInteiro("CPF", cad->cpf)
+        .TextoInteiro("IE", cad->ie)
+        .TextoInteiro("COD_MUN", cad->municipio)
+        .TextoInteiro("SUFRAMA", cad->suframa)
+        .Texto("END", cad->rua)
+        .Texto("NUM", cad->numero)
+        .Texto("COMPL", cad->complemento)
+        .Texto("BAIRRO", cad->bairro);
+    p.reg = std::move(reg).Tomar();
     return p;
 }
 
@@ -253,12 +280,11 @@ std::string GerarReg0150(TdmPrinc& dm, TExecucao& run, const std::string& cliFor
     if (!p->tabelaNaoLocalizado.empty())
         dm.AdicionarErro("0150", fmt::format("Registro não localizado para o código \"{}\" na tabela {}. Origem = {}",
                                              codigo, p->tabelaNaoLocalizado, origem));
-    if (p->reg.size() < 3) {
-        dm.AdicionarErro("0150", fmt::format("Tamanho do registro 0150 inválido para o codigo \"{}\". Origem = {}",
-                                             p->codPart, origem));
+    if (p->reg.size() == 0) {
+        if (!p->codigoPeloDocumento)
+            dm.AdicionarErro("0150", fmt::format("Tamanho do registro 0150 inválido para o codigo \"{}\". Origem = {}",
+                                                 p->codPart, origem));
     } else if (const int filial = run.filialAtual(); !p->GravadoEm(filial)) {
-        // A register left without REG (missing counterpart under an
-        // installation code rule) is ignored by the store.
         run.Gravar(p->reg);
         p->filiais.push_back(filial);
     }

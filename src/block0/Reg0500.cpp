@@ -3,7 +3,6 @@
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "block0/Bloco0.h"
-#include "framework/Formatacao.h"
 
 namespace sped {
 namespace {
@@ -44,16 +43,16 @@ std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaE
     std::string codCta = conta->CODCONTAB_SPED_CC.empty() ? contaErp : conta->CODCONTAB_SPED_CC;
     if (dm.instalacao.codContabFormatado) codCta = AplicarMascara(codCta, dm.instalacao.mascaraConta);
 
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "0500");
-    AtribuirValor(reg, "DT_ALT", FormatarData(dm.cdsParams.DATA_INI));
-    AtribuirValor(reg, "COD_NAT_CC", conta->COD_NATUREZA_CC);
-    AtribuirValor(reg, "IND_CTA", conta->AS_CC);
-    AtribuirValor(reg, "NIVEL", conta->NIVEL_CC);
-    AtribuirValor(reg, "COD_CTA", codCta);
-    AtribuirValor(reg, "NOME_CTA", conta->DESC_CC);
-    AtribuirValor(reg, "COD_CTA_REF", conta->COD_CONTA_REF_CC);
-    AtribuirValor(reg, "CNPJ_EST", "");
+    TNovoRegistro reg = NovoRegistro(dm, "0500");
+    reg.Data("DT_ALT", dm.cdsParams.DATA_INI)
+        .TextoInteiro("COD_NAT_CC", conta->COD_NATUREZA_CC)
+        .TextoInteiro("IND_CTA", conta->AS_CC)
+        .TextoInteiro("NIVEL", conta->NIVEL_CC)
+        .TextoInteiro("COD_CTA", codCta)
+        // NOME_CTA takes 60 characters and the chart's description may have
+        // up to 100: it is written whole, and the check reports a longer one.
+        .TextoInteiro("NOME_CTA", conta->DESC_CC)
+        .TextoInteiro("COD_CTA_REF", conta->COD_CONTA_REF_CC);
     dm.GravarRegistro(reg);
     return codCta;
 }

@@ -74,9 +74,9 @@ TApuracaoCreditos ApurarCreditos(const TAcumuladoresM& acc);
 
 struct TOpcoesBlocoM {
     std::string COD_RECEITA_M205, COD_RECEITA_M605;
-    // Layouts up to COD_VER 004 (periods before 01/01/2019): M210 and M610
-    // have 13 fields, without the base adjustments.
-    bool leiauteAte004 = false;
+    // The file's layout version (COD_VER): up to 004 (periods before
+    // 01/01/2019) M210 and M610 have 13 fields, without the base adjustments.
+    int codVer = 0;
 };
 
 // The registers between M001 and M990, in file order; none when the block has

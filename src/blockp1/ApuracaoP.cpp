@@ -12,7 +12,7 @@ TApuracaoP ApurarBlocoP(const TAcumuladoresM& acc, const std::string& cnpj, cons
 
     const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
     const int codVer = leiaute.VersaoDoPeriodo(acc.parametros().DATA_FIM);
-    ap.registros.push_back(leiaute.Novo("P010", codVer).Texto("CNPJ", SomenteNumeros(cnpj)).Registro());
+    ap.registros.push_back(leiaute.Novo("P010", codVer).Texto("CNPJ", SomenteNumeros(cnpj)));
 
     struct Linha {
         const TRegP100* p100;
@@ -42,7 +42,7 @@ TApuracaoP ApurarBlocoP(const TAcumuladoresM& acc, const std::string& cnpj, cons
             .Valor("ALIQ_CONT", l.p100->ALIQ_CONT)
             .Valor("VL_CONT_APU", l.contribuicao)
             .Texto("COD_CTA", l.p100->COD_CTA);
-        ap.registros.push_back(std::move(r).Tomar());
+        ap.registros.push_back(std::move(r));
     }
 
     TNovoRegistro p200 = leiaute.Novo("P200", codVer);
@@ -52,7 +52,7 @@ TApuracaoP ApurarBlocoP(const TAcumuladoresM& acc, const std::string& cnpj, cons
         .Valor("VL_TOT_AJ_ACRES", {})
         .Valor("VL_TOT_CONT_DEV", ap.contribuicao)
         .Texto("COD_REC", codReceita);
-    ap.registros.push_back(std::move(p200).Tomar());
+    ap.registros.push_back(std::move(p200));
     return ap;
 }
 

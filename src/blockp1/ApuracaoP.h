@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "blockm/Acumuladores.h"
-#include "framework/RegistroEFD.h"
+#include "framework/NovoRegistro.h"
 #include "support/Valor.h"
 
 namespace sped {
 
 struct TApuracaoP {
-    std::vector<TRegistroEFD> registros;  // P010, P100 per activity, P200; none without movement
-    TValor receitaEstabelecimento;        // the sum of the activities' revenue
+    std::vector<TNovoRegistro> registros;  // P010, P100 per activity, P200; none without movement
+    TValor receitaEstabelecimento;         // the sum of the activities' revenue
     TValor receitaAtividades;
     TValor contribuicao;
 };

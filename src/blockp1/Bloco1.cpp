@@ -2,16 +2,10 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
+#include "block0/Bloco0.h"
 #include "blockm/ApuracaoM.h"
-#include "framework/Formatacao.h"
 
 namespace sped {
-namespace {
-
-std::string Data(const std::optional<DataHora>& d) { return d ? FormatarData(*d) : std::string(); }
-std::string V2(TValor v) { return FormatarValor(2, v, Arredondamento::MeioAfastandoDoZero); }
-
-}  // namespace
 
 void GerarBloco1(TdmPrinc& dm, TExecucao& run) {
     const TParametros& p = dm.cdsParams;
@@ -21,51 +15,51 @@ void GerarBloco1(TdmPrinc& dm, TExecucao& run) {
     // The period's credits left after the deduction, for the next periods.
     const std::vector<TRegistroEFD> controleCreditos = RegistrosControleCreditos(run.blocoM, run.periodo.inicio);
 
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "1001");
-    AtribuirValor(reg, "IND_MOV", gerar1010 || !controleCreditos.empty() ? "0" : "1");
-    dm.GravarRegistro(reg);
+    dm.GravarRegistro(NovoRegistro(dm, "1001").Inteiro("IND_MOV", gerar1010 || !controleCreditos.empty() ? 0 : 1));
 
     if (gerar1010) {
-        reg.clear();
-        AtribuirValor(reg, "REG", "1010");
-        AtribuirValor(reg, "NUM_PROC", p.NUM_PROCESSO_REG_1010);
-        AtribuirValor(reg, "ID_SEC_JUD", p.IDENTIF_SECAO_JUD_REG_1010);
-        AtribuirValor(reg, "ID_VARA", p.IDENTIF_VARA_REG_1010);
-        AtribuirValor(reg, "IND_NAT_ACAO", p.IND_NAT_ACAO_REG_1010);
-        AtribuirValor(reg, "DESC_DEC_JUD", p.DESC_DESCICAO_JUD_REG_1010);
-        AtribuirValor(reg, "DT_SENT_JUD", Data(p.DT_SETENCA_JUD_REG_1010));
-        dm.GravarRegistro(reg);
+        TNovoRegistro r1010 = NovoRegistro(dm, "1010");
+        r1010.TextoInteiro("NUM_PROC", p.NUM_PROCESSO_REG_1010)
+            .TextoInteiro("ID_SEC_JUD", p.IDENTIF_SECAO_JUD_REG_1010)
+            .TextoInteiro("ID_VARA", p.IDENTIF_VARA_REG_1010)
+            .TextoInteiro("IND_NAT_ACAO", p.IND_NAT_ACAO_REG_1010)
+            // DESC_DEC_JUD takes 100 characters; the parameter is written
+            // whole, and the check reports a longer one.
+            .TextoInteiro("DESC_DEC_JUD", p.DESC_DESCICAO_JUD_REG_1010)
+            .Data("DT_SENT_JUD", p.DT_SETENCA_JUD_REG_1010);
+        dm.GravarRegistro(r1010);
         ++estado.linhasBloco;
 
+        // The bases and rates (VL_BC_PIS, ALIQ_PIS, VL_BC_COFINS,
+        // ALIQ_COFINS and their _SUSP fields, four places in the layout) are
+        // written at two places, as the item lines they come from. COD_CCUS
+        // and DESC_DOC_OPER are left empty.
+        constexpr int kCasas = 2;
         for (const TReg1011& r : estado.cdsReg1011) {
-            reg.clear();
-            AtribuirValor(reg, "REG", "1011");
-            AtribuirValor(reg, "REG_REF", r.REG_REF);
-            AtribuirValor(reg, "CHAVE_DOC", r.CHAVE_NFE);
-            AtribuirValor(reg, "COD_PART", r.COD_PART);
-            AtribuirValor(reg, "COD_ITEM", r.COD_ITEM);
-            AtribuirValor(reg, "DT_OPER", Data(r.DT_OPER));
-            AtribuirValor(reg, "VL_OPER", V2(r.VL_OPER));
-            AtribuirValor(reg, "CST_PIS", r.CST_PIS);
-            AtribuirValor(reg, "VL_BC_PIS", V2(r.VL_BC_PIS));
-            AtribuirValor(reg, "ALIQ_PIS", V2(r.ALIQ_PIS));
-            AtribuirValor(reg, "VL_PIS", V2(r.VL_PIS));
-            AtribuirValor(reg, "CST_COFINS", r.CST_COFINS);
-            AtribuirValor(reg, "VL_BC_COFINS", V2(r.VL_BC_COFINS));
-            AtribuirValor(reg, "ALIQ_COFINS", V2(r.ALIQ_COFINS));
-            AtribuirValor(reg, "VL_COFINS", V2(r.VL_COFINS));
-            AtribuirValor(reg, "CST_PIS_SUSP", r.CST_PIS_SUSP);
-            AtribuirValor(reg, "VL_BC_PIS_SUSP", V2(r.VL_BC_PIS_SUSP));
-            AtribuirValor(reg, "ALIQ_PIS_SUSP", V2(r.ALIQ_PIS_SUSP));
-            AtribuirValor(reg, "VL_PIS_SUSP", V2(r.VL_PIS_SUSP));
-            AtribuirValor(reg, "CST_COFINS_SUSP", r.CST_COFINS_SUSP);
-            AtribuirValor(reg, "VL_BC_COFINS_SUSP", V2(r.VL_BC_COFINS_SUSP));
-            AtribuirValor(reg, "ALIQ_COFINS_SUSP", V2(r.ALIQ_COFINS_SUSP));
-            AtribuirValor(reg, "VL_COFINS_SUSP", V2(r.VL_COFINS_SUSP));
-            AtribuirValor(reg, "COD_CTA", r.COD_CTA);
-            AtribuirValor(reg, "COD_CCUS", "");
-            AtribuirValor(reg, "DESC_DOC_OPER", "");
+            TNovoRegistro reg = NovoRegistro(dm, "1011");
+            reg.TextoInteiro("REG_REF", r.REG_REF)
+                .TextoInteiro("CHAVE_DOC", r.CHAVE_NFE)
+                .TextoInteiro("COD_PART", r.COD_PART)
+                .TextoInteiro("COD_ITEM", r.COD_ITEM)
+                .Data("DT_OPER", r.DT_OPER)
+                .Valor("VL_OPER", r.VL_OPER)
+                .TextoInteiro("CST_PIS", r.CST_PIS)
+                .ValorCasas("VL_BC_PIS", r.VL_BC_PIS, kCasas)
+                .ValorCasas("ALIQ_PIS", r.ALIQ_PIS, kCasas)
+                .Valor("VL_PIS", r.VL_PIS)
+                .TextoInteiro("CST_COFINS", r.CST_COFINS)
+                .ValorCasas("VL_BC_COFINS", r.VL_BC_COFINS, kCasas)
+                .ValorCasas("ALIQ_COFINS", r.ALIQ_COFINS, kCasas)
+                .Valor("VL_COFINS", r.VL_COFINS)
+                .TextoInteiro("CST_PIS_SUSP", r.CST_PIS_SUSP)
+                .ValorCasas("VL_BC_PIS_SUSP", r.VL_BC_PIS_SUSP, kCasas)
+                .ValorCasas("ALIQ_PIS_SUSP", r.ALIQ_PIS_SUSP, kCasas)
+                .Valor("VL_PIS_SUSP", r.VL_PIS_SUSP)
+                .TextoInteiro("CST_COFINS_SUSP", r.CST_COFINS_SUSP)
+                .ValorCasas("VL_BC_COFINS_SUSP", r.VL_BC_COFINS_SUSP, kCasas)
+                .ValorCasas("ALIQ_COFINS_SUSP", r.ALIQ_COFINS_SUSP, kCasas)
+                .Valor("VL_COFINS_SUSP", r.VL_COFINS_SUSP)
+                .TextoInteiro("COD_CTA", r.COD_CTA);
             dm.GravarRegistro(reg);
             ++estado.linhasBloco;
         }
@@ -76,10 +70,7 @@ void GerarBloco1(TdmPrinc& dm, TExecucao& run) {
         ++estado.linhasBloco;
     }
 
-    reg.clear();
-    AtribuirValor(reg, "REG", "1990");
-    AtribuirValor(reg, "QTD_LIN_1", FormatarValor(0, estado.linhasBloco));
-    dm.GravarRegistro(reg);
+    dm.GravarRegistro(NovoRegistro(dm, "1990").Inteiro("QTD_LIN_1", estado.linhasBloco));
 }
 
 }  // namespace sped

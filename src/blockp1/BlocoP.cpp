@@ -12,11 +12,11 @@ void GerarBlocoP(TdmPrinc& dm, TExecucao& run) {
     const TParametros& p = dm.cdsParams;
     const TApuracaoP ap = ApurarBlocoP(run.blocoM, p.CNPJ_FIL, p.COD_RECEITA_DCTF);
     AbrirBloco(dm.armazem, 'P', ap.registros.empty() ? "1" : "0");
-    for (TRegistroEFD reg : ap.registros) {
+    for (TNovoRegistro reg : ap.registros) {
         // The account of a P100 is described in 0500 like every other.
-        if (LerValor(reg, "REG") == "P100")
-            AtribuirValor(reg, "COD_CTA",
-                          GerarReg0500(dm, run, LerValor(reg, "COD_CTA"), "P100 " + LerValor(reg, "COD_ATIV_ECON")));
+        if (reg.Codigo() == "P100")
+            reg.TextoInteiro("COD_CTA",
+                             GerarReg0500(dm, run, LerValor(reg, "COD_CTA"), "P100 " + LerValor(reg, "COD_ATIV_ECON")));
         run.Gravar(reg);
     }
     if (!ap.registros.empty()) {

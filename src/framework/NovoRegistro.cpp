@@ -24,6 +24,10 @@ std::size_t TNovoRegistro::Posicao(std::string_view campo) const {
     throw ErroCampoLeiaute(fmt::format("O registro {} não tem o campo \"{}\"", codigo_, campo));
 }
 
+bool TNovoRegistro::TemCampo(std::string_view campo) const {
+    return std::any_of(campos_->begin() + 1, campos_->end(), [&](const TCampoLeiaute& c) { return c.nome == campo; });
+}
+
 TNovoRegistro& TNovoRegistro::Texto(std::string_view campo, std::string_view valor) {
     const std::size_t i = Posicao(campo);
     const int tamanho = (*campos_)[i].tamanho;
@@ -43,6 +47,11 @@ TNovoRegistro& TNovoRegistro::Valor(std::string_view campo, TValor valor) {
     return *this;
 }
 
+TNovoRegistro& TNovoRegistro::ValorCasas(std::string_view campo, TValor valor, int casas) {
+    reg_.entradas()[Posicao(campo)].valor = valor.Formatar(casas);
+    return *this;
+}
+
 TNovoRegistro& TNovoRegistro::Inteiro(std::string_view campo, std::int64_t valor) {
     reg_.entradas()[Posicao(campo)].valor = std::to_string(valor);
     return *this;
@@ -50,6 +59,12 @@ TNovoRegistro& TNovoRegistro::Inteiro(std::string_view campo, std::int64_t valor
 
 TNovoRegistro& TNovoRegistro::Data(std::string_view campo, Dia dia) {
     reg_.entradas()[Posicao(campo)].valor = FormatarData(dia);
+    return *this;
+}
+
+TNovoRegistro& TNovoRegistro::Data(std::string_view campo, const std::optional<DataHora>& momento) {
+    std::string& valor = reg_.entradas()[Posicao(campo)].valor;
+    valor = momento ? FormatarData(*momento) : std::string();
     return *this;
 }
 

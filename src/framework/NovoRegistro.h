@@ -4,6 +4,7 @@
 // as the field is declared. A name the layout does not have for the register
 // fails at once, so a misspelt field never reaches a file.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -35,13 +36,22 @@ public:
     // An amount at the field's declared decimals (none for a whole-number
     // field), rounded half away from zero.
     TNovoRegistro& Valor(std::string_view campo, TValor valor);
+    // An amount at `casas` places whatever the field declares, rounded half
+    // away from zero: for a field the file has always written at other places
+    // than the layout gives, so that its lines stay as they were.
+    TNovoRegistro& ValorCasas(std::string_view campo, TValor valor, int casas);
     // A whole number.
     TNovoRegistro& Inteiro(std::string_view campo, std::int64_t valor);
     // A day as ddmmaaaa.
     TNovoRegistro& Data(std::string_view campo, Dia dia);
+    // The day of a moment as ddmmaaaa; no moment leaves the field empty.
+    TNovoRegistro& Data(std::string_view campo, const std::optional<DataHora>& momento);
     // A month as mmaaaa.
     TNovoRegistro& MesAno(std::string_view campo, Dia dia);
 
+    const std::string& Codigo() const { return codigo_; }
+    // Whether the register has the field in its version.
+    bool TemCampo(std::string_view campo) const;
     const TRegistroEFD& Registro() const { return reg_; }
     operator const TRegistroEFD&() const { return reg_; }
     TRegistroEFD Tomar() && { return std::move(reg_); }

@@ -13,7 +13,7 @@ TParametrosAcumulacao Params(const char* incid, const char* tipo = "1") {
     return {incid, tipo, FazerDia(2024, 3, 1), FazerDia(2024, 3, 31), ""};
 }
 
-const TOpcoesBlocoM kOpcoes{"691201", "585601", false};
+const TOpcoesBlocoM kOpcoes{"691201", "585601", 6};
 
 void C170(TAcumuladoresM& acc, const char* aliqPis, const char* vlPis, const char* aliqCofins, const char* vlCofins,
           const char* vlItem, const char* cst = "01") {
@@ -83,7 +83,7 @@ TEST(BlocoM, SoReceitaSemContribuicaoNosDoisLeiautes) {
     std::vector<std::string> ate2018 = depois2019;
     ate2018[1] = "|M210|01|0,00|0,00|0,0000|||0,00|0,00|0,00|0,00|0,00|0,00|";
     ate2018[8] = "|M610|01|0,00|0,00|0,0000|||0,00|0,00|0,00|0,00|0,00|0,00|";
-    EXPECT_EQ(Linhas(acc, {"691201", "585601", true}), ate2018);
+    EXPECT_EQ(Linhas(acc, {"691201", "585601", 4}), ate2018);
 }
 
 // M410/M810 are kept per nature of the revenue and account, each with the
@@ -306,20 +306,22 @@ TEST(BlocoM, OsDoisRegimesComDuasLinhasEDoisRecolhimentos) {
     EXPECT_EQ(Linhas(acc), esperado);
 }
 
-// M210/M610 have 13 fields up to the 2018 layouts and 16 from 2019 (the base
-// adjustments); either way VL_CONT_APUR is the line's base × rate, rounded
+// M210/M610 have 13 fields up to layout 004 (2018) and 16 from 005 (2019:
+// the base adjustments); either way VL_CONT_APUR is the line's base × rate, rounded
 // once: 1000,30 × 1,65 % = 16,50495 -> 16,50 and × 7,6 % = 76,0228 -> 76,02,
 // whatever the items' own amounts summed to (16,51 and 76,03 here).
 TEST(BlocoM, ContribuicaoDaLinhaNosDoisLeiautes) {
     const struct {
-        bool ate004;
+        int codVer;
         std::size_t campos;
         std::size_t posApur;  // field number of VL_CONT_APUR (1 = REG)
         std::string m210, m610;
     } casos[] = {
-        {true, 13, 8, "|M210|01|1000,30|1000,30|1,6500|||16,50|0,00|0,00|0,00|0,00|16,50|",
+        {4, 13, 8, "|M210|01|1000,30|1000,30|1,6500|||16,50|0,00|0,00|0,00|0,00|16,50|",
          "|M610|01|1000,30|1000,30|7,6000|||76,02|0,00|0,00|0,00|0,00|76,02|"},
-        {false, 16, 11, "|M210|01|1000,30|1000,30|0,00|0,00|1000,30|1,6500|||16,50|0,00|0,00|0,00|0,00|16,50|",
+        {5, 16, 11, "|M210|01|1000,30|1000,30|0,00|0,00|1000,30|1,6500|||16,50|0,00|0,00|0,00|0,00|16,50|",
+         "|M610|01|1000,30|1000,30|0,00|0,00|1000,30|7,6000|||76,02|0,00|0,00|0,00|0,00|76,02|"},
+        {6, 16, 11, "|M210|01|1000,30|1000,30|0,00|0,00|1000,30|1,6500|||16,50|0,00|0,00|0,00|0,00|16,50|",
          "|M610|01|1000,30|1000,30|0,00|0,00|1000,30|7,6000|||76,02|0,00|0,00|0,00|0,00|76,02|"},
     };
     for (const auto& c : casos) {
@@ -328,7 +330,7 @@ TEST(BlocoM, ContribuicaoDaLinhaNosDoisLeiautes) {
         C170(acc, "1,65", "8,26", "7,6", "38,02", "500,30");
         C170(acc, "1,65", "8,25", "7,6", "38,01", "500,00");
         std::string m210, m610;
-        for (const auto& l : Linhas(acc, {"691201", "585601", c.ate004})) {
+        for (const auto& l : Linhas(acc, {"691201", "585601", c.codVer})) {
             if (l.starts_with("|M210|")) m210 = l;
             if (l.starts_with("|M610|")) m610 = l;
         }

@@ -19,6 +19,12 @@ TEST(NovoRegistro, CamposDaVersaoNaOrdemDoLeiaute) {
     EXPECT_EQ(MontarLinha(L().Novo("C500", 6)), "|C500" + std::string(15, '|'));
     EXPECT_EQ(MontarLinha(L().Novo("C500", 5)), "|C500" + std::string(14, '|'));
     EXPECT_EQ(L().Novo("C500", 6).Registro().entradas().back().nome, "CHV_DOCe");
+    EXPECT_TRUE(L().Novo("C500", 6).TemCampo("CHV_DOCe"));
+    EXPECT_FALSE(L().Novo("C500", 5).TemCampo("CHV_DOCe"));
+    EXPECT_FALSE(L().Novo("C500", 6).TemCampo("REG"));  // set by the register itself
+    // 0110 has IND_REG_CUM from layout 003 (07/2012) on.
+    EXPECT_EQ(MontarLinha(L().Novo("0110", 2)), "|0110||||");
+    EXPECT_TRUE(L().Novo("0110", 3).TemCampo("IND_REG_CUM"));
     EXPECT_EQ(MontarLinha(L().Novo("9999", 6)), "|9999||");
 }
 
@@ -46,6 +52,32 @@ TEST(NovoRegistro, ValoresComoOCampoDeclara) {
     EXPECT_EQ(MontarLinha(c990), "|C990|42|");
     c990.Valor("QTD_LIN_C", TValor::Unidades(125, 1));
     EXPECT_EQ(MontarLinha(c990), "|C990|13|");
+}
+
+// An amount at places of its own, whatever the field declares: the
+// rate of 1011 (4 places in the layout) at 2, a zero of 0111 (2) at none.
+TEST(NovoRegistro, ValorEmCasasProprias) {
+    const struct {
+        const char* reg;
+        const char* campo;
+        TValor valor;
+        int casas;
+        const char* escrito;
+    } casos[] = {
+        {"1011", "ALIQ_PIS", TValor::Unidades(16525, 4), 2, "1,65"},  // 1,6525 -> 1,65
+        {"1011", "ALIQ_PIS", TValor::Unidades(16550, 4), 2, "1,66"},  // half away from zero
+        {"1011", "VL_BC_PIS", TValor::Unidades(-5, 3), 2, "-0,01"},
+        {"1011", "VL_BC_PIS", TValor::Unidades(-4, 3), 2, "0,00"},  // no sign on a zero
+        {"0111", "REC_BRU_CUM", {}, 0, "0"},
+        {"M105", "QUANT_BC_PIS", TValor::Unidades(12345, 3), 2, "12,35"},
+    };
+    for (const auto& c : casos) {
+        TNovoRegistro r = L().Novo(c.reg, 6);
+        r.ValorCasas(c.campo, c.valor, c.casas);
+        EXPECT_EQ(LerValor(r, c.campo), c.escrito) << c.reg << " " << c.campo;
+        EXPECT_EQ(r.Codigo(), c.reg);
+    }
+    EXPECT_THROW(L().Novo("1011", 6).ValorCasas("ALIQ", {}, 2), ErroCampoLeiaute);
 }
 
 // A document's identification is written whole: cut, a series or a number
