@@ -17,14 +17,6 @@
 namespace sped {
 namespace {
 
-constexpr const char* kSqlDescProdNFSaida =
-    "SELECT I.PROD_SA, I.DESC_SA\n"
-    "FROM ITENSNS I\n"
-    "WHERE FILIAL_SA = :FILIAL\n"
-    "AND DOCTO_SA = :DOCTO\n"
-    "AND SERIE_SA = :SERIE\n"
-    "AND ITEM_SA = :ITEM";
-
 bool Contem(const std::string& texto, const std::string& parte) {
     return !parte.empty() && texto.find(parte) != std::string::npos;
 }
@@ -57,16 +49,11 @@ TItemResolvido ResolverItemEntrada(TdmPrinc& dm, TExecucao& run, const TDocument
                 n = item.ITEM;
         }
         // Without a sold item or a referenced invoice the search finds nothing.
-        if (n > 0 && item.NF_DEVOL != 0) {
-            db::Statement& st = dm.Consulta(kSqlDescProdNFSaida);
-            st.set("FILIAL", item.FILIAL_DEVOL)
-                .set("DOCTO", item.NF_DEVOL)
-                .set("SERIE", item.SERIE_DEVOL)
-                .set("ITEM", n);
-            auto c = st.open(dm.Leitura());
-            if (c.next()) {
-                e.codItemProposto = Texto(c, "PROD_SA");
-                e.descricaoProposta = Texto(c, "DESC_SA");
+        if (n > 0 && item.NF_DEVOL != 0 && doc.itensVendidos) {
+            auto it = doc.itensVendidos->find({item.FILIAL_DEVOL, item.NF_DEVOL, item.SERIE_DEVOL, n});
+            if (it != doc.itensVendidos->end()) {
+                e.codItemProposto = it->second.PROD_SA;
+                e.descricaoProposta = it->second.DESC_SA;
             }
         }
         if (e.codItemProposto.empty())

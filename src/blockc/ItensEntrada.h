@@ -3,6 +3,7 @@
 // the Block 0 registers it refers to), its PIS and COFINS credit and its 1011
 // row. The lines come from the reader (LeituraEntrada.h), their figures from
 // the rules (RegrasEntrada.h).
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct TDocumentoEntrada {
     std::string situacao;  // COD_SIT of its C100
     std::string codPart;   // COD_PART of its C100
     int contadorC170 = 0;  // NUM_ITEM of the last C170
+    // The sold lines the period's returns refer to, read once for the run.
+    const std::map<ChaveItemVendido, TItemVendido>* itensVendidos = nullptr;
 };
 
 // The line's C170 (when its quantity asks for one), its 1011 row and its credit.

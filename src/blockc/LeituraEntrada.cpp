@@ -374,6 +374,26 @@ std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, c
     return r;
 }
 
+std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm, const TPeriodo& periodo) {
+    std::map<ChaveItemVendido, TItemVendido> r;
+    // Keyed by the references as the returned line holds them.
+    auto c = Abrir(dm,
+                   "select coalesce(EMP.FILIAL_DEVOL_EMP, 0), EMP.NF_DEVOL_EMP, EMP.SERIE_DEVOL_EMP, SA.ITEM_SA, "
+                   "SA.PROD_SA, SA.DESC_SA\n"
+                   "from ENTRADAMP EMP\n"
+                   "inner join NOTAENT NE on NE.FILIAL_NE = EMP.FILIAL_EMP and NE.FORNEC_NE = EMP.FORNEC_EMP and "
+                   "NE.DOCTO_NE = EMP.DOCTO_EMP and NE.SERIE_NE = EMP.SERIE_EMP\n"
+                   "inner join ITENSNS SA on SA.FILIAL_SA = coalesce(EMP.FILIAL_DEVOL_EMP, 0) and SA.DOCTO_SA = "
+                   "EMP.NF_DEVOL_EMP and SA.SERIE_SA = coalesce(EMP.SERIE_DEVOL_EMP, '') and (SA.ITEM_SA = "
+                   "EMP.ITEM_DEVOL_EMP or SA.ITEM_SA = EMP.ITEM_EMP)\n" +
+                       CondicoesNotasEntrada(dm) + "and EMP.NF_DEVOL_EMP <> 0\n",
+                   periodo);
+    while (c.next())
+        r.emplace(ChaveItemVendido{c.getInt(0), c.getInt(1), c.getString(2), c.getInt(3)},
+                  TItemVendido{TextoDeValor(c.get(std::size_t{4})), TextoDeValor(c.get(std::size_t{5}))});
+    return r;
+}
+
 std::int64_t ContarNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo) {
     auto c = Abrir(dm, "select count(*) as QTDE_REG from NOTAENT NE\n" + CondicoesNotasEntrada(dm), periodo);
     return c.next() ? c.getInt(0) : 0;

@@ -61,6 +61,10 @@ std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> LerImportacoesEntr
 // invoice of the same number stands.
 std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, const TPeriodo& periodo);
 
+// The sold lines the period's returned lines refer to (their invoice, and
+// either the returned item or the line's own item number).
+std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm, const TPeriodo& periodo);
+
 // A stream of item rows in the order of the documents, handed out document by
 // document (see TLeitorNotasEntrada).
 class TFluxoItensEntrada {

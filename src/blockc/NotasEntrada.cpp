@@ -58,6 +58,7 @@ struct TDadosEntradas {
     TInfComplementarEntrada infCompl;
     std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> importacoes;
     std::map<ChaveNotaEntrada, TNotaPropria> proprias;
+    std::map<ChaveItemVendido, TItemVendido> itensVendidos;
 };
 
 bool TemItemComDireitoCredito(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens) {
@@ -183,7 +184,7 @@ void GerarNotaEntradaMercadoria(TdmPrinc& dm, TExecucao& run, const TDadosEntrad
     std::optional<TNotaPropria> propria;
     if (auto it = dados.proprias.find(chave); it != dados.proprias.end()) propria = it->second;
     const std::string situacao = SituacaoDocumentoEntrada(nota, propria);
-    TDocumentoEntrada doc{nota, situacao, GerarRegC100Entrada(dm, run, nota, situacao, itens)};
+    TDocumentoEntrada doc{nota, situacao, GerarRegC100Entrada(dm, run, nota, situacao, itens), 0, &dados.itensVendidos};
     if (SituacaoSemValores(situacao)) return;
 
     const auto* linhas = dados.infCompl.Linhas(chave, nota.EMITENTE_NE == "S");
@@ -244,7 +245,7 @@ void GerarNotasEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& 
     dm.progresso.SetTexto("Processando Notas de Entrada...");
 
     const TDadosEntradas dados{LerInfComplementarEntrada(dm, run.periodo), LerImportacoesEntrada(dm, run.periodo),
-                               LerNotasPropriasEntrada(dm, run.periodo)};
+                               LerNotasPropriasEntrada(dm, run.periodo), LerItensVendidosDevolvidos(dm, run.periodo)};
     TLeitorNotasEntrada leitor(dm, run.periodo);
     TNotaEntrada nota;
     std::vector<TItemEntrada> itens;

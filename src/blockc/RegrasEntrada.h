@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "blockc/NotaEntrada.h"
@@ -57,6 +58,14 @@ struct TDocumentoImportacao {
     std::string TPDOC_IMPORT_EMP, NUMDOC_IMPORT_EMP, NUM_ACDRAW_IMPORT_EMP;
     TValor VALOR_PIS, VALOR_COFINS;
 };
+
+// The code and description a line of an outgoing invoice was sold with, by
+// that invoice's establishment, number and series and the line's item: what a
+// returned product is declared under.
+struct TItemVendido {
+    std::string PROD_SA, DESC_SA;
+};
+using ChaveItemVendido = std::tuple<std::int64_t, std::int64_t, std::string, std::int64_t>;
 
 // How the installation identifies items down to their size.
 struct TRegraTamanho {

@@ -265,6 +265,28 @@ TEST(TextoC110Entrada, ObservacaoOuNaturezaDaDevolucao) {
     }
 }
 
+// The pieces of a complementary text that become C110 registers.
+TEST(PedacosInfComplementar, CortadosNoUltimoBrancoDeCada255) {
+    const std::string vazio = "<infCpl xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>";
+    const std::string a250(250, 'a'), a255(255, 'a'), x300(300, 'x');
+    struct Caso {
+        std::string texto;
+        std::vector<std::string> pedacos;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {"", {}},
+             {"   ", {}},
+             {"  OBS DA NOTA  ", {"OBS DA NOTA"}},
+             {vazio, {}},
+             {"ANTES " + vazio + "DEPOIS", {"ANTES DEPOIS"}},
+             {a250 + " " + std::string(10, 'b'), {a250, std::string(10, 'b')}},
+             {a255 + " bbbbb", {a255, "bbbbb"}},
+             {x300, {std::string(255, 'x'), std::string(45, 'x')}},
+             {a250 + "    c", {a250 + "    c"}},
+         })
+        EXPECT_EQ(PedacosInfComplementar(c.texto), c.pedacos) << c.texto.substr(0, 40);
+}
+
 // C120: the type of the import document, and none without its number.
 TEST(ValoresC120, TipoDoDocumentoDeImportacao) {
     struct Caso {
