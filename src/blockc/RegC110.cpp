@@ -5,53 +5,18 @@
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "db/LeituraValores.h"
+#include "framework/LeiauteEfd.h"
+#include "framework/NovoRegistro.h"
 
 namespace sped {
-namespace {
 
-// What an empty complementary-information element of an electronic invoice
-// leaves in the database.
-constexpr std::string_view kInfCplVazio = "<infCpl xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>";
-constexpr std::size_t kTamanhoPedaco = 255;
-
-std::string SemInfCplVazio(std::string texto) {
-    for (std::size_t p = texto.find(kInfCplVazio); p != std::string::npos; p = texto.find(kInfCplVazio, p))
-        texto.erase(p, kInfCplVazio.size());
-    return texto;
-}
-
-}  // namespace
-
-// A text longer than a note takes is cut at the last blank of each piece of
-// 255 characters (or at 255 when the piece has none); every piece gets its own
-// note code.
 void GerarRegC110(TdmPrinc& dm, TExecucao& run, const std::string& texto) {
-    std::string resto = Aparar(texto);
-    while (!resto.empty()) {
-        resto = Aparar(SemInfCplVazio(std::move(resto)));
-        if (resto.empty()) break;
-        std::string pedaco;
-        if (resto.size() <= kTamanhoPedaco) {
-            pedaco = std::move(resto);
-            resto.clear();
-        } else {
-            const std::size_t branco = std::string_view(resto).substr(0, kTamanhoPedaco).rfind(' ');
-            if (branco == std::string::npos) {
-                pedaco = resto.substr(0, kTamanhoPedaco);
-                resto.erase(0, kTamanhoPedaco);
-            } else {
-                pedaco = resto.substr(0, branco);
-                resto.erase(0, branco + 1);
-            }
-        }
-        pedaco = Aparar(pedaco);
-        if (pedaco.empty()) continue;
+    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
+    for (const std::string& pedaco : PedacosInfComplementar(texto)) {
         const std::string codInf = GerarReg0450(dm, run, pedaco);
-        TRegistroEFD reg;
-        AtribuirValor(reg, "REG", "C110");
-        AtribuirValor(reg, "COD_INF", codInf);
-        AtribuirValor(reg, "TXT_COMPL", "");
-        run.Gravar(reg);
+        TNovoRegistro c110 = leiaute.Novo("C110", leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
+        c110.TextoInteiro("COD_INF", codInf);
+        run.Gravar(c110);
     }
 }
 

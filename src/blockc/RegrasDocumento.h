@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/Database.h"
 #include "support/DataHora.h"
@@ -62,6 +63,12 @@ bool CfopGeraReceita(const TCaches& caches, std::string_view cfop);
 // The account of a line: the item's account is kept when it is filled and
 // the record says so; otherwise the CFOP's SPED account, when the CFOP has one.
 void ContaDoCfop(const TCaches& caches, const TParametros& p, std::string_view cfop, std::string& conta);
+
+// The pieces of a complementary text, each a C110 with its own note code:
+// the text trimmed, without the empty information element an electronic
+// invoice may leave, cut at the last blank of each piece of 255 characters
+// (or at 255 when the piece has none); blank pieces are dropped.
+std::vector<std::string> PedacosInfComplementar(const std::string& texto);
 
 // A CST of three characters (origin + situation) loses its first one;
 // shorter texts are returned unchanged.

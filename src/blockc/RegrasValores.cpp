@@ -1,6 +1,9 @@
 // The document rules that need nothing but their inputs: no database, no run
 // and no store. They are shared by the goods-invoice producers and tested by
 // tables of cases.
+#include <string_view>
+#include <vector>
+
 #include "app/Parametros.h"
 #include "blockc/RegrasDocumento.h"
 #include "framework/Formatacao.h"
@@ -8,6 +11,47 @@
 #include "support/Texto.h"
 
 namespace sped {
+
+namespace {
+
+// What an empty complementary-information element of an electronic invoice
+// leaves in the database.
+constexpr std::string_view kInfCplVazio = "<infCpl xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>";
+constexpr std::size_t kTamanhoPedaco = 255;
+
+std::string SemInfCplVazio(std::string texto) {
+    for (std::size_t p = texto.find(kInfCplVazio); p != std::string::npos; p = texto.find(kInfCplVazio, p))
+        texto.erase(p, kInfCplVazio.size());
+    return texto;
+}
+
+}  // namespace
+
+std::vector<std::string> PedacosInfComplementar(const std::string& texto) {
+    std::vector<std::string> pedacos;
+    std::string resto = Aparar(texto);
+    while (!resto.empty()) {
+        resto = Aparar(SemInfCplVazio(std::move(resto)));
+        if (resto.empty()) break;
+        std::string pedaco;
+        if (resto.size() <= kTamanhoPedaco) {
+            pedaco = std::move(resto);
+            resto.clear();
+        } else {
+            const std::size_t branco = std::string_view(resto).substr(0, kTamanhoPedaco).rfind(' ');
+            if (branco == std::string::npos) {
+                pedaco = resto.substr(0, kTamanhoPedaco);
+                resto.erase(0, kTamanhoPedaco);
+            } else {
+                pedaco = resto.substr(0, branco);
+                resto.erase(0, branco + 1);
+            }
+        }
+        pedaco = Aparar(pedaco);
+        if (!pedaco.empty()) pedacos.push_back(std::move(pedaco));
+    }
+    return pedacos;
+}
 
 TValor ParaDezMilesimos(TValor v) {
     constexpr int k = TValor::kDezMilesimos;

@@ -1,5 +1,7 @@
 // The walk over the period's incoming documents: selection, dispatch by
 // model, the credit filter, C100 of an entry, C110 and C120.
+#include <algorithm>
+
 #include "EntradasTeste.h"
 #include "blockc/DocumentoEntrada.h"
 
@@ -175,6 +177,55 @@ TEST_F(Entradas, NotaDeMateriaPrimaCompleta) {
                                   "0,00|0,00|10,00|18,15|83,60|0,00|0,00|"});
     EXPECT_EQ(Linhas("C010"), std::vector<std::string>{"|C010|11222333000181|2|"});
     EXPECT_EQ(Linhas("0150").size(), 1u);
+}
+
+// The lines of the whole period are read at once and handed to their
+// documents: documents of the same establishment, entry date and number
+// (another supplier, another series) each get their own, a document without
+// lines in ENTRADAMP takes those of ENTRADAPROD, and lines of documents
+// outside the selection reach no one.
+TEST_F(Entradas, CadaNotaRecebeSuasLinhasMesmoComNumeroEDataIguais) {
+    Inserir(banco_.conexao(), "FORNECEDOR",
+            {{"CODIGO", I(11)},
+             {"NOME", T("Outro Fornecedor Ltda")},
+             {"CNPJ_FO", T("11.444.777/0001-61")},
+             {"PAIS_FO", T("1058")},
+             {"CODMUNICIPIO_FO", T("3550308")},
+             {"RUA", T("Rua C")},
+             {"UF", T("SP")}});
+    const auto qtde = [](const char* q) { return Colunas{{"QTDE_COMERCIAL_EMP", N(q)}}; };
+    Nota(299, {{"ENTRADA_NE", Data(2024, 3, 4)}});  // no lines: no credit, no C100
+    Nota(300);
+    LinhaMP(300, 1, 1, qtde("1"));
+    Nota(300, {{"FORNEC_NE", I(11)}});
+    LinhaMP(300, 1, 1, {{"FORNEC_EMP", I(11)}, {"QTDE_COMERCIAL_EMP", N("2")}});
+    LinhaMP(300, 2, 1, {{"FORNEC_EMP", I(11)}, {"QTDE_COMERCIAL_EMP", N("3")}});
+    Nota(300, {{"SERIE_NE", T("2")}, {"SERFISC_NE", T("2")}});
+    LinhaProd(300, 1, 1, {{"SERIE_EP", T("2")}, {"QTDE_EP", N("4")}});
+    LinhaProd(300, 1, 2, {{"SERIE_EP", T("2")}, {"QTDE_EP", N("0.5")}});
+    Nota(301);
+    LinhaMP(301, 1, 1, qtde("5"));
+    LinhaProd(301, 1, 1, {{"QTDE_EP", N("99")}});  // the ENTRADAMP lines win
+    Nota(302, {{"ENTRADA_NE", Data(2024, 4, 1)}});
+    LinhaMP(302, 1, 1, qtde("7"));
+    LinhaMP(303, 1, 1, qtde("8"));  // no document at all
+    GerarEntradas();
+
+    // Each C100 (participant, series, number) with the quantities of its C170.
+    std::vector<std::string> blocos;
+    for (const std::string& l : Linhas()) {
+        if (Campo(l, 1) == "C100")
+            blocos.push_back(Campo(l, 4) + " " + Campo(l, 7) + " " + Campo(l, 8) + ":");
+        else if (Campo(l, 1) == "C170" && !blocos.empty())
+            blocos.back() += " " + Campo(l, 5);
+    }
+    ASSERT_EQ(blocos.size(), 4u);
+    // Number 301 comes after the three documents numbered 300, whose order among themselves is the database's.
+    EXPECT_EQ(blocos.back(), "F000010 1 301: 5,00000");
+    blocos.pop_back();
+    std::sort(blocos.begin(), blocos.end());
+    EXPECT_EQ(blocos, (std::vector<std::string>{"F000010 1 300: 1,00000", "F000010 2 300: 4,50000",
+                                                "F000011 1 300: 2,00000 3,00000"}));
 }
 
 struct CasoChaveEntrada {
