@@ -384,18 +384,34 @@ void AoAlterarFilial(TParametros& p, const TFiliais& filiais) {
 
 void AoAlterarIncidTrib(TParametros& p) { p.GERAR_ENTRADAS = p.INCID_TRIB == "2" ? "N" : "S"; }
 
-std::string FiltroFiliais(const TParametros& p, std::string_view coluna) {
-    if (p.FILIAL_2 != 0) {
-        std::string lista = std::to_string(p.FILIAL);
-        for (int n = 2; n <= 99; ++n) {
-            const TCampoParametro* campo = LocalizarCampo("FILIAL_" + std::to_string(n));
-            if (!campo) continue;
-            const int v = p.*std::get<int TParametros::*>(campo->membro);
-            if (v > 0) lista += ", " + std::to_string(v);
-        }
-        return fmt::format(" {} in ({})", coluna, lista);
+namespace {
+
+// FILIAL, then FILIAL_2, FILIAL_3... set (FILIAL_2 turns the list on).
+std::vector<int> FiliaisDoFiltro(const TParametros& p) {
+    std::vector<int> filiais{p.FILIAL};
+    if (p.FILIAL_2 == 0) return filiais;
+    for (int n = 2; n <= 99; ++n) {
+        const TCampoParametro* campo = LocalizarCampo("FILIAL_" + std::to_string(n));
+        if (!campo) continue;
+        const int v = p.*std::get<int TParametros::*>(campo->membro);
+        if (v > 0) filiais.push_back(v);
     }
-    return fmt::format(" {}={}", coluna, p.FILIAL);
+    return filiais;
+}
+
+}  // namespace
+
+std::string FiltroFiliais(const TParametros& p, std::string_view coluna) {
+    const std::vector<int> filiais = FiliaisDoFiltro(p);
+    if (p.FILIAL_2 == 0) return fmt::format(" {}={}", coluna, p.FILIAL);
+    return fmt::format(" {} in ({})", coluna, fmt::join(filiais, ", "));
+}
+
+std::vector<int> CodigosFiliais(const TParametros& p) {
+    std::vector<int> filiais = FiliaisDoFiltro(p);
+    std::sort(filiais.begin(), filiais.end());
+    filiais.erase(std::unique(filiais.begin(), filiais.end()), filiais.end());
+    return filiais;
 }
 
 std::optional<TRecusaParametros> ConferirParametros(const TParametros& p, const TFiliais& filiais, Dia hoje) {

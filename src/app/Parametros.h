@@ -113,6 +113,8 @@ void AoAlterarIncidTrib(TParametros& p);
 
 // The establishment filter appended after "and" in the document queries.
 std::string FiltroFiliais(const TParametros& p, std::string_view coluna);
+// The establishments FiltroFiliais selects, in ascending order of code.
+std::vector<int> CodigosFiliais(const TParametros& p);
 
 // Length of the receipt number of a filing (0000 NUM_REC_ANTERIOR).
 inline constexpr std::size_t kTamanhoReciboAnterior = 41;

@@ -24,11 +24,6 @@ std::optional<std::string> TextoOpcional(const db::Cursor& c, std::string_view c
     return Texto(c, coluna);
 }
 
-std::optional<DataHora> DataHoraOpcional(const db::Cursor& c, std::string_view coluna) {
-    if (c.isNull(coluna)) return std::nullopt;
-    return c.getTimestamp(coluna);
-}
-
 }  // namespace
 
 std::vector<const TAlteracaoMPrimaProduto*> AlteracoesMPrimaProduto(TdmPrinc& dm, TExecucao& run, std::int64_t mprima,
@@ -50,8 +45,8 @@ std::vector<const TAlteracaoMPrimaProduto*> AlteracoesMPrimaProduto(TdmPrinc& dm
             a.tamanho = TextoOpcional(c, "TAM_MP_PROD_MA");
             a.descAnterior = Texto(c, "DESC_ANTERIOR_MA");
             a.codAnterior = Texto(c, "COD_ANT_ITEM_MA");
-            a.dataInicial = DataHoraOpcional(c, "DATA_INICIAL_MA");
-            a.dataFinal = DataHoraOpcional(c, "DATA_FINAL_MA");
+            a.dataInicial = c.optTimestamp("DATA_INICIAL_MA");
+            a.dataFinal = c.optTimestamp("DATA_FINAL_MA");
             (*todas)[{c.getInt("MPRIMA_MA"), std::string(SemBrancosFinais(Texto(c, "PROD_MA")))}].push_back(
                 std::move(a));
         }

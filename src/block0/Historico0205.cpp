@@ -15,11 +15,6 @@
 namespace sped {
 namespace {
 
-std::optional<DataHora> DataHoraOpcional(const db::Cursor& c, std::string_view coluna) {
-    if (c.isNull(coluna)) return std::nullopt;
-    return c.getTimestamp(coluna);
-}
-
 void Adicionar0205(TExecucao& run, TReg0205 r) {
     r.DESCR_ANT_ITEM = TruncaTexto(r.DESCR_ANT_ITEM, 250);
     r.COD_ANT_ITEM = TruncaTexto(r.COD_ANT_ITEM, 60);
@@ -41,8 +36,8 @@ void HistoricoItemEstoque(TdmPrinc& dm, TExecucao& run, int id0200, std::int64_t
         const std::string campo = Aparar(Texto(cur, "CAMPO_ALT_PA"));
         if (campo == "CODIGO_PI") r.COD_ANT_ITEM = Texto(cur, "VALOR_ANTERIOR_PA");
         if (campo == "DESCRICAO_PI") r.DESCR_ANT_ITEM = Texto(cur, "VALOR_ANTERIOR_PA");
-        r.DT_INI = DataHoraOpcional(cur, "DT_INICIO_VR_ANT_PA");
-        r.DT_FIM = DataHoraOpcional(cur, "DT_FIM_VR_ANT_PA");
+        r.DT_INI = cur.optTimestamp("DT_INICIO_VR_ANT_PA");
+        r.DT_FIM = cur.optTimestamp("DT_FIM_VR_ANT_PA");
         Adicionar0205(run, std::move(r));
     }
 }

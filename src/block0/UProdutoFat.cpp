@@ -1,29 +1,18 @@
 #include "block0/UProdutoFat.h"
 
 #include <charconv>
-#include <ctime>
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "block0/Bloco0.h"
 #include "db/LeituraValores.h"
+#include "support/Datas.h"
 
 namespace sped {
 namespace {
 
 bool FormaUsaTamanho(const std::string& forma) {
     return forma == "PRODPADTAM" || forma == "PRODPADTAMST" || forma == "PRODPADTAMCB" || forma == "PRODPADTAMREF";
-}
-
-DataHora AgoraLocal() {
-    using namespace std::chrono;
-    const auto agora = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(agora);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return FazerDataHora(
-        FazerDia(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)),
-        local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 // A setting of PARAM; a failure to read the table names it before the
@@ -242,7 +231,7 @@ void TProdutoFat::BuscarOuCriarItemEstoque() {
         .set("TAMANHO", tamanho.empty() ? std::string("*") : tamanho)
         .set("CODIGO", codigo_)
         .set("DESCRICAO", descricao_)
-        .set("DATA_INCLUSAO", AgoraLocal());
+        .set("DATA_INCLUSAO", DataHora(std::chrono::floor<std::chrono::seconds>(AgoraLocal())));
     insere.execute(tx);
     tx.commit();
 }

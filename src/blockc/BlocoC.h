@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -81,8 +82,9 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run);
 std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm);
 // The number of invoices the selection takes.
 std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo);
-// The main statement of the selection.
-std::string SqlNotasSaida(const TdmPrinc& dm);
+// The main statement of the selection, with `condicaoExtra` (a condition
+// line) after the selection's own.
+std::string SqlNotasSaida(const TdmPrinc& dm, std::string_view condicaoExtra = {});
 
 // The first figure of an outgoing invoice or of its lines that does not fit
 // in an amount, described by its table, columns and values; nothing when all

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kTamanhoChave = 44;
 
 bool EhDigito(char c) { return c >= '0' && c <= '9'; }
-bool SoDigitos(std::string_view s) { return std::all_of(s.begin(), s.end(), EhDigito); }
+bool DigitosOuVazio(std::string_view s) { return std::all_of(s.begin(), s.end(), EhDigito); }
 
 std::string Digitos(std::string_view s) {
     std::string d;
@@ -31,7 +31,7 @@ std::string_view SemBrancos(std::string_view s) {
 // "0" too); nothing when it is not a number.
 bool MesmoNumero(std::string_view daChave, std::string_view doDocumento) {
     doDocumento = SemBrancos(doDocumento);
-    if (!SoDigitos(doDocumento)) return false;
+    if (!DigitosOuVazio(doDocumento)) return false;
     auto semZeros = [](std::string_view s) {
         while (!s.empty() && s.front() == '0') s.remove_prefix(1);
         return s;
@@ -54,7 +54,7 @@ char DigitoChaveAcesso(std::string_view chave43) {
 
 std::vector<std::string> DivergenciasChaveAcesso(std::string_view chave, const TDocumentoChave& doc) {
     std::vector<std::string> d;
-    if (chave.size() != kTamanhoChave || !SoDigitos(chave)) {
+    if (chave.size() != kTamanhoChave || !DigitosOuVazio(chave)) {
         d.push_back(fmt::format("a chave não tem {} dígitos", kTamanhoChave));
         return d;
     }

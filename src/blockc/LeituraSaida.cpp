@@ -167,7 +167,7 @@ std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo) {
     return c.next() ? c.getInt(0) : 0;
 }
 
-std::string SqlNotasSaida(const TdmPrinc& dm) {
+std::string SqlNotasSaida(const TdmPrinc& dm, std::string_view condicaoExtra) {
     return "select FILIAL_NS, DOCTO_NS, SERIE_NS, EMISSAO_NS, VALOR_NS, CLIFORREP_NS, CODIGO_NS,\n"
            "       CHAVE_NFE_NS, PRAZO_NS, NUMPARC_NS, MODELO_DOC_NS, TPNOTA_NS, FINALIDADE_NFE_NS,\n"
            "       SITUACAO_NS, VRDESCTO_NS, VRDESCTOSUFRAMA_NS, VRDESCTOCOFINS_NS, VRDESCTOPIS_NS,\n"
@@ -184,7 +184,7 @@ std::string SqlNotasSaida(const TdmPrinc& dm) {
            "       (select CGC_FI from FILIAL FI where FI.COD_FI = NS.FILIAL_NS) as CNPJ_FILIAL\n"
            "from NOTASAI NS\n"
            "left join FORNECEDOR TR on TR.CODIGO = NS.TRANSP_NS\n" +
-           Juntar(CondicoesNotasSaida(dm)) + kOrdemNotas;
+           Juntar(CondicoesNotasSaida(dm)) + std::string(condicaoExtra) + kOrdemNotas;
 }
 
 TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& periodo) {
@@ -217,31 +217,56 @@ TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& peri
 }
 
 TLeitorNotasSaida::TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo)
-    : notas_(dm.Consulta(SqlNotasSaida(dm))
-                 .set("DATA_INI", periodo.Inicio())
-                 .set("DATA_FIM", periodo.Fim())
-                 .open(dm.Leitura())),
-      itens_(dm.Consulta(std::string(kSelectItens) + Juntar(CondicoesNotasSaida(dm)) +
-                         "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, I.ITEM_SA")
-                 .set("DATA_INI", periodo.Inicio())
-                 .set("DATA_FIM", periodo.Fim())
-                 .open(dm.Leitura())),
-      colunasNotas_(notas_, "NOTASAI", {"FILIAL_NS", "DOCTO_NS", "SERIE_NS"}),
-      colunasItens_(itens_, "ITENSNS", {"FILIAL_SA", "DOCTO_SA", "SERIE_SA", "ITEM_SA"}) {
-    haItem_ = itens_.next();
+    : dm_(dm),
+      sqlNotas_(dm.Consulta(SqlNotasSaida(dm, kFatiaNotasSaida))),
+      sqlItens_(dm.Consulta(std::string(kSelectItens) + Juntar(CondicoesNotasSaida(dm)) + kFatiaNotasSaida +
+                            "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, I.ITEM_SA")),
+      filiais_(CodigosFiliais(dm.cdsParams)),
+      inicio_(periodo.inicio),
+      fim_(periodo.fim),
+      dia_(periodo.inicio) {}
+
+bool TLeitorNotasSaida::ProximaFatia() {
+    colunasNotas_.reset();
+    colunasItens_.reset();
+    notas_.reset();
+    itens_.reset();
+    if (aberta_) {
+        dia_ += std::chrono::days{1};
+        if (dia_ > fim_) {
+            dia_ = inicio_;
+            ++filial_;
+        }
+    }
+    aberta_ = true;
+    if (filial_ >= filiais_.size() || inicio_ > fim_) return false;
+    const DataHora de = FazerDataHora(dia_), ate = FazerDataHora(dia_, 23, 59, 59);
+    notas_.emplace(sqlNotas_.set("DATA_INI", de)
+                       .set("DATA_FIM", ate)
+                       .set("FILIAL_FATIA", static_cast<std::int64_t>(filiais_[filial_]))
+                       .open(dm_.Leitura()));
+    itens_.emplace(sqlItens_.set("DATA_INI", de)
+                       .set("DATA_FIM", ate)
+                       .set("FILIAL_FATIA", static_cast<std::int64_t>(filiais_[filial_]))
+                       .open(dm_.Leitura()));
+    colunasNotas_.emplace(*notas_, "NOTASAI", std::vector<const char*>{"FILIAL_NS", "DOCTO_NS", "SERIE_NS"});
+    colunasItens_.emplace(*itens_, "ITENSNS", std::vector<const char*>{"FILIAL_SA", "DOCTO_SA", "SERIE_SA", "ITEM_SA"});
+    haItem_ = itens_->next();
+    return true;
 }
 
 bool TLeitorNotasSaida::Proxima(TNotaSaida& nota, std::vector<TItemSaida>& itens) {
-    if (!notas_.next()) return false;
-    nota = LerNota(colunasNotas_);
+    while (!notas_ || !notas_->next())
+        if (!ProximaFatia()) return false;
+    nota = LerNota(*colunasNotas_);
     // Both statements list the invoices in the same order, and only the
     // selected invoices have lines in the second: an invoice's lines are
     // the run of lines with its key.
     itens.clear();
-    while (haItem_ && static_cast<int>(colunasItens_.Inteiro("FILIAL_SA")) == nota.FILIAL_NS &&
-           colunasItens_.Inteiro("DOCTO_SA") == nota.DOCTO_NS && colunasItens_.Texto("SERIE_SA") == nota.SERIE_NS) {
-        itens.push_back(LerItem(colunasItens_));
-        haItem_ = itens_.next();
+    while (haItem_ && static_cast<int>(colunasItens_->Inteiro("FILIAL_SA")) == nota.FILIAL_NS &&
+           colunasItens_->Inteiro("DOCTO_SA") == nota.DOCTO_NS && colunasItens_->Texto("SERIE_SA") == nota.SERIE_NS) {
+        itens.push_back(LerItem(*colunasItens_));
+        haItem_ = itens_->next();
     }
     nota.quantidadeItens = itens.size();
     return true;

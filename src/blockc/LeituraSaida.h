@@ -4,6 +4,7 @@
 // the complementary information of the invoices.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -26,8 +27,15 @@ struct TInfComplementarSaida {
 };
 TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& periodo);
 
+// The condition that narrows the selection to one establishment; the day is
+// the selection's own DATA_INI and DATA_FIM.
+inline constexpr const char* kFatiaNotasSaida = "and FILIAL_NS = :FILIAL_FATIA\n";
+
 // The selected invoices with their lines, in the order of the invoices: two
-// statements, each prepared once, walked side by side.
+// statements, each prepared once, walked side by side. They are run once per
+// establishment and day, in the order of the invoices (establishment, then
+// date): the engine sorts one day's lines at a time, whatever the size of
+// the month, instead of the whole month's at once.
 class TLeitorNotasSaida {
 public:
     TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo);
@@ -38,8 +46,19 @@ public:
     bool Proxima(TNotaSaida& nota, std::vector<TItemSaida>& itens);
 
 private:
-    db::Cursor notas_, itens_;
-    TLeitorColunas colunasNotas_, colunasItens_;
+    // Opens the next establishment and day; false after the last.
+    bool ProximaFatia();
+
+    TdmPrinc& dm_;
+    db::Statement& sqlNotas_;
+    db::Statement& sqlItens_;
+    std::vector<int> filiais_;
+    Dia inicio_{}, fim_{};
+    std::size_t filial_ = 0;
+    Dia dia_{};
+    bool aberta_ = false;
+    std::optional<db::Cursor> notas_, itens_;
+    std::optional<TLeitorColunas> colunasNotas_, colunasItens_;
     bool haItem_ = false;
 };
 

@@ -90,7 +90,7 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
     const std::int64_t quantidade = SelecionarNotasSaida(dm, run.periodo);
     if (quantidade <= 0) return;
 
-    const std::string sqlNotas = SqlNotasSaida(dm);
+    const std::string sqlNotas = SqlNotasSaida(dm, kFatiaNotasSaida);
     SalvarSqlDepuracao("sqlNotaSai.sql", sqlNotas, PastasSqlDepuracao());
 
     TProgresso& prog = dm.progresso;

@@ -368,4 +368,9 @@ std::optional<double> Cursor::optDouble(std::size_t i) const {
     return getDouble(i);
 }
 
+std::optional<DataHora> Cursor::optTimestamp(std::size_t i) const {
+    if (isNull(i)) return std::nullopt;
+    return getTimestamp(i);
+}
+
 }  // namespace sped::db

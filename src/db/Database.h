@@ -52,6 +52,8 @@ struct Decimal {
     double toDouble() const;
     // The value at `places` decimal places, rounded half away from zero.
     std::int64_t scaledTo(int places) const;
+    // 10^n for n from 0 to 18; throws std::overflow_error outside.
+    static std::int64_t power10(int n);
 };
 
 using Value = std::variant<std::monostate, std::int64_t, double, Decimal, std::string, Dia, DataHora>;
@@ -192,9 +194,11 @@ public:
     std::optional<std::string> optString(std::size_t i) const;
     std::optional<std::int64_t> optInt(std::size_t i) const;
     std::optional<double> optDouble(std::size_t i) const;
+    std::optional<DataHora> optTimestamp(std::size_t i) const;
     std::optional<std::string> optString(std::string_view n) const { return optString(columnIndex(n)); }
     std::optional<std::int64_t> optInt(std::string_view n) const { return optInt(columnIndex(n)); }
     std::optional<double> optDouble(std::string_view n) const { return optDouble(columnIndex(n)); }
+    std::optional<DataHora> optTimestamp(std::string_view n) const { return optTimestamp(columnIndex(n)); }
 
 private:
     friend class Statement;

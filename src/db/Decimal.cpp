@@ -27,12 +27,12 @@ constexpr std::int64_t kPowers[] = {1,
                                     100000000000000000,
                                     1000000000000000000};
 
-std::int64_t power10(int n) {
+}  // namespace
+
+std::int64_t Decimal::power10(int n) {
     if (n < 0 || n > 18) throw std::overflow_error("Decimal: escala fora do limite");
     return kPowers[n];
 }
-
-}  // namespace
 
 double Decimal::toDouble() const {
     if (scale >= 0) return static_cast<double>(raw) / static_cast<double>(power10(scale));

@@ -62,12 +62,6 @@ void store(unsigned char* at, T value) {
     std::memcpy(at, &value, sizeof value);
 }
 
-std::int64_t power10(int n) {
-    std::int64_t p = 1;
-    while (n-- > 0) p *= 10;
-    return p;
-}
-
 // The value as a scaled integer at `places` decimals, half away from zero.
 std::int64_t exactValue(const Value& v, int places) {
     if (const auto* i = std::get_if<std::int64_t>(&v)) return Decimal{*i, 0}.scaledTo(places);
@@ -76,7 +70,7 @@ std::int64_t exactValue(const Value& v, int places) {
     if (!std::isfinite(x)) throw std::overflow_error("not finite");
     // Through the shortest decimal text, so that 2.675 rounds as the 2.675 it was written as.
     if (const auto dec = parseDecimal(doubleText(x))) return dec->scaledTo(places);
-    const double scaled = std::round(x * static_cast<double>(power10(places)));
+    const double scaled = std::round(x * static_cast<double>(Decimal::power10(places)));
     if (std::fabs(scaled) >= 9.2e18) throw std::overflow_error("out of range");
     return static_cast<std::int64_t>(scaled);
 }

@@ -60,7 +60,7 @@ std::string DigitosEscalados(double valorAbsoluto, int casas) {
 
 Dia DiaDe(DataHora data) { return std::chrono::floor<std::chrono::days>(data); }
 
-bool SoDigitos(std::string_view texto) {
+bool DigitosOuVazio(std::string_view texto) {
     for (char c : texto)
         if (c < '0' || c > '9') return false;
     return true;
@@ -111,7 +111,7 @@ std::optional<double> ConverterValorNumerico(std::string_view texto) {
     const std::string_view decimais =
         virgula == std::string_view::npos ? std::string_view{} : corpo.substr(virgula + 1);
     if (inteiros.empty() && decimais.empty()) return std::nullopt;
-    if (!SoDigitos(inteiros) || !SoDigitos(decimais)) return std::nullopt;
+    if (!DigitosOuVazio(inteiros) || !DigitosOuVazio(decimais)) return std::nullopt;
 
     // from_chars reads the C notation whatever the locale.
     std::string comPonto(texto);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "support/Codificacao.h"
+#include "support/Texto.h"
 
 // The rules' JSON, embedded by the build (see cmake/EmbutirTexto.cmake).
 extern const unsigned char kRegrasConteudoJson[];
@@ -21,10 +22,6 @@ using Json = nlohmann::json;
 
 [[noreturn]] void Recusar(std::string_view oque) {
     throw std::runtime_error(fmt::format("Regras de conteúdo: {}", oque));
-}
-
-bool SoDigitos(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "50..66" gives 50, 51 ... 66 at the width of its first code; anything else itself.
@@ -157,7 +154,7 @@ std::vector<T> LerLista(const Json& raiz, const char* nome, F completar) {
     return v;
 }
 
-void LerCampos(const Json& j, TRegraCampos& r) {
+void LerRegraCampos(const Json& j, TRegraCampos& r) {
     r.campos = Lista(j, "campos");
     r.mesmoVazio = j.value("mesmo_vazio", false);
     if (r.campos.empty()) Recusar(fmt::format("{} sem campos", r.regra));
@@ -257,11 +254,11 @@ TRegrasConteudo TRegrasConteudo::Ler(std::string_view texto) {
             r.documentoSemValores.situacoes = Lista(d, "situacoes");
             r.documentoSemValores.identificacaoAte = d.at("identificacao_ate").get<std::string>();
         }
-        r.obrigatorios = LerLista<TRegraCampos>(j, "obrigatorios", LerCampos);
-        r.vazios = LerLista<TRegraCampos>(j, "vazios", LerCampos);
-        r.zeros = LerLista<TRegraCampos>(j, "zeros", LerCampos);
-        r.positivos = LerLista<TRegraCampos>(j, "positivos", LerCampos);
-        r.diferentes = LerLista<TRegraCampos>(j, "diferentes", LerCampos);
+        r.obrigatorios = LerLista<TRegraCampos>(j, "obrigatorios", LerRegraCampos);
+        r.vazios = LerLista<TRegraCampos>(j, "vazios", LerRegraCampos);
+        r.zeros = LerLista<TRegraCampos>(j, "zeros", LerRegraCampos);
+        r.positivos = LerLista<TRegraCampos>(j, "positivos", LerRegraCampos);
+        r.diferentes = LerLista<TRegraCampos>(j, "diferentes", LerRegraCampos);
         r.valores = LerLista<TRegraValores>(j, "valores", [](const Json& x, TRegraValores& v) {
             v.campo = x.at("campo").get<std::string>();
             v.proibidos = x.contains("exceto");

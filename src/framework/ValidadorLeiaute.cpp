@@ -59,14 +59,6 @@ constexpr std::uint64_t Compactar(std::uint64_t marcas) { return ((marcas >> 7) 
 // byte above 0x7F); the bytes of such a word are looked at one by one.
 constexpr bool Suspeito(std::uint64_t w) { return ((((w - kUns * 0x20) & ~w) | w | (w + kUns)) & kAltos) != 0; }
 
-// A register code as a number: four bytes, 0 for anything else.
-constexpr std::uint32_t ChaveCodigo(std::string_view codigo) {
-    if (codigo.size() != 4) return 0;
-    std::uint32_t k = 0;
-    for (char ch : codigo) k = (k << 8) | static_cast<unsigned char>(ch);
-    return k;
-}
-
 // Numbers of unbounded width ("-" in the guide) are taken at this many bytes
 // for the longest line: more than any amount that fits in a value.
 constexpr std::size_t kNumeroSemLimite = 32;

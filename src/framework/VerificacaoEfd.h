@@ -20,6 +20,14 @@
 
 namespace sped {
 
+// A register code as a number: four bytes, 0 for anything else.
+constexpr std::uint32_t ChaveCodigo(std::string_view codigo) {
+    if (codigo.size() != 4) return 0;
+    std::uint32_t k = 0;
+    for (char ch : codigo) k = (k << 8) | static_cast<unsigned char>(ch);
+    return k;
+}
+
 // The line at hand, split into its fields (REG first). Valid during the call.
 struct TLinhaEfd {
     std::int64_t numero = 0;

@@ -5,6 +5,7 @@
 
 #include "framework/Formatacao.h"
 #include "framework/Verificadores.h"
+#include "support/Texto.h"
 #include "support/URotinas.h"
 
 namespace sped {
@@ -15,10 +16,6 @@ constexpr const char* kFormato = "formato";
 
 constexpr std::string_view kUfs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
                                      "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
-
-bool SoDigitos(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // A field's rules packed for the line loop; the field itself (its name, for
 // the messages) stays in the layout.

@@ -8,6 +8,7 @@
 #include "framework/CondicaoConteudo.h"
 #include "framework/Formatacao.h"
 #include "framework/Verificadores.h"
+#include "support/Texto.h"
 
 namespace sped {
 
@@ -29,18 +30,6 @@ char DigitoChave(std::string_view chave) {
     }
     const int resto = soma % 11;
     return static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
-}
-
-bool SoDigitos(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A register code as a number: four bytes, 0 for anything else.
-std::uint32_t ChaveCodigo(std::string_view codigo) {
-    if (codigo.size() != 4) return 0;
-    std::uint32_t k = 0;
-    for (char ch : codigo) k = (k << 8) | static_cast<unsigned char>(ch);
-    return k;
 }
 
 std::string CodigoDaChave(std::uint32_t k) {

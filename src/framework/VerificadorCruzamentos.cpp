@@ -7,14 +7,11 @@
 
 #include "framework/Formatacao.h"
 #include "framework/Verificadores.h"
+#include "support/Texto.h"
 
 namespace sped {
 
 namespace {
-
-bool SoDigitos(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The characters field 08 (NOME) of 0000 takes: letters without accents,
 // digits, the blank and these.

@@ -5,6 +5,7 @@
 
 #include "framework/Formatacao.h"
 #include "framework/Verificadores.h"
+#include "support/Texto.h"
 
 namespace sped {
 
@@ -21,10 +22,6 @@ std::optional<std::int64_t> LerQuantidade(std::string_view s) {
     const auto v = TValor::Ler(s);
     if (!v) return std::nullopt;
     return v->unidades();
-}
-
-bool SoDigitos(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 class TVerificadorEstrutura : public TVerificadorEfd {

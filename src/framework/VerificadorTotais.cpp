@@ -7,14 +7,11 @@
 #include <stdexcept>
 
 #include "framework/Verificadores.h"
+#include "support/Texto.h"
 
 namespace sped {
 
 namespace {
-
-bool SoDigitos(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 int Cst(std::string_view s) { return s.size() == 2 && SoDigitos(s) ? (s[0] - '0') * 10 + (s[1] - '0') : -1; }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The two text comparisons every layer needs, header-only so that the
+// The text tests every layer needs, header-only so that the
 // database layer can use them and still link nothing of this folder.
 #include <string>
 #include <string_view>
@@ -16,6 +16,14 @@ constexpr std::string_view ApararVista(std::string_view s) {
     return s;
 }
 inline std::string Aparar(std::string_view s) { return std::string(ApararVista(s)); }
+
+// Not empty and nothing but the digits 0 to 9.
+constexpr bool SoDigitos(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
 
 // Equal when compared byte by byte with ASCII letters folded to upper case
 // (other bytes, accented letters of the code page included, must match).

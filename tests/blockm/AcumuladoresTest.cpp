@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ValoresTeste.h"
 #include "blockm/ApuracaoM.h"
 #include "framework/ListaErros.h"
 
 namespace sped {
 namespace {
-
-TValor V(const char* t) { return *TValor::Ler(t); }
 
 TParametrosAcumulacao Params(const char* incid = "1", const char* tipo = "1") {
     return {incid, tipo, FazerDia(2024, 3, 1), FazerDia(2024, 3, 31), "3.01.01"};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ValoresTeste.h"
 #include "blockm/Acumuladores.h"
 #include "blockm/ApuracaoM.h"
 #include "framework/ListaErros.h"
@@ -7,9 +8,7 @@
 namespace sped {
 namespace {
 
-TValor V(const char* t) { return *TValor::Ler(t); }
-
-TParametrosAcumulacao Params(const char* incid, const char* tipo = "1") {
+TParametrosAcumulacao ParamsSemConta(const char* incid, const char* tipo = "1") {
     return {incid, tipo, FazerDia(2024, 3, 1), FazerDia(2024, 3, 31), ""};
 }
 
@@ -46,7 +45,7 @@ std::string Campo(const std::string& linha, int n) {
 
 TEST(BlocoM, SemMovimentoNaoTemRegistros) {
     TListaErros erros;
-    TAcumuladoresM acc(Params("1"));
+    TAcumuladoresM acc(ParamsSemConta("1"));
     acc.AcumularCredito('P', "01", "70", V("1,65"), V("100"));
     acc.AcumularReceitaSemContribuicao(erros, "1", 'P', "06", "", "", V("10"));
     EXPECT_FALSE(acc.BlocoMComMovimento());
@@ -58,7 +57,7 @@ TEST(BlocoM, SemMovimentoNaoTemRegistros) {
 // line follows the layout of the period.
 TEST(BlocoM, SoReceitaSemContribuicaoNosDoisLeiautes) {
     TListaErros erros;
-    TAcumuladoresM acc(Params("1"));
+    TAcumuladoresM acc(ParamsSemConta("1"));
     acc.AcumularReceitaSemContribuicao(erros, "1", 'P', "06", "101", "Alíquota zero", V("10,005"));
     acc.AcumularReceitaSemContribuicao(erros, "1", 'P', "06", "102", "Outra", V("20,004"));
     acc.AcumularReceitaSemContribuicao(erros, "2", 'P', "07", "999", "Isenta", V("5"));
@@ -91,7 +90,7 @@ TEST(BlocoM, SoReceitaSemContribuicaoNosDoisLeiautes) {
 // their details: the largest revenue, on a tie the first in code order.
 TEST(BlocoM, ReceitaSemContribuicaoPorContaEContaPrincipal) {
     TListaErros erros;
-    TAcumuladoresM acc(Params("1"));
+    TAcumuladoresM acc(ParamsSemConta("1"));
     for (char pc : {'P', 'C'}) {
         acc.AcumularReceitaSemContribuicao(erros, "1", pc, "06", "101", "A", V("10"), "3.1.02");
         acc.AcumularReceitaSemContribuicao(erros, "2", pc, "06", "101", "A", V("20"), "3.1.01");
@@ -130,7 +129,7 @@ TEST(BlocoM, ReceitaSemContribuicaoPorContaEContaPrincipal) {
 // left and keeps 20,00. The credits are the bases × rate, whatever the
 // documents' own amounts.
 TEST(BlocoM, CreditoEsgotaAContribuicao) {
-    TAcumuladoresM acc(Params("1"));
+    TAcumuladoresM acc(ParamsSemConta("1"));
     C170(acc, "1,6500", "100,00", "7,6000", "460,61", "6060,61");
     acc.AcumularCredito('P', "02", "51", V("1,65"), V("5454,55"));
     acc.AcumularCredito('P', "01", "50", V("0,65"), V("4000"));
@@ -189,7 +188,7 @@ TEST(BlocoM, DeducaoDePisECofins) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        TAcumuladoresM acc(Params("1"));
+        TAcumuladoresM acc(ParamsSemConta("1"));
         const TValor base = V(c.base);
         C170(acc, "1,65", Arredondar(base * V("0,0165"), 2).Formatar(2).c_str(), "7,60",
              Arredondar(base * V("0,076"), 2).Formatar(2).c_str(), c.base);
@@ -216,7 +215,7 @@ TEST(BlocoM, DeducaoDePisECofins) {
 }
 
 TEST(BlocoM, CreditoMenorQueAContribuicaoEDeduzidoInteiro) {
-    TAcumuladoresM acc(Params("1"));
+    TAcumuladoresM acc(ParamsSemConta("1"));
     C170(acc, "1,6500", "200,00", "7,6000", "921,21", "12121,21");
     acc.AcumularCredito('P', "01", "50", V("0,65"), V("4615,38"));
     acc.AcumularCredito('P', "02", "51", V("1,65"), V("5454,55"));
@@ -233,7 +232,7 @@ TEST(BlocoM, CreditoMenorQueAContribuicaoEDeduzidoInteiro) {
 // at 1,65 % give 1,65 + 1,65 + 1,65 + 0,00 = 4,95 rounded one by one, while
 // their sum 300,60 gives 4,9599 -> 4,96.
 TEST(BlocoM, CreditoArredondadoUmaVezPorLinha) {
-    TAcumuladoresM acc(Params("1"));
+    TAcumuladoresM acc(ParamsSemConta("1"));
     for (int i = 0; i < 3; ++i) acc.AcumularCredito('P', "02", "50", V("1,65"), V("100,10"));
     acc.AcumularCredito('P', "02", "50", V("1,65"), V("0,30"));  // 0,00495: nothing alone
     const auto linhas = Linhas(acc);
@@ -260,7 +259,7 @@ TEST(BlocoM, CreditosPorRegime) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.incid);
-        TAcumuladoresM acc(Params(c.incid, c.tipo));
+        TAcumuladoresM acc(ParamsSemConta(c.incid, c.tipo));
         acc.AcumularCredito('P', "01", "50", V("1,65"), V("100"));
         C170(acc, "0,65", "10,00", "3", "46,15", "1538,46");
         const auto linhas = Linhas(acc);
@@ -282,7 +281,7 @@ TEST(BlocoM, CreditosPorRegime) {
 // the credits, the cumulative one (51) is paid whole, and M205/M605 carry one
 // line per field of M200/M600 that has an amount to pay.
 TEST(BlocoM, OsDoisRegimesComDuasLinhasEDoisRecolhimentos) {
-    TAcumuladoresM acc(Params("3"));
+    TAcumuladoresM acc(ParamsSemConta("3"));
     C170(acc, "1,65", "16,50", "7,6", "76,00", "1000,00");
     C170(acc, "0,65", "6,50", "3", "30,00", "1000,00");
     acc.AcumularCredito('P', "02", "50", V("1,65"), V("600"));  // 9,90
@@ -326,7 +325,7 @@ TEST(BlocoM, ContribuicaoDaLinhaNosDoisLeiautes) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.campos);
-        TAcumuladoresM acc(Params("1"));
+        TAcumuladoresM acc(ParamsSemConta("1"));
         C170(acc, "1,65", "8,26", "7,6", "38,02", "500,30");
         C170(acc, "1,65", "8,25", "7,6", "38,01", "500,00");
         std::string m210, m610;
@@ -368,7 +367,7 @@ TEST(ControleCreditos, PresenteSoComSaldo) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        TAcumuladoresM acc(Params("1"));
+        TAcumuladoresM acc(ParamsSemConta("1"));
         if (V(c.vendas) > TValor{}) {
             const TValor base = V(c.vendas);
             C170(acc, "1,65", Arredondar(base * V("0,0165"), 2).Formatar(2).c_str(), "7,6",
@@ -383,13 +382,13 @@ TEST(ControleCreditos, PresenteSoComSaldo) {
         EXPECT_EQ(linhas, c.esperado);
     }
     // Only the regimes with credits carry them.
-    TAcumuladoresM cumulativo(Params("2"));
+    TAcumuladoresM cumulativo(ParamsSemConta("2"));
     cumulativo.AcumularCredito('P', "02", "50", V("1,65"), V("1000"));
     EXPECT_TRUE(RegistrosControleCreditos(cumulativo, FazerDia(2024, 3, 1)).empty());
 }
 
 TEST(BlocoM, LinhasPorAliquotaNaOrdemDoIndiceComSeusAjustes) {
-    TAcumuladoresM acc(Params("1"));
+    TAcumuladoresM acc(ParamsSemConta("1"));
     C170(acc, "1,6500", "16,50", "7,6000", "76,00", "1000,00");
     C170(acc, "0,6500", "6,50", "3,0000", "30,00", "1000,00");
     const DataHora dia = FazerDataHora(FazerDia(2024, 3, 12));
@@ -418,7 +417,7 @@ TEST(BlocoM, LinhasPorAliquotaNaOrdemDoIndiceComSeusAjustes) {
 }
 
 TEST(BlocoM, SoDevolucoesSemValorPositivoDaoAjusteSobLinhaZerada) {
-    TAcumuladoresM acc(Params("1"));
+    TAcumuladoresM acc(ParamsSemConta("1"));
     acc.AcumularDevolucao('P', "90", 5, FazerDataHora(FazerDia(2024, 3, 2)), V("1,65"), V("0"));
     const auto linhas = Linhas(acc);
     ASSERT_EQ(linhas.size(), 5u);
@@ -451,7 +450,7 @@ TEST(TotalizarContribuicao, CodigosPorLista) {
 TEST(BlocoM, TotalIgualASomaDasLinhasEscritas) {
     for (int n = 1; n <= 40; ++n) {
         SCOPED_TRACE(n);
-        TAcumuladoresM acc(Params("1"));
+        TAcumuladoresM acc(ParamsSemConta("1"));
         for (int i = 0; i < n; ++i) {
             // Rates 1,0001 to 1,0040 on bases of 100,50 and up: contributions
             // with parts of a cent, and half-cent reductions on some lines.

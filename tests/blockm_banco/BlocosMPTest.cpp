@@ -1,4 +1,5 @@
 #include "EmpresaM.h"
+#include "ValoresTeste.h"
 #include "block0/Bloco0.h"
 #include "blockm/BlocoM.h"
 #include "blockp1/Bloco1.h"
@@ -7,8 +8,6 @@
 
 namespace sped {
 namespace {
-
-TValor V(const char* t) { return *TValor::Ler(t); }
 
 using BlocosMP = test::EmpresaM;
 

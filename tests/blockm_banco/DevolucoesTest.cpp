@@ -1,4 +1,5 @@
 #include "EmpresaM.h"
+#include "ValoresTeste.h"
 #include "blockm/BlocoM.h"
 
 namespace sped {
@@ -47,8 +48,6 @@ protected:
         return Run().blocoM;
     }
 };
-
-TValor V(const char* t) { return *TValor::Ler(t); }
 
 TEST_F(Devolucoes, MesmoDocumentoEmDiasDiferentesFazUmAjusteComADataDoPrimeiro) {
     Devolucao(1, 7, 500, "1", FazerDia(2024, 3, 10), "1202", "50.00", "9.00", "1.65", "0.50", "7.60", "3.80");

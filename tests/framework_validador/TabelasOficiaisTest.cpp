@@ -10,7 +10,7 @@
 namespace sped {
 namespace {
 
-using S = TSituacaoCodigo;
+using SC = TSituacaoCodigo;
 
 struct TCasoCodigo {
     const char* reg;
@@ -18,77 +18,77 @@ struct TCasoCodigo {
     const char* valor;
     int ano;
     unsigned mes;
-    S esperada;
+    SC esperada;
 };
 
-const TCasoCodigo kCasos[] = {
+const TCasoCodigo kCasosCodigo[] = {
     // Situations of PIS/COFINS (tables 4.3.3/4.3.4).
-    {"C170", "CST_PIS", "01", 2024, 3, S::Permitido},
-    {"C170", "CST_PIS", "77", 2024, 3, S::ForaDaTabela},
-    {"C170", "CST_PIS", "1", 2024, 3, S::ForaDaTabela},
-    {"C170", "CST_PIS", " 06", 2024, 3, S::ForaDaTabela},
-    {"C170", "CST_COFINS", "99", 2024, 3, S::Permitido},
-    {"C170", "CST_COFINS", "48", 2024, 3, S::ForaDaTabela},
-    {"1011", "CST_PIS_SUSP", "09", 2024, 3, S::Permitido},
+    {"C170", "CST_PIS", "01", 2024, 3, SC::Permitido},
+    {"C170", "CST_PIS", "77", 2024, 3, SC::ForaDaTabela},
+    {"C170", "CST_PIS", "1", 2024, 3, SC::ForaDaTabela},
+    {"C170", "CST_PIS", " 06", 2024, 3, SC::ForaDaTabela},
+    {"C170", "CST_COFINS", "99", 2024, 3, SC::Permitido},
+    {"C170", "CST_COFINS", "48", 2024, 3, SC::ForaDaTabela},
+    {"1011", "CST_PIS_SUSP", "09", 2024, 3, SC::Permitido},
     // ICMS situation (4.3.1): origin and taxation, or the Simples Nacional code.
-    {"C170", "CST_ICMS", "000", 2024, 3, S::Permitido},
-    {"C170", "CST_ICMS", "890", 2024, 3, S::Permitido},
-    {"C170", "CST_ICMS", "101", 2024, 3, S::Permitido},
-    {"C170", "CST_ICMS", "00", 2024, 3, S::ForaDaTabela},
-    {"C170", "CST_ICMS", "999", 2024, 3, S::ForaDaTabela},
-    {"C170", "CST_ICMS", "011", 2024, 3, S::ForaDaTabela},
+    {"C170", "CST_ICMS", "000", 2024, 3, SC::Permitido},
+    {"C170", "CST_ICMS", "890", 2024, 3, SC::Permitido},
+    {"C170", "CST_ICMS", "101", 2024, 3, SC::Permitido},
+    {"C170", "CST_ICMS", "00", 2024, 3, SC::ForaDaTabela},
+    {"C170", "CST_ICMS", "999", 2024, 3, SC::ForaDaTabela},
+    {"C170", "CST_ICMS", "011", 2024, 3, SC::ForaDaTabela},
     // Lists of a field's own.
-    {"C100", "COD_MOD", "55", 2024, 3, S::Permitido},
-    {"C100", "COD_MOD", "1B", 2024, 3, S::Permitido},
-    {"C100", "COD_MOD", "99", 2024, 3, S::ForaDaTabela},
-    {"C100", "IND_FRT", "7", 2024, 3, S::ForaDaTabela},
-    {"C100", "COD_SIT", "08", 2024, 3, S::Permitido},
-    {"C100", "COD_SIT", "09", 2024, 3, S::ForaDaTabela},
-    {"C500", "COD_SIT", "04", 2024, 3, S::ForaDaTabela},
-    {"D100", "IND_OPER", "1", 2024, 3, S::ForaDaTabela},
-    {"M105", "NAT_BC_CRED", "XX", 2024, 3, S::ForaDaTabela},
-    {"M105", "NAT_BC_CRED", "18", 2024, 3, S::Permitido},
-    {"M105", "NAT_BC_CRED", "19", 2024, 3, S::ForaDaTabela},
-    {"C501", "NAT_BC_CRED", "03", 2024, 3, S::ForaDaTabela},
-    {"D501", "NAT_BC_CRED", "03", 2024, 3, S::Permitido},
-    {"M100", "COD_CRED", "109", 2024, 3, S::Permitido},
-    {"M100", "COD_CRED", "209", 2024, 3, S::ForaDaTabela},
-    {"M500", "COD_CRED", "308", 2024, 3, S::Permitido},
-    {"M210", "COD_CONT", "51", 2024, 3, S::Permitido},
-    {"M210", "COD_CONT", "05", 2024, 3, S::ForaDaTabela},
-    {"0200", "COD_GEN", "97", 2024, 3, S::Permitido},
-    {"0200", "COD_GEN", "98", 2024, 3, S::ForaDaTabela},
-    {"0200", "COD_GEN", "5", 2024, 3, S::ForaDaTabela},
-    {"P200", "COD_REC", "298501", 2024, 3, S::Permitido},
-    {"P200", "COD_REC", "298502", 2024, 3, S::ForaDaTabela},
+    {"C100", "COD_MOD", "55", 2024, 3, SC::Permitido},
+    {"C100", "COD_MOD", "1B", 2024, 3, SC::Permitido},
+    {"C100", "COD_MOD", "99", 2024, 3, SC::ForaDaTabela},
+    {"C100", "IND_FRT", "7", 2024, 3, SC::ForaDaTabela},
+    {"C100", "COD_SIT", "08", 2024, 3, SC::Permitido},
+    {"C100", "COD_SIT", "09", 2024, 3, SC::ForaDaTabela},
+    {"C500", "COD_SIT", "04", 2024, 3, SC::ForaDaTabela},
+    {"D100", "IND_OPER", "1", 2024, 3, SC::ForaDaTabela},
+    {"M105", "NAT_BC_CRED", "XX", 2024, 3, SC::ForaDaTabela},
+    {"M105", "NAT_BC_CRED", "18", 2024, 3, SC::Permitido},
+    {"M105", "NAT_BC_CRED", "19", 2024, 3, SC::ForaDaTabela},
+    {"C501", "NAT_BC_CRED", "03", 2024, 3, SC::ForaDaTabela},
+    {"D501", "NAT_BC_CRED", "03", 2024, 3, SC::Permitido},
+    {"M100", "COD_CRED", "109", 2024, 3, SC::Permitido},
+    {"M100", "COD_CRED", "209", 2024, 3, SC::ForaDaTabela},
+    {"M500", "COD_CRED", "308", 2024, 3, SC::Permitido},
+    {"M210", "COD_CONT", "51", 2024, 3, SC::Permitido},
+    {"M210", "COD_CONT", "05", 2024, 3, SC::ForaDaTabela},
+    {"0200", "COD_GEN", "97", 2024, 3, SC::Permitido},
+    {"0200", "COD_GEN", "98", 2024, 3, SC::ForaDaTabela},
+    {"0200", "COD_GEN", "5", 2024, 3, SC::ForaDaTabela},
+    {"P200", "COD_REC", "298501", 2024, 3, SC::Permitido},
+    {"P200", "COD_REC", "298502", 2024, 3, SC::ForaDaTabela},
     // Codes limited to some periods.
-    {"C100", "IND_PGTO", "5", 2024, 3, S::ForaDaTabela},
-    {"C100", "IND_PGTO", "2", 2024, 3, S::Permitido},
-    {"C100", "IND_PGTO", "2", 2012, 6, S::ForaDoPeriodo},
-    {"C100", "IND_PGTO", "9", 2012, 6, S::Permitido},
-    {"C100", "IND_PGTO", "9", 2012, 7, S::ForaDoPeriodo},
-    {"0000", "IND_NAT_PJ", "03", 2013, 12, S::ForaDoPeriodo},
-    {"0000", "IND_NAT_PJ", "03", 2014, 1, S::Permitido},
-    {"C120", "COD_DOC_IMP", "2", 2018, 12, S::ForaDoPeriodo},
-    {"C120", "COD_DOC_IMP", "2", 2019, 1, S::Permitido},
-    {"1010", "IND_NAT_ACAO", "12", 2019, 12, S::ForaDoPeriodo},
-    {"1010", "IND_NAT_ACAO", "12", 2020, 1, S::Permitido},
+    {"C100", "IND_PGTO", "5", 2024, 3, SC::ForaDaTabela},
+    {"C100", "IND_PGTO", "2", 2024, 3, SC::Permitido},
+    {"C100", "IND_PGTO", "2", 2012, 6, SC::ForaDoPeriodo},
+    {"C100", "IND_PGTO", "9", 2012, 6, SC::Permitido},
+    {"C100", "IND_PGTO", "9", 2012, 7, SC::ForaDoPeriodo},
+    {"0000", "IND_NAT_PJ", "03", 2013, 12, SC::ForaDoPeriodo},
+    {"0000", "IND_NAT_PJ", "03", 2014, 1, SC::Permitido},
+    {"C120", "COD_DOC_IMP", "2", 2018, 12, SC::ForaDoPeriodo},
+    {"C120", "COD_DOC_IMP", "2", 2019, 1, SC::Permitido},
+    {"1010", "IND_NAT_ACAO", "12", 2019, 12, SC::ForaDoPeriodo},
+    {"1010", "IND_NAT_ACAO", "12", 2020, 1, SC::Permitido},
     // Taken with a warning.
-    {"M400", "CST_PIS", "05", 2024, 3, S::ComAviso},
-    {"M800", "CST_COFINS", "06", 2024, 3, S::Permitido},
+    {"M400", "CST_PIS", "05", 2024, 3, SC::ComAviso},
+    {"M800", "CST_COFINS", "06", 2024, 3, SC::Permitido},
     // Fields without a list take anything.
-    {"C170", "CFOP", "9999", 2024, 3, S::Permitido},
-    {"X999", "CST_PIS", "77", 2024, 3, S::Permitido},
+    {"C170", "CFOP", "9999", 2024, 3, SC::Permitido},
+    {"X999", "CST_PIS", "77", 2024, 3, SC::Permitido},
 };
 
 TEST(TabelasOficiais, SituacaoDeCadaCodigo) {
     const auto& t = TTabelasOficiais::Padrao();
-    for (const auto& c : kCasos) {
+    for (const auto& c : kCasosCodigo) {
         const Dia periodo = FazerDia(c.ano, c.mes, 1);
         EXPECT_EQ(t.Situacao(c.reg, c.campo, c.valor, periodo), c.esperada)
             << c.reg << " " << c.campo << " \"" << c.valor << "\" " << c.mes << "/" << c.ano;
         EXPECT_EQ(t.Permitido(c.reg, c.campo, c.valor, periodo),
-                  c.esperada == S::Permitido || c.esperada == S::ComAviso)
+                  c.esperada == SC::Permitido || c.esperada == SC::ComAviso)
             << c.reg << " " << c.campo << " \"" << c.valor << "\"";
     }
 }

@@ -16,17 +16,10 @@ namespace sped {
 namespace {
 
 using namespace std::chrono_literals;
+using nexo::teste::Corpo;
 using nexo::teste::RequisicaoRecebida;
 using nexo::teste::RespostaTeste;
 using nexo::teste::ServidorHttpTeste;
-
-RespostaTeste Corpo(std::string corpo, int status = 200, std::string motivo = "OK") {
-    RespostaTeste r;
-    r.status = status;
-    r.motivo = std::move(motivo);
-    r.corpo = std::move(corpo);
-    return r;
-}
 
 std::string Ler(const std::filesystem::path& arquivo) {
     std::ifstream entrada(arquivo, std::ios::binary);

@@ -8,17 +8,10 @@ namespace sped::nexo {
 namespace {
 
 using namespace std::chrono_literals;
+using teste::Corpo;
 using teste::ExigirBasic;
 using teste::RespostaTeste;
 using teste::ServidorHttpTeste;
-
-RespostaTeste Corpo(std::string corpo, int status = 200, std::string motivo = "OK") {
-    RespostaTeste r;
-    r.status = status;
-    r.motivo = std::move(motivo);
-    r.corpo = std::move(corpo);
-    return r;
-}
 
 std::string MensagemDe(const HttpCliente& http, const std::string& url, long* status = nullptr) {
     try {

@@ -12,6 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using teste::CifrarRespostaNexo;
+using teste::Corpo;
 using teste::CredenciaisDeTeste;
 using teste::RequisicaoRecebida;
 using teste::RespostaTeste;
@@ -131,12 +132,6 @@ private:
     std::mutex mutex_;
     RespostaTeste resposta_;
 };
-
-RespostaTeste Corpo(std::string corpo) {
-    RespostaTeste r;
-    r.corpo = std::move(corpo);
-    return r;
-}
 
 class NexoServidor : public ::testing::Test {
 protected:

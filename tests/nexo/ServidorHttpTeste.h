@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sped::nexo::teste {
@@ -29,6 +30,15 @@ struct RespostaTeste {
     std::string corpo;
     Parada parada = Parada::Nenhuma;
 };
+
+// A reply with this body, status and reason.
+inline RespostaTeste Corpo(std::string corpo, int status = 200, std::string motivo = "OK") {
+    RespostaTeste r;
+    r.status = status;
+    r.motivo = std::move(motivo);
+    r.corpo = std::move(corpo);
+    return r;
+}
 
 class ServidorHttpTeste {
 public:

@@ -16,8 +16,6 @@ namespace {
 
 using std::chrono::days;
 
-std::int64_t I(long long v) { return static_cast<std::int64_t>(v); }
-
 int Ano(Dia d) { return static_cast<int>(std::chrono::year_month_day(d).year()); }
 int Mes(Dia d) { return static_cast<int>(unsigned(std::chrono::year_month_day(d).month())); }
 

@@ -8,6 +8,7 @@
 
 #include "Documentos.h"
 #include "TabelasReferencia.h"
+#include "Valores.h"
 
 namespace sped::demo {
 
@@ -59,8 +60,6 @@ constexpr std::string_view kLinhas[] = {"Milão",  "Verona",  "Lisboa",  "Sevilh
                                         "Aurora", "Ipanema", "Gramado", "Ouro Preto", "Paraty"};
 constexpr std::string_view kPadronizacoes[] = {"Preto",        "Marrom",   "Café",     "Branco",
                                                "Azul Marinho", "Vermelho", "Caramelo", "Cinza"};
-
-std::int64_t I(long long v) { return static_cast<std::int64_t>(v); }
 
 std::string Chave(const ProdutoDemo& p, const std::string& pad, const std::string& tam) {
     return tam.empty() ? fmt::format("{}.{}", p.codigo, pad) : fmt::format("{}.{}.{}", p.codigo, pad, tam);

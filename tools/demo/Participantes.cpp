@@ -9,6 +9,7 @@
 
 #include "Documentos.h"
 #include "TabelasReferencia.h"
+#include "Valores.h"
 
 namespace sped::demo {
 
@@ -52,8 +53,6 @@ constexpr Estrangeiro kFornecedoresExterior[] = {
     {"Curtumes do Minho Lda", "009"},
     {"Hebei Leather Trading Co.", "007"},
 };
-
-std::int64_t I(long long v) { return static_cast<std::int64_t>(v); }
 
 // A company name of three drawn parts (drawn one after the other: the order of
 // the draws must not depend on the compiler).

@@ -18,8 +18,6 @@ namespace {
 
 using std::chrono::days;
 
-std::int64_t I(long long v) { return static_cast<std::int64_t>(v); }
-
 bool SulSudeste(std::string_view uf) {
     return uf == "SP" || uf == "MG" || uf == "RJ" || uf == "PR" || uf == "SC" || uf == "RS";
 }

@@ -6,6 +6,9 @@
 
 namespace sped::demo {
 
+// A literal as the 64-bit integer the inserts bind.
+inline std::int64_t I(long long v) { return static_cast<std::int64_t>(v); }
+
 // valor × aliquota / 100, with the rate in ten-thousandths of a percent point
 // (1,65 % is 16500), rounded half away from zero.
 inline std::int64_t Percentual(std::int64_t centavos, std::int64_t aliquota4) {
