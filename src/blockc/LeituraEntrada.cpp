@@ -35,7 +35,7 @@ constexpr const char* kListaSelecaoNotaEnt =
     "       (select CGC_FI from FILIAL FI where FI.COD_FI = NE.FILIAL_NE) as CNPJ_FILIAL\n"
     "from NOTAENT NE\n";
 
-constexpr const char* kOrdemNotas = "order by FILIAL_NE, ENTRADA_NE, DOCTO_NE";
+constexpr const char* kOrdemNotasEntrada = "order by FILIAL_NE, ENTRADA_NE, DOCTO_NE";
 
 // The documents' key and entry moment, beside each line.
 constexpr const char* kChaveDasLinhas =
@@ -433,7 +433,7 @@ std::vector<TItemEntrada> TFluxoItensEntrada::Tomar(const std::string& serie, st
 }
 
 TLeitorNotasEntrada::TLeitorNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo)
-    : notas_(Abrir(dm, kListaSelecaoNotaEnt + CondicoesNotasEntrada(dm) + kOrdemNotas, periodo)),
+    : notas_(Abrir(dm, kListaSelecaoNotaEnt + CondicoesNotasEntrada(dm) + kOrdemNotasEntrada, periodo)),
       colunas_(notas_, "NOTAENT", {"FILIAL_NE", "DOCTO_NE", "SERIE_NE", "FORNEC_NE"}),
       itensMP_(
           Abrir(dm, std::string(kSqlEntMP) + kChaveDasLinhas + kOrigemEntMP + CondicoesNotasEntrada(dm) + kOrdemEntMP,

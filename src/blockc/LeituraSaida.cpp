@@ -48,7 +48,7 @@ constexpr const char* kSelectItens =
     "left join ITENSNS_PISCOFINS I_COF on I.FILIAL_SA = I_COF.FILIAL_PC and I.DOCTO_SA = I_COF.DOCTO_PC and "
     "I.SERIE_SA = I_COF.SERIE_PC and I.CST_PIS_SA = I_COF.CST_PC and I_COF.PIS_COFINS_PC = 'C'\n";
 
-constexpr const char* kOrdemNotas = "order by FILIAL_NS, EMISSAO_NS, DOCTO_NS, SERIE_NS";
+constexpr const char* kOrdemNotasSaida = "order by FILIAL_NS, EMISSAO_NS, DOCTO_NS, SERIE_NS";
 
 TNotaSaida LerNota(TLeitorColunas& c) {
     TNotaSaida n;
@@ -184,7 +184,7 @@ std::string SqlNotasSaida(const TdmPrinc& dm, std::string_view condicaoExtra) {
            "       (select CGC_FI from FILIAL FI where FI.COD_FI = NS.FILIAL_NS) as CNPJ_FILIAL\n"
            "from NOTASAI NS\n"
            "left join FORNECEDOR TR on TR.CODIGO = NS.TRANSP_NS\n" +
-           Juntar(CondicoesNotasSaida(dm)) + std::string(condicaoExtra) + kOrdemNotas;
+           Juntar(CondicoesNotasSaida(dm)) + std::string(condicaoExtra) + kOrdemNotasSaida;
 }
 
 TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& periodo) {

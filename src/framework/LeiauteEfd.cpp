@@ -25,7 +25,7 @@ namespace {
 
 // Ordered: the order of the registers in the text is their order inside
 // their block.
-using Json = nlohmann::ordered_json;
+using JsonOrdenado = nlohmann::ordered_json;
 
 TFormaCampo Forma(const TCampoLeiaute& c) {
     if (c.nome.starts_with("DT_") && c.tamanho == 8 && c.exato) return TFormaCampo::Data;
@@ -37,7 +37,7 @@ TFormaCampo Forma(const TCampoLeiaute& c) {
     return c.tipo == 'N' ? TFormaCampo::Numero : TFormaCampo::Texto;
 }
 
-TCampoLeiaute LerCampo(const Json& j) {
+TCampoLeiaute LerCampo(const JsonOrdenado& j) {
     TCampoLeiaute c;
     c.nome = j.at("name").get<std::string>();
     const std::string tipo = j.at("type").get<std::string>();
@@ -51,7 +51,7 @@ TCampoLeiaute LerCampo(const Json& j) {
     return c;
 }
 
-std::vector<TCampoLeiaute> LerCampos(const Json& lista) {
+std::vector<TCampoLeiaute> LerCampos(const JsonOrdenado& lista) {
     std::vector<TCampoLeiaute> campos;
     for (const auto& f : lista) campos.push_back(LerCampo(f));
     return campos;
@@ -92,8 +92,8 @@ int TLeiauteEfd::Indice(std::string_view codigo) const {
 TLeiauteEfd TLeiauteEfd::Ler(std::string_view texto) {
     TLeiauteEfd l;
     try {
-        const Json j = Json::parse(texto);
-        const Json& formato = j.at("about").at("file_format");
+        const JsonOrdenado j = JsonOrdenado::parse(texto);
+        const JsonOrdenado& formato = j.at("about").at("file_format");
         for (const auto& b : formato.at("block_order")) l.ordemBlocos_ += b.get<std::string>();
         if (formato.contains("block_first_period"))
             for (const auto& [bloco, inicio] : formato.at("block_first_period").items())
@@ -125,7 +125,7 @@ TLeiauteEfd TLeiauteEfd::Ler(std::string_view texto) {
             reg.estabelecimento = r.contains("establishment") && r.at("establishment").get<bool>();
             l.registros_.push_back(std::move(reg));
         }
-    } catch (const Json::exception& e) {
+    } catch (const JsonOrdenado::exception& e) {
         throw std::runtime_error(fmt::format("Leiaute: JSON inválido ({})", e.what()));
     }
     // Kept by code; the order in the text is kept apart.
