@@ -37,7 +37,10 @@ void LerPorDocumento(TdmPrinc& dm, const TPeriodo& periodo, const std::string& s
 TDadosFretes LerDadosFretes(TdmPrinc& dm, const TPeriodo& periodo) {
     const std::string condicoes = CondicoesPeriodo(dm);
     TDadosFretes d;
-    // Each map keeps a document's first row: the rows come in key order.
+    // Each map keeps a document's first row: the rows come in key order. The
+    // carried invoice is found by its freight index alone ("+ 0" keeps the
+    // engine from also walking the establishment's index, which would list
+    // every invoice of the establishment for each document).
     LerPorDocumento(dm, periodo,
                     std::string("select ") + kChave +
                         ", I.TXT_COMPL_IC\n"
@@ -54,7 +57,7 @@ TDadosFretes LerDadosFretes(TdmPrinc& dm, const TPeriodo& periodo) {
             ", NS.CFOP_NS, NS.TPFRETE_NS\n"
             "from NOTAENT NE\n"
             "inner join NOTASAI NS on NS.NFFRETE_NS = NE.DOCTO_NE and NS.SERIEFRETE_NS = NE.SERIE_NE and "
-            "NS.TRNSPFRETE_NS = NE.FORNEC_NE and NS.FILIAL_NS = NE.FILIAL_NE\n" +
+            "NS.TRNSPFRETE_NS = NE.FORNEC_NE and NS.FILIAL_NS + 0 = NE.FILIAL_NE\n" +
             condicoes + "order by " + kChave + ", NS.DOCTO_NS, NS.SERIE_NS",
         "NOTASAI", [&](ChaveDocumentoEntrada chave, TLeitorColunas& l) {
             if (!d.vendas.count(chave))
@@ -65,7 +68,7 @@ TDadosFretes LerDadosFretes(TdmPrinc& dm, const TPeriodo& periodo) {
                         ", C.VALORPIS_NE as VALORPIS_CARREGADA, C.VALORCOFINS_NE as VALORCOFINS_CARREGADA\n"
                         "from NOTAENT NE\n"
                         "inner join NOTAENT C on C.FRETE_NF_NE = NE.DOCTO_NE and C.FRETESERIE_NE = NE.SERIE_NE and "
-                        "C.FRETEFORNEC_NE = NE.FORNEC_NE and C.FILIAL_NE = NE.FILIAL_NE\n" +
+                        "C.FRETEFORNEC_NE = NE.FORNEC_NE and C.FILIAL_NE + 0 = NE.FILIAL_NE\n" +
                         condicoes + "order by " + kChave + ", C.FORNEC_NE, C.DOCTO_NE, C.SERIE_NE",
                     "NOTAENT", [&](ChaveDocumentoEntrada chave, TLeitorColunas& l) {
                         if (!d.compras.count(chave))
