@@ -4,6 +4,8 @@
 #include "app/Execucao.h"
 #include "block0/Bloco0.h"
 #include "blockc/RegrasDocumento.h"
+#include "framework/LeiauteEfd.h"
+#include "framework/NovoRegistro.h"
 
 namespace sped::documentos {
 
@@ -21,14 +23,7 @@ std::string ContaCfop(const TdmPrinc& dm, const std::string& cfop) {
     return conta;
 }
 
-TContribuicoesDocumento ContribuicoesDocumento(const TdmPrinc& dm, const TNotaEntrada& ne) {
-    const bool janela = ne.ENTRADA_NE && NaJanelaExclusaoIcms(dm.cdsParams, *ne.ENTRADA_NE);
-    TContribuicoesDocumento c;
-    c.base = Arredondar(BaseSemIcms(janela, ne.VRICM_NE, ne.VALOR_NE), 2);
-    c.pis = ValorContribuicao(c.base, ne.ALIQ_PIS_NE);
-    c.cofins = ValorContribuicao(c.base, ne.ALIQ_COFINS_NE);
-    return c;
-}
+int VersaoDoArquivo(const TExecucao& run) { return TLeiauteEfd::Padrao().VersaoDoPeriodo(run.periodo.fim); }
 
 void ConferirContribuicoesDocumento(TdmPrinc& dm, const TNotaEntrada& ne, const TContribuicoesDocumento& c,
                                     std::string_view regPis, std::string_view regCofins) {
@@ -39,16 +34,18 @@ void ConferirContribuicoesDocumento(TdmPrinc& dm, const TNotaEntrada& ne, const 
 
 void GravarDetalheContribuicao(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne, const char* codigo,
                                const std::string& tributo, const std::string& cst, TValor aliquota, TValor base,
-                               TValor valor, const std::string& conta) {
-    TRegistroEFD det;
-    AtribuirValor(det, "REG", codigo);
-    AtribuirValor(det, "CST_" + tributo, cst);
-    AtribuirValor(det, "VL_ITEM", Valor2(ne.VALOR_NE));
-    AtribuirValor(det, "NAT_BC_CRED", ne.NAT_BC_CRED_NE);
-    AtribuirValor(det, "VL_BC_" + tributo, Valor2(base));
-    AtribuirValor(det, "ALIQ_" + tributo, Valor2(aliquota));
-    AtribuirValor(det, "VL_" + tributo, Valor2(valor));
-    AtribuirValor(det, "COD_CTA", conta);
+                               TValor valor, const std::string& conta,
+                               const std::optional<std::string>& naturezaFrete) {
+    TNovoRegistro det = TLeiauteEfd::Padrao().Novo(codigo, VersaoDoArquivo(run));
+    if (naturezaFrete) det.TextoInteiro("IND_NAT_FRT", *naturezaFrete);
+    // The rate is written at two places, as the ERP keeps it.
+    det.TextoInteiro("CST_" + tributo, cst)
+        .Valor("VL_ITEM", ne.VALOR_NE)
+        .TextoInteiro("NAT_BC_CRED", ne.NAT_BC_CRED_NE)
+        .Valor("VL_BC_" + tributo, base)
+        .TextoInteiro("ALIQ_" + tributo, Valor2(aliquota))
+        .Valor("VL_" + tributo, valor)
+        .TextoInteiro("COD_CTA", conta);
     ConferirRegistroDocumento(dm, det, DescricaoNotaEntrada(ne));
     run.Gravar(det);
 }

@@ -5,9 +5,11 @@
 #include "block0/Bloco0.h"
 #include "blockc/BlocoC.h"
 #include "blockc/DocumentoEntrada.h"
+#include "blockc/RegrasDocumento.h"
 #include "documents/Comuns.h"
 #include "documents/Documentos.h"
 #include "framework/LeiauteEfd.h"
+#include "framework/NovoRegistro.h"
 
 namespace sped {
 
@@ -19,29 +21,24 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     // family after that establishment's C100 families.
     GerarRegC010(dm, run, ne.CNPJ_FILIAL);
 
-    const TContribuicoesDocumento pc = ContribuicoesDocumento(dm, ne);
-    TRegistroEFD reg;
-    AtribuirValor(reg, "REG", "C500");
-    AtribuirValor(reg, "COD_PART", ParticipanteDocumento(dm, run, ne));
-    AtribuirValor(reg, "COD_MOD", ModeloDocumento(dm.caches, ne.TPDOC_NE));
-    AtribuirValor(reg, "COD_SIT", "00");
-    AtribuirValor(reg, "SER", ne.SERFISC_NE);
-    AtribuirValor(reg, "SUB", "");
-    AtribuirValor(reg, "NUM_DOC", NumeroDocumentoEntrada(ne));
-    AtribuirValor(reg, "DT_DOC", Data(ne.EMISSAO_NE));
-    AtribuirValor(reg, "DT_E_S", Data(ne.ENTRADA_NE));
-    AtribuirValor(reg, "VL_DOC", Valor2(ne.VALOR_NE));
-    AtribuirValor(reg, "VL_ICMS", Valor2(ne.VRICM_NE));
-    AtribuirValor(reg, "COD_INF", "");
-    // The totals of its single C501 and C505.
-    AtribuirValor(reg, "VL_PIS", Valor2(pc.pis));
-    AtribuirValor(reg, "VL_COFINS", Valor2(pc.cofins));
-    // The electronic document key joined the register in a later layout.
-    const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
-    if (leiaute.TemCampo("C500", leiaute.VersaoDoPeriodo(run.periodo.fim), "CHV_DOCe"))
-        AtribuirValor(reg, "CHV_DOCe", "");
-    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(ne));
-    run.Gravar(reg);
+    const TContribuicoesDocumento pc = ContribuicoesDocumento(ne, dm.cdsParams);
+    // The file's layout decides the fields: the electronic document key
+    // (blank here) joined the register in a later version.
+    TNovoRegistro c500 = TLeiauteEfd::Padrao().Novo("C500", VersaoDoArquivo(run));
+    c500.TextoInteiro("COD_PART", ParticipanteDocumento(dm, run, ne))
+        .TextoInteiro("COD_MOD", ModeloDocumento(dm.caches, ne.TPDOC_NE))
+        .TextoInteiro("COD_SIT", "00")
+        .TextoInteiro("SER", ne.SERFISC_NE)
+        .TextoInteiro("NUM_DOC", NumeroDocumentoEntrada(ne))
+        .Valor("VL_DOC", ne.VALOR_NE)
+        .Valor("VL_ICMS", ne.VRICM_NE)
+        // The totals of its single C501 and C505.
+        .Valor("VL_PIS", pc.pis)
+        .Valor("VL_COFINS", pc.cofins);
+    if (ne.EMISSAO_NE) c500.Data("DT_DOC", DiaDoMomento(*ne.EMISSAO_NE));
+    if (ne.ENTRADA_NE) c500.Data("DT_ENT", DiaDoMomento(*ne.ENTRADA_NE));
+    ConferirRegistroDocumento(dm, c500, DescricaoNotaEntrada(ne));
+    run.Gravar(c500);
 
     // Both details carry the account of the bill's operation.
     const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne));

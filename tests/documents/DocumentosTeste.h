@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -209,9 +210,23 @@ protected:
         run_->DefinirFilialAtual(static_cast<int>(ne.FILIAL_NE));
         GerarReg0140(*dm_, *run_, static_cast<int>(ne.FILIAL_NE));
     }
+    // The document as the walk's selection finds it in NOTAENT: its key and
+    // entry, once.
+    void RegistrarEntrada(const TNotaEntrada& ne) {
+        if (!registradas_.insert(documentos::ChaveDe(ne)).second) return;
+        Inserir(banco_.conexao(), "NOTAENT",
+                {{"FILIAL_NE", ne.FILIAL_NE},
+                 {"FORNEC_NE", ne.FORNEC_NE},
+                 {"DOCTO_NE", ne.DOCTO_NE},
+                 {"SERIE_NE", ne.SERIE_NE},
+                 {"ENTRADA_NE", ne.ENTRADA_NE ? db::Value{*ne.ENTRADA_NE} : NULO}});
+    }
+    // What the period's freight documents have in other tables, as the run reads it.
+    documentos::TDadosFretes DadosFretes() { return documentos::LerDadosFretes(*dm_, run_->periodo); }
     void Transporte(const TNotaEntrada& ne) {
         Estabelecimento(ne);
-        GerarDocumentoTransporte(*dm_, *run_, ne);
+        RegistrarEntrada(ne);
+        GerarDocumentoTransporte(*dm_, *run_, ne, DadosFretes());
     }
     void Utilidade(const TNotaEntrada& ne) {
         Estabelecimento(ne);
@@ -241,6 +256,7 @@ protected:
     BancoTeste banco_;
     std::unique_ptr<TdmPrinc> dm_;
     std::unique_ptr<TExecucao> run_;  // declared after dm_: it ends first
+    std::set<documentos::ChaveDocumentoEntrada> registradas_;
 };
 
 // The fields of a register line ("|A|B|" gives A, B).

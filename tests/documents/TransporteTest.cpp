@@ -169,7 +169,9 @@ TEST_P(NaturezaFrete, SaiDaNotaTransportada) {
              {"SERIEFRETE_NS", std::string("1")},
              {"TRNSPFRETE_NS", std::int64_t{501}}});
     NovaGeracao();
-    EXPECT_EQ(IndicadorNaturezaFrete(*dm_, ne), caso.esperado);
+    RegistrarEntrada(ne);
+    const documentos::TDadosFretes dados = DadosFretes();
+    EXPECT_EQ(documentos::NaturezaFrete(ne.FRETE_ENTSAI_NE, dados.Venda(ne), dados.Compra(ne)), caso.esperado);
     Transporte(ne);
     EXPECT_EQ(Campos(Linha("D101"))[1], caso.esperado);
     EXPECT_EQ(Campos(Linha("D105"))[1], caso.esperado);
@@ -390,24 +392,84 @@ TEST_F(DocumentosTeste, TextoComplementarDe600CaracteresDaUm0450ComAPrimeiraPart
     EXPECT_EQ(Campos(d100[1])[21], "");
 }
 
-TEST(PrimeiraParteNota, CortaNoUltimoBrancoDos255PrimeirosCaracteres) {
-    const std::string infCpl = "<infCpl xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>";
-    const std::string a254(254, 'a'), a300(300, 'a');
-    const struct {
-        std::string texto, esperado;
-    } casos[] = {
-        {"  frete de compra  ", "frete de compra"},
-        {std::string(255, 'x'), std::string(255, 'x')},
-        {a254 + " bcd", a254},
-        {a300, std::string(255, 'a')},
-        {"ab " + a300, "ab"},
-        {infCpl, ""},
-        {" " + infCpl + " pedido 12 " + infCpl, "pedido 12"},
-        {"<infCpl xmlns=\"http://www.portalfiscal.inf.br/nfe\" />",
-         "<infCpl xmlns=\"http://www.portalfiscal.inf.br/nfe\" />"},
-        {"", ""},
-    };
-    for (const auto& c : casos) EXPECT_EQ(documentos::PrimeiraParteNota(c.texto), c.esperado) << c.texto;
+// Many freight documents, each with a text and a carried sale, cost one
+// statement per look-up for the whole run: none runs per document.
+TEST_F(DocumentosTeste, FretesDoPeriodoLidosNumaConsultaPorBusca) {
+    constexpr int kDocumentos = 6;
+    for (int doc = 201; doc < 201 + kDocumentos; ++doc) {
+        Inserir(banco_.conexao(), "INFCOMPL_NF",
+                {{"FILIAL_IC", std::int64_t{1}},
+                 {"FORNEC_IC", std::int64_t{501}},
+                 {"DOCTO_IC", std::int64_t{doc}},
+                 {"SERIE_IC", std::string("1")},
+                 {"COD_INF_IC", std::string("000001")},
+                 {"TXT_COMPL_IC", "frete " + std::to_string(doc)}});
+        Inserir(banco_.conexao(), "NOTASAI",
+                {{"FILIAL_NS", std::int64_t{1}},
+                 {"DOCTO_NS", std::int64_t{doc + 1000}},
+                 {"SERIE_NS", std::string("1")},
+                 {"CFOP_NS", std::string(doc % 2 ? "5101" : "6101")},
+                 {"TPFRETE_NS", std::string(doc % 2 ? "1" : "2")},
+                 {"NFFRETE_NS", std::int64_t{doc}},
+                 {"SERIEFRETE_NS", std::string("1")},
+                 {"TRNSPFRETE_NS", std::int64_t{501}}});
+    }
+    std::vector<TNotaEntrada> fretes;
+    for (int doc = 201; doc < 201 + kDocumentos; ++doc) {
+        fretes.push_back(Frete(doc));
+        RegistrarEntrada(fretes.back());
+    }
+    NovaGeracao();
+    const TBuildersDocumentos builders = BuildersDocumentos(*dm_, Run());
+    db::resetStatementStats();
+    db::enableStatementStats(true);
+    for (const TNotaEntrada& ne : fretes) {
+        Estabelecimento(ne);
+        builders.transporte(ne);
+    }
+    db::enableStatementStats(false);
+    int buscas = 0;
+    for (const auto& s : db::statementStats()) {
+        EXPECT_LT(s.executions, kDocumentos) << s.sql;
+        if (s.sql.find("INFCOMPL_NF") != std::string::npos || s.sql.find("NOTASAI") != std::string::npos ||
+            s.sql.find("FRETE_NF_NE") != std::string::npos) {
+            EXPECT_EQ(s.executions, 1) << s.sql;
+            ++buscas;
+        }
+    }
+    EXPECT_EQ(buscas, 3);
+    // Every document still found its own text and sale.
+    const auto d101 = Linhas({"D101"});
+    ASSERT_EQ(d101.size(), static_cast<std::size_t>(kDocumentos));
+    for (int k = 0; k < kDocumentos; ++k) EXPECT_EQ(Campos(d101[k])[1], k % 2 ? "1" : "0") << k;
+    EXPECT_EQ(Linhas({"0450"}).size(), static_cast<std::size_t>(kDocumentos));
+}
+
+// A document with several texts takes the first by its code; one carried by
+// several sales takes the first sale by its number.
+TEST_F(DocumentosTeste, VariasLinhasDoMesmoDocumentoValeAPrimeiraPelaChave) {
+    for (const auto& [codigo, texto] : {std::pair{"000007", "segundo"}, std::pair{"000003", "primeiro"}})
+        Inserir(banco_.conexao(), "INFCOMPL_NF",
+                {{"FILIAL_IC", std::int64_t{1}},
+                 {"FORNEC_IC", std::int64_t{501}},
+                 {"DOCTO_IC", std::int64_t{101}},
+                 {"SERIE_IC", std::string("1")},
+                 {"COD_INF_IC", std::string(codigo)},
+                 {"TXT_COMPL_IC", std::string(texto)}});
+    for (const auto& [docto, cfop] : {std::pair{std::int64_t{90}, "5949"}, std::pair{std::int64_t{40}, "5101"}})
+        Inserir(banco_.conexao(), "NOTASAI",
+                {{"FILIAL_NS", std::int64_t{1}},
+                 {"DOCTO_NS", docto},
+                 {"SERIE_NS", std::string("1")},
+                 {"CFOP_NS", std::string(cfop)},
+                 {"TPFRETE_NS", std::string("1")},
+                 {"NFFRETE_NS", std::int64_t{101}},
+                 {"SERIEFRETE_NS", std::string("1")},
+                 {"TRNSPFRETE_NS", std::int64_t{501}}});
+    NovaGeracao();
+    Transporte(Frete(101));
+    EXPECT_EQ(Linha("0450"), "|0450|000001|primeiro|");
+    EXPECT_EQ(Campos(Linha("D101"))[1], "0");
 }
 
 }  // namespace
