@@ -170,11 +170,11 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
         .Valor("VL_IPI", item.VRIPI)
         .TextoInteiro("CST_PIS", v.CST_PIS)
         .Valor("VL_BC_PIS", pc.VL_BC_PIS)
-        .TextoInteiro("ALIQ_PIS", item.ALIQ_PIS.Formatar(2))
+        .ValorCasas("ALIQ_PIS", item.ALIQ_PIS, 2)
         .Valor("VL_PIS", pc.VL_PIS)
         .TextoInteiro("CST_COFINS", v.CST_COFINS)
         .Valor("VL_BC_COFINS", pc.VL_BC_COFINS)
-        .TextoInteiro("ALIQ_COFINS", item.ALIQ_COFINS.Formatar(2))
+        .ValorCasas("ALIQ_COFINS", item.ALIQ_COFINS, 2)
         .Valor("VL_COFINS", pc.VL_COFINS)
         .TextoInteiro("COD_CTA", resolvido.codCta);
     const TRegistroEFD& reg = c170;

@@ -79,11 +79,11 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
         .Valor("VL_IPI", i.VRIPI)
         .TextoInteiro("CST_PIS", v.CST_PIS)
         .Valor("VL_BC_PIS", pc.VL_BC_PIS)
-        .TextoInteiro("ALIQ_PIS", Valor2(i.ALIQ_PIS_SA))
+        .ValorCasas("ALIQ_PIS", i.ALIQ_PIS_SA, 2)
         .Valor("VL_PIS", pc.VL_PIS)
         .TextoInteiro("CST_COFINS", v.CST_COFINS)
         .Valor("VL_BC_COFINS", pc.VL_BC_COFINS)
-        .TextoInteiro("ALIQ_COFINS", Valor2(i.ALIQ_COFINS_SA))
+        .ValorCasas("ALIQ_COFINS", i.ALIQ_COFINS_SA, 2)
         .Valor("VL_COFINS", pc.VL_COFINS)
         .TextoInteiro("COD_CTA", codCta);
     const TRegistroEFD& reg = c170;

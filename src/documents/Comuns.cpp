@@ -43,7 +43,7 @@ void GravarDetalheContribuicao(TdmPrinc& dm, TExecucao& run, const TNotaEntrada&
         .Valor("VL_ITEM", ne.VALOR_NE)
         .TextoInteiro("NAT_BC_CRED", ne.NAT_BC_CRED_NE)
         .Valor("VL_BC_" + tributo, base)
-        .TextoInteiro("ALIQ_" + tributo, Valor2(aliquota))
+        .ValorCasas("ALIQ_" + tributo, aliquota, 2)
         .Valor("VL_" + tributo, valor)
         .TextoInteiro("COD_CTA", conta);
     ConferirRegistroDocumento(dm, det, DescricaoNotaEntrada(ne));
