@@ -179,7 +179,6 @@ void GerarNotaEntradaMercadoria(TdmPrinc& dm, TExecucao& run, const TDadosEntrad
 
     const int filial = static_cast<int>(nota.FILIAL_NE);
     GerarReg0140(dm, run, filial);
-    run.DefinirFilialAtual(filial);
     const ChaveNotaEntrada chave = ChaveDaNota(nota);
     std::optional<TNotaPropria> propria;
     if (auto it = dados.proprias.find(chave); it != dados.proprias.end()) propria = it->second;
@@ -197,7 +196,7 @@ void GerarNotaEntradaMercadoria(TdmPrinc& dm, TExecucao& run, const TDadosEntrad
 void Despachar(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs, const TDadosEntradas& dados,
                const TNotaEntrada& nota, std::vector<TItemEntrada>& itens, const std::string& modelo) {
     const int filial = static_cast<int>(nota.FILIAL_NE);
-    run.DefinirFilialAtual(filial);
+    const TExecucao::TEscopoFilial escopo(run, filial);
     // A builder not given leaves its documents out, 0140 included.
     if (ModeloNaLista(modelo, kModelosTransporte)) {
         if (!docs.transporte || DocumentoEntradaRepetido(dm, run, modelo, nota)) return;

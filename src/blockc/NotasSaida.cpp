@@ -106,7 +106,7 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
     TNotaSaida nota;
     std::vector<TItemSaida> itens;
     while (leitor.Proxima(nota, itens)) {
-        run.DefinirFilialAtual(nota.FILIAL_NS);
+        const TExecucao::TEscopoFilial escopo(run, nota.FILIAL_NS);
         bool geraReceita = false;
         for (const TItemSaida& i : itens)
             if ((geraReceita = CfopGeraReceita(dm.caches, i.CFOP_SA))) break;
