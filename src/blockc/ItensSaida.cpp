@@ -87,7 +87,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
         .Valor("VL_COFINS", pc.VL_COFINS)
         .TextoInteiro("COD_CTA", codCta);
     const TRegistroEFD& reg = c170;
-    // The store hands every stored C170 to Block M's contribution lines.
+    // The run hands every stored C170 to Block M's contribution lines.
     ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n) + ", item " + item, {"CST_ICMS"});
     run.Gravar(reg);
 

@@ -60,8 +60,7 @@ TDadosFretes LerDadosFretes(TdmPrinc& dm, const TPeriodo& periodo) {
             "NS.TRNSPFRETE_NS = NE.FORNEC_NE and NS.FILIAL_NS + 0 = NE.FILIAL_NE\n" +
             condicoes + "order by " + kChave + ", NS.DOCTO_NS, NS.SERIE_NS",
         "NOTASAI", [&](ChaveDocumentoEntrada chave, TLeitorColunas& l) {
-            if (!d.vendas.count(chave))
-                d.vendas.emplace(std::move(chave), TVendaTransportada{l.Texto("CFOP_NS"), l.Texto("TPFRETE_NS")});
+            d.vendas.try_emplace(std::move(chave), TVendaTransportada{l.Texto("CFOP_NS"), l.Texto("TPFRETE_NS")});
         });
     LerPorDocumento(dm, periodo,
                     std::string("select ") + kChave +
@@ -71,8 +70,7 @@ TDadosFretes LerDadosFretes(TdmPrinc& dm, const TPeriodo& periodo) {
                         "C.FRETEFORNEC_NE = NE.FORNEC_NE and C.FILIAL_NE + 0 = NE.FILIAL_NE\n" +
                         condicoes + "order by " + kChave + ", C.FORNEC_NE, C.DOCTO_NE, C.SERIE_NE",
                     "NOTAENT", [&](ChaveDocumentoEntrada chave, TLeitorColunas& l) {
-                        if (!d.compras.count(chave))
-                            d.compras.emplace(std::move(chave), TCompraTransportada{l.Exato("VALORPIS_CARREGADA"),
+                        d.compras.try_emplace(std::move(chave), TCompraTransportada{l.Exato("VALORPIS_CARREGADA"),
                                                                                     l.Exato("VALORCOFINS_CARREGADA")});
                     });
     return d;

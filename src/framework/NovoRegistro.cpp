@@ -19,8 +19,14 @@ TNovoRegistro::TNovoRegistro(const TLeiauteEfd& leiaute, std::string_view codigo
 }
 
 std::size_t TNovoRegistro::Posicao(std::string_view campo) const {
-    for (std::size_t i = 1; i < campos_->size(); ++i)
-        if ((*campos_)[i].nome == campo) return i;
+    const std::size_t n = campos_->size();
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const std::size_t i = 1 + (proxima_ - 1 + k) % (n - 1);
+        if ((*campos_)[i].nome == campo) {
+            proxima_ = i + 1 < n ? i + 1 : 1;
+            return i;
+        }
+    }
     throw ErroCampoLeiaute(fmt::format("O registro {} não tem o campo \"{}\"", codigo_, campo));
 }
 

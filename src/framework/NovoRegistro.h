@@ -62,6 +62,9 @@ private:
 
     const std::vector<TCampoLeiaute>* campos_;
     std::string codigo_;
+    // Where the next field is looked for first: producers set the fields in
+    // the layout's order, so each look-up is one comparison.
+    mutable std::size_t proxima_ = 1;
     TRegistroEFD reg_;
 };
 

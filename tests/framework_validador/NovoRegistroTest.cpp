@@ -54,6 +54,19 @@ TEST(NovoRegistro, ValoresComoOCampoDeclara) {
     EXPECT_EQ(MontarLinha(c990), "|C990|13|");
 }
 
+// Fields set out of the layout's order, the same one twice, and the last
+// then the first, still land where the layout puts them.
+TEST(NovoRegistro, CamposForaDeOrdem) {
+    TNovoRegistro r = L().Novo("P200", 6);
+    r.TextoInteiro("COD_REC", "691201")
+        .MesAno("PER_REF", FazerDia(2024, 3, 1))
+        .TextoInteiro("COD_REC", "585601")
+        .Valor("VL_TOT_CONT_APU", TValor::Inteiro(1));
+    EXPECT_EQ(MontarLinha(r), "|P200|032024|1,00||||585601|");
+    EXPECT_THROW(r.TextoInteiro("NAO_EXISTE", "x"), ErroCampoLeiaute);
+    EXPECT_EQ(MontarLinha(r.TextoInteiro("PER_REF", "012024")), "|P200|012024|1,00||||585601|");
+}
+
 // An amount at places of its own, whatever the field declares: the
 // rate of 1011 (4 places in the layout) at 2, a zero of 0111 (2) at none.
 TEST(NovoRegistro, ValorEmCasasProprias) {
