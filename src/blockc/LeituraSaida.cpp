@@ -1,5 +1,8 @@
 #include "blockc/LeituraSaida.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 
@@ -18,7 +21,8 @@ std::string Juntar(const std::vector<std::string>& linhas) {
 // The items of the selected invoices, all in one statement, in the order of
 // the invoices (the same keys as the main statement, then the item number):
 // the invoice loop takes each invoice's lines from it as it goes, with no
-// statement per invoice.
+// statement per invoice. The engine sorts only the keys and the row's
+// address (SqlOrdenada); the wide rows are fetched by address afterwards.
 constexpr const char* kSelectItens =
     "select ITEM_SA, PROD_SA, DESC_SA, TAMANHO_SA, COR_MPRIMA_SA, INFAD_SA, QTDE_SA, QTDE_REAL_SA, PRECO_SA, UN_SA, "
     "PRREAL_SA, CST_SA, CFOP_SA,\n"
@@ -33,22 +37,28 @@ constexpr const char* kSelectItens =
     "       I_COF.COD_NAT_RECEITA_PC as COD_NAT_RECEITA_COFINS, I_COF.DESC_NAT_RECEITA_PC as "
     "DESC_NAT_RECEITA_COFINS,\n"
     "       IIF(I.BCALC_PIS_COFINS_SA IS NULL,  I.PRREAL_SA, I.BCALC_PIS_COFINS_SA) BASE_PIS_COFINS,\n"
-    "       case when i.cod_mprima_sa > 0 then mp.ativ_econ_contprev_mp else pr.ativ_econ_contprev_pr end as "
-    "ativ_econ_contprev_pr,\n"
-    "       case when i.cod_mprima_sa > 0 then aem.aliq_ae else AE.aliq_ae end as ALIQ_CONTPREV,\n"
     "       I.FILIAL_SA, I.DOCTO_SA, I.SERIE_SA\n"
-    "from ITENSNS I\n"
-    "inner join NOTASAI NS on NS.FILIAL_NS = I.FILIAL_SA and NS.DOCTO_NS = I.DOCTO_SA and NS.SERIE_NS = I.SERIE_SA\n"
-    "left join PRODUTO PR on COD_PR = I.COD_PROD_SA\n"
-    "left join MPRIMA MP ON MP.cod_mp = I.cod_mprima_sa\n"
-    "left join ATIV_ECON_CONTPREV AE on CODIGO_AE = PR.ATIV_ECON_CONTPREV_PR\n"
-    "left join ativ_econ_contprev AEM on aem.codigo_ae = mp.ativ_econ_contprev_mp\n"
+    "from (%s) S\n"
+    "inner join ITENSNS I on I.RDB$DB_KEY = S.LINHA\n"
     "left join ITENSNS_PISCOFINS I_PIS on I.FILIAL_SA = I_PIS.FILIAL_PC and I.DOCTO_SA = I_PIS.DOCTO_PC and "
     "I.SERIE_SA = I_PIS.SERIE_PC and I.CST_PIS_SA = I_PIS.CST_PC and I_PIS.PIS_COFINS_PC = 'P'\n"
     "left join ITENSNS_PISCOFINS I_COF on I.FILIAL_SA = I_COF.FILIAL_PC and I.DOCTO_SA = I_COF.DOCTO_PC and "
     "I.SERIE_SA = I_COF.SERIE_PC and I.CST_PIS_SA = I_COF.CST_PC and I_COF.PIS_COFINS_PC = 'C'\n";
 
 constexpr const char* kOrdemNotasSaida = "order by FILIAL_NS, EMISSAO_NS, DOCTO_NS, SERIE_NS";
+
+// `select` with its "(%s) S" replaced by `selecao`, a statement that gives the
+// address (LINHA) of each row to read, already in the file's order. The
+// engine then sorts a few bytes per row instead of the whole row (a line of
+// ITENSNS with its joins takes about 4 KB in a sort), and the outer statement
+// fetches each row by its address, driven by the sorted addresses, so the
+// order holds; the reader checks it all the same.
+std::string SqlOrdenada(std::string_view select, const std::string& selecao) {
+    std::string s(select);
+    const auto marca = s.find("(%s) S");
+    s.replace(marca + 1, 2, selecao);
+    return s;
+}
 
 TNotaSaida LerNota(TLeitorColunas& c) {
     TNotaSaida n;
@@ -143,10 +153,32 @@ TItemSaida LerItem(TLeitorColunas& c) {
     i.COD_NAT_RECEITA_COFINS = c.Texto("COD_NAT_RECEITA_COFINS");
     i.DESC_NAT_RECEITA_COFINS = c.Texto("DESC_NAT_RECEITA_COFINS");
     i.BASE_PIS_COFINS = c.Exato("BASE_PIS_COFINS");
-    i.ATIV_ECON_CONTPREV_PR = c.Texto("ATIV_ECON_CONTPREV_PR");
-    i.ALIQ_CONTPREV = c.Exato("ALIQ_CONTPREV");
     return i;
 }
+
+// A code as the engine compares it: trailing blanks do not count.
+std::string_view SemBrancosFinais(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// The economic activity of the payroll contribution of every product and
+// raw material, with its rate, read once per run: an item line takes the
+// raw material's when it names one (COD_MPRIMA_SA > 0), the product's
+// otherwise; neither when the code is not registered.
+template <typename Chave>
+std::map<Chave, TAtividadeContribuicao> LerAtividades(TdmPrinc& dm, const std::string& sql,
+                                                      Chave (*chave)(db::Cursor&)) {
+    std::map<Chave, TAtividadeContribuicao> r;
+    db::Statement& st = dm.Consulta(sql);
+    auto c = st.open(dm.Leitura());
+    TLeitorColunas col(c, "ATIV_ECON_CONTPREV");
+    while (c.next()) r.emplace(chave(c), TAtividadeContribuicao{col.Texto("ATIV_ECON"), col.Exato("ALIQ_AE")});
+    return r;
+}
+
+std::string ChaveProduto(db::Cursor& c) { return std::string(SemBrancosFinais(c.getString(0))); }
+std::int64_t ChaveMPrima(db::Cursor& c) { return c.getInt(0); }
 
 }  // namespace
 
@@ -168,23 +200,26 @@ std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo) {
 }
 
 std::string SqlNotasSaida(const TdmPrinc& dm, std::string_view condicaoExtra) {
-    return "select FILIAL_NS, DOCTO_NS, SERIE_NS, EMISSAO_NS, VALOR_NS, CLIFORREP_NS, CODIGO_NS,\n"
-           "       CHAVE_NFE_NS, PRAZO_NS, NUMPARC_NS, MODELO_DOC_NS, TPNOTA_NS, FINALIDADE_NFE_NS,\n"
-           "       SITUACAO_NS, VRDESCTO_NS, VRDESCTOSUFRAMA_NS, VRDESCTOCOFINS_NS, VRDESCTOPIS_NS,\n"
-           "       VRMERC_NS, TPFRETE_NS, VRFRETE_NS, VRSEGURO_NS, VRDESPESA_NS, BICMS_NS, VRICMS_NS,\n"
-           "       BSUBSTICM_NS, VALSUBSTICM_NS, VRIPI_NS, VALORPIS_NS, VALORCOFINS_NS, CODSTATUS_NFE_NS,\n"
-           "       OBSERVACOES_NS, TRANSP_NS, PESOL_NS, PESOB_NS, PLACA_NS, PLACA_UF_NS, QTVOLUME_NS,\n"
-           "       NATOPER_NS, SERFISC_NS, CFOP_NS, DTSAIDA_NS, CNPJ_NS, UF_NS, INDPAG_XML_NS, INSCEST_NS,\n"
-           "       FRETEICMS_NS, VRICMFRETE_NS, BICMFRETE_NS, ALIQICMFRETE_NS, DOCTO_FISCAL_NS, \n"
-           "       TR.TIPO_TRANSPORTADOR_FO as TIPO_TRANSPORTADOR, TR.CNPJ_FO as CNPJ_TRANSPORTADOR, TR.UF as "
-           "UF_TRANSPORTADOR,\n"
-           "       (select count(*) from FRETE_NOTAFISCAL FN where FN.TIPONOTA_FN='S' and FN.DOCTONOTA_FN = "
-           "NS.DOCTO_NS and FN.SERIENOTA_FN = NS.SERIE_NS and FN.FILIALNOTA_FN = NS.FILIAL_NS) as "
-           "QTDE_CONHEC_FRETE,\n"
-           "       (select CGC_FI from FILIAL FI where FI.COD_FI = NS.FILIAL_NS) as CNPJ_FILIAL\n"
-           "from NOTASAI NS\n"
-           "left join FORNECEDOR TR on TR.CODIGO = NS.TRANSP_NS\n" +
-           Juntar(CondicoesNotasSaida(dm)) + std::string(condicaoExtra) + kOrdemNotasSaida;
+    constexpr const char* select =
+        "select FILIAL_NS, DOCTO_NS, SERIE_NS, EMISSAO_NS, VALOR_NS, CLIFORREP_NS, CODIGO_NS,\n"
+        "       CHAVE_NFE_NS, PRAZO_NS, NUMPARC_NS, MODELO_DOC_NS, TPNOTA_NS, FINALIDADE_NFE_NS,\n"
+        "       SITUACAO_NS, VRDESCTO_NS, VRDESCTOSUFRAMA_NS, VRDESCTOCOFINS_NS, VRDESCTOPIS_NS,\n"
+        "       VRMERC_NS, TPFRETE_NS, VRFRETE_NS, VRSEGURO_NS, VRDESPESA_NS, BICMS_NS, VRICMS_NS,\n"
+        "       BSUBSTICM_NS, VALSUBSTICM_NS, VRIPI_NS, VALORPIS_NS, VALORCOFINS_NS, CODSTATUS_NFE_NS,\n"
+        "       OBSERVACOES_NS, TRANSP_NS, PESOL_NS, PESOB_NS, PLACA_NS, PLACA_UF_NS, QTVOLUME_NS,\n"
+        "       NATOPER_NS, SERFISC_NS, CFOP_NS, DTSAIDA_NS, CNPJ_NS, UF_NS, INDPAG_XML_NS, INSCEST_NS,\n"
+        "       FRETEICMS_NS, VRICMFRETE_NS, BICMFRETE_NS, ALIQICMFRETE_NS, DOCTO_FISCAL_NS, \n"
+        "       TR.TIPO_TRANSPORTADOR_FO as TIPO_TRANSPORTADOR, TR.CNPJ_FO as CNPJ_TRANSPORTADOR, TR.UF as "
+        "UF_TRANSPORTADOR,\n"
+        "       (select count(*) from FRETE_NOTAFISCAL FN where FN.TIPONOTA_FN='S' and FN.DOCTONOTA_FN = "
+        "NS.DOCTO_NS and FN.SERIENOTA_FN = NS.SERIE_NS and FN.FILIALNOTA_FN = NS.FILIAL_NS) as "
+        "QTDE_CONHEC_FRETE,\n"
+        "       (select CGC_FI from FILIAL FI where FI.COD_FI = NS.FILIAL_NS) as CNPJ_FILIAL\n"
+        "from (%s) S\n"
+        "inner join NOTASAI NS on NS.RDB$DB_KEY = S.LINHA\n"
+        "left join FORNECEDOR TR on TR.CODIGO = NS.TRANSP_NS\n";
+    return SqlOrdenada(select, "select NS.RDB$DB_KEY as LINHA from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(dm)) +
+                                   std::string(condicaoExtra) + kOrdemNotasSaida);
 }
 
 TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& periodo) {
@@ -219,8 +254,23 @@ TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& peri
 TLeitorNotasSaida::TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo)
     : dm_(dm),
       sqlNotas_(dm.Consulta(SqlNotasSaida(dm, kFatiaNotasSaida))),
-      sqlItens_(dm.Consulta(std::string(kSelectItens) + Juntar(CondicoesNotasSaida(dm)) + kFatiaNotasSaida +
-                            "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, I.ITEM_SA")),
+      sqlItens_(dm.Consulta(SqlOrdenada(
+          kSelectItens,
+          "select I.RDB$DB_KEY as LINHA from ITENSNS I\n"
+          "inner join NOTASAI NS on NS.FILIAL_NS = I.FILIAL_SA and NS.DOCTO_NS = I.DOCTO_SA and NS.SERIE_NS = "
+          "I.SERIE_SA\n" +
+              Juntar(CondicoesNotasSaida(dm)) + kFatiaNotasSaida +
+              "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, I.ITEM_SA"))),
+      atividadesProduto_(LerAtividades<std::string>(
+          dm,
+          "select PR.COD_PR, PR.ATIV_ECON_CONTPREV_PR as ATIV_ECON, AE.ALIQ_AE from PRODUTO PR\n"
+          "left join ATIV_ECON_CONTPREV AE on AE.CODIGO_AE = PR.ATIV_ECON_CONTPREV_PR",
+          ChaveProduto)),
+      atividadesMPrima_(LerAtividades<std::int64_t>(
+          dm,
+          "select MP.COD_MP, MP.ATIV_ECON_CONTPREV_MP as ATIV_ECON, AE.ALIQ_AE from MPRIMA MP\n"
+          "left join ATIV_ECON_CONTPREV AE on AE.CODIGO_AE = MP.ATIV_ECON_CONTPREV_MP",
+          ChaveMPrima)),
       filiais_(CodigosFiliais(dm.cdsParams)),
       inicio_(periodo.inicio),
       fim_(periodo.fim),
@@ -256,16 +306,42 @@ bool TLeitorNotasSaida::ProximaFatia() {
 }
 
 bool TLeitorNotasSaida::Proxima(TNotaSaida& nota, std::vector<TItemSaida>& itens) {
-    while (!notas_ || !notas_->next())
+    while (!notas_ || !notas_->next()) {
+        // A line left over means the two statements did not come in the
+        // same order: the lines of every later invoice would be lost.
+        if (haItem_)
+            throw std::runtime_error("Itens de nota de saída fora da ordem das notas: " +
+                                     std::to_string(colunasItens_->Inteiro("FILIAL_SA")) + "/" +
+                                     std::to_string(colunasItens_->Inteiro("DOCTO_SA")) + "/" +
+                                     colunasItens_->Texto("SERIE_SA"));
+        ultima_.reset();
         if (!ProximaFatia()) return false;
+    }
     nota = LerNota(*colunasNotas_);
+    // One establishment and day: the number and series increase.
+    std::pair<std::int64_t, std::string> chave{nota.DOCTO_NS, nota.SERIE_NS};
+    if (ultima_ && !(*ultima_ < chave))
+        throw std::runtime_error("Notas de saída fora da ordem do arquivo: " + std::to_string(nota.FILIAL_NS) + "/" +
+                                 std::to_string(nota.DOCTO_NS) + "/" + nota.SERIE_NS);
+    ultima_ = std::move(chave);
     // Both statements list the invoices in the same order, and only the
     // selected invoices have lines in the second: an invoice's lines are
     // the run of lines with its key.
     itens.clear();
     while (haItem_ && static_cast<int>(colunasItens_->Inteiro("FILIAL_SA")) == nota.FILIAL_NS &&
            colunasItens_->Inteiro("DOCTO_SA") == nota.DOCTO_NS && colunasItens_->Texto("SERIE_SA") == nota.SERIE_NS) {
-        itens.push_back(LerItem(*colunasItens_));
+        TItemSaida& i = itens.emplace_back(LerItem(*colunasItens_));
+        const TAtividadeContribuicao* a = nullptr;
+        if (i.COD_MPRIMA_SA > 0) {
+            if (auto it = atividadesMPrima_.find(i.COD_MPRIMA_SA); it != atividadesMPrima_.end()) a = &it->second;
+        } else if (auto it = atividadesProduto_.find(std::string(SemBrancosFinais(i.COD_PROD_SA)));
+                   it != atividadesProduto_.end()) {
+            a = &it->second;
+        }
+        if (a) {
+            i.ATIV_ECON_CONTPREV_PR = a->codigo;
+            i.ALIQ_CONTPREV = a->aliquota;
+        }
         haItem_ = itens_->next();
     }
     nota.quantidadeItens = itens.size();

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "blockc/BlocoC.h"
@@ -36,6 +37,12 @@ inline constexpr const char* kFatiaNotasSaida = "and FILIAL_NS = :FILIAL_FATIA\n
 // establishment and day, in the order of the invoices (establishment, then
 // date): the engine sorts one day's lines at a time, whatever the size of
 // the month, instead of the whole month's at once.
+// The economic activity of the payroll contribution and its rate.
+struct TAtividadeContribuicao {
+    std::string codigo;
+    TValor aliquota;
+};
+
 class TLeitorNotasSaida {
 public:
     TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo);
@@ -52,6 +59,8 @@ private:
     TdmPrinc& dm_;
     db::Statement& sqlNotas_;
     db::Statement& sqlItens_;
+    const std::map<std::string, TAtividadeContribuicao> atividadesProduto_;  // by code without trailing blanks
+    const std::map<std::int64_t, TAtividadeContribuicao> atividadesMPrima_;
     std::vector<int> filiais_;
     Dia inicio_{}, fim_{};
     std::size_t filial_ = 0;
@@ -60,6 +69,7 @@ private:
     std::optional<db::Cursor> notas_, itens_;
     std::optional<TLeitorColunas> colunasNotas_, colunasItens_;
     bool haItem_ = false;
+    std::optional<std::pair<std::int64_t, std::string>> ultima_;  // number and series of the last invoice of the slice
 };
 
 }  // namespace sped

@@ -204,6 +204,34 @@ TEST_F(ItensSaida, BlocoPSoQuandoPedido) {
     EXPECT_EQ(Acum().cdsRegP100.begin()->second.VL_REC_ATIV_ESTAB, TValor::Inteiro(2000));
 }
 
+// The activity of an item line is its raw material's when it names one, its
+// product's otherwise (compared as the engine compares codes, trailing blanks
+// aside); an unregistered raw material gives none.
+TEST_F(ItensSaida, AtividadeDoBlocoPVemDaMateriaPrimaOuDoProduto) {
+    Inserir(banco_.conexao(), "ATIV_ECON_CONTPREV", {{"CODIGO_AE", T("10100101")}, {"ALIQ_AE", N("1.5")}});
+    Inserir(banco_.conexao(), "ATIV_ECON_CONTPREV", {{"CODIGO_AE", T("20200202")}, {"ALIQ_AE", N("2.5")}});
+    banco_.executar("update PRODUTO set ATIV_ECON_CONTPREV_PR = '10100101';");
+    Inserir(banco_.conexao(), "MPRIMA",
+            {{"COD_MP", I(77)}, {"DESC_MP", T("COURO")}, {"ATIV_ECON_CONTPREV_MP", T("20200202")}});
+    Nota(1);
+    Item(1, 1);                                                           // the product's
+    Item(1, 2, {{"COD_MPRIMA_SA", I(77)}, {"PRREAL_SA", N("300")}});      // the raw material's
+    Item(1, 3, {{"COD_PROD_SA", T("1234  ")}, {"PRREAL_SA", N("200")}});  // trailing blanks
+    Item(1, 4, {{"COD_MPRIMA_SA", I(99)}, {"PRREAL_SA", N("50")}});       // not registered
+    Dm().cdsParams.CODCONT_PREV = "3.1.01";
+    Dm().cdsParams.GERAR_REG_P = "S";
+    GerarSaidas();
+    const auto& p100 = Acum().cdsRegP100;
+    ASSERT_EQ(p100.size(), 2u);
+    EXPECT_EQ(p100.at("10100101").VL_REC_ATIV_ESTAB, TValor::Inteiro(1200));
+    EXPECT_EQ(p100.at("10100101").ALIQ_CONT, V("1.5"));
+    EXPECT_EQ(p100.at("20200202").VL_REC_ATIV_ESTAB, TValor::Inteiro(300));
+    EXPECT_EQ(p100.at("20200202").ALIQ_CONT, V("2.5"));
+    const auto erros = Erros("P100");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_NE(erros[0].find("item 4"), std::string::npos) << erros[0];
+}
+
 TEST_F(ItensSaida, Registro1011SoQuandoPedidoEParaOsCfopsEscolhidos) {
     TdmPrinc& dm = Dm();
     dm.cdsParams.REG_1011_CFOP_SAIDA = "5101,6101";
