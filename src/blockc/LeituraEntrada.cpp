@@ -1,12 +1,15 @@
 #include "blockc/LeituraEntrada.h"
 
 #include <span>
+#include <stdexcept>
+#include <tuple>
 #include <variant>
 
 #include <fmt/format.h>
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
+#include "db/SqlOrdenada.h"
 
 namespace sped {
 namespace {
@@ -33,9 +36,22 @@ constexpr const char* kListaSelecaoNotaEnt =
     "       (select first 1 CODCONTAB_CC FROM CCUSTO where NUMDUP_CC = NE.DOCTO_NE and FORNEC_CC = NE.FORNEC_NE and "
     "FILIAL_CC = NE.FILIAL_NE) as CCUSTO_CODCONTAB,\n"
     "       (select CGC_FI from FILIAL FI where FI.COD_FI = NE.FILIAL_NE) as CNPJ_FILIAL\n"
-    "from NOTAENT NE\n";
+    "from (%s) S\n"
+    "inner join NOTAENT NE on NE.RDB$DB_KEY = S.LINHA\n";
 
-constexpr const char* kOrdemNotasEntrada = "order by FILIAL_NE, ENTRADA_NE, DOCTO_NE";
+// The documents' order: establishment, entry moment and number; documents
+// that share all three in the order the database stores them (the record
+// number inside RDB$DB_KEY: relation in bytes 1-2, the high byte of the
+// number in byte 3, its low four bytes least significant first in 5-8). The
+// engine sorts only these keys and the address of each document.
+constexpr const char* kSelecaoNotasEntrada = "select NE.RDB$DB_KEY as LINHA from NOTAENT NE\n";
+constexpr const char* kOrdemNotasEntrada =
+    "order by FILIAL_NE, ENTRADA_NE, DOCTO_NE,\n"
+    "  ascii_val(substring(NE.RDB$DB_KEY from 3 for 1)) * 4294967296 + "
+    "ascii_val(substring(NE.RDB$DB_KEY from 8 for 1)) * 16777216 +\n"
+    "  ascii_val(substring(NE.RDB$DB_KEY from 7 for 1)) * 65536 + ascii_val(substring(NE.RDB$DB_KEY from 6 for 1)) * "
+    "256 +\n"
+    "  ascii_val(substring(NE.RDB$DB_KEY from 5 for 1))";
 
 // The documents' key and entry moment, beside each line.
 constexpr const char* kChaveDasLinhas =
@@ -44,7 +60,8 @@ constexpr const char* kChaveDasLinhas =
     "       NE.FORNEC_NE as CH_FORNEC\n";
 
 // The lines of the selected documents in ENTRADAMP, in the documents' order
-// (then by key, item and size).
+// (then by key, item, size and the line's sequence). The engine sorts only
+// the lines' addresses (kSelecaoEntMP) and reads each line by its address.
 constexpr const char* kSqlEntMP =
     "select 'ENTRADAMP' as NOME_TABELA, EMP.ITEM_EMP as ITEM, EMP.DATA_EMP as DATA, EMP.MPRIMA_EMP as MPRIMA, "
     "EMP.COR_EMP as COR,\n"
@@ -66,14 +83,20 @@ constexpr const char* kSqlEntMP =
     "       EMP.MOV_FISICA_EMP, EMP.FILIAL_DEVOL_EMP as FILIAL_DEVOL, EMP.NF_DEVOL_EMP as NF_DEVOL,\n"
     "       EMP.SERIE_DEVOL_EMP as SERIE_DEVOL, EMP.ITEM_DEVOL_EMP as ITEM_DEVOL, EMP.ID_PROD_ITEM_ESTOQUE_EMP,\n";
 constexpr const char* kOrigemEntMP =
-    "from ENTRADAMP EMP\n"
+    "from (%s) S\n"
+    "inner join ENTRADAMP EMP on EMP.RDB$DB_KEY = S.LINHA\n"
     "inner join NOTAENT NE on NE.FILIAL_NE = EMP.FILIAL_EMP and NE.FORNEC_NE = EMP.FORNEC_EMP and NE.DOCTO_NE = "
     "EMP.DOCTO_EMP and NE.SERIE_NE = EMP.SERIE_EMP\n"
     "left join MPRIMA MP on MP.COD_MP = EMP.MPRIMA_EMP\n"
     "left join PRODUTO PR on PR.COD_PR = EMP.PROD_EMP\n"
     "left join MPRIMA_FORNEC MF on MF.FORNEC_MF = EMP.FORNEC_EMP and MF.MPRIMA_MF = EMP.MPRIMA_EMP\n";
+constexpr const char* kSelecaoEntMP =
+    "select EMP.RDB$DB_KEY as LINHA from ENTRADAMP EMP\n"
+    "inner join NOTAENT NE on NE.FILIAL_NE = EMP.FILIAL_EMP and NE.FORNEC_NE = EMP.FORNEC_EMP and NE.DOCTO_NE = "
+    "EMP.DOCTO_EMP and NE.SERIE_NE = EMP.SERIE_EMP\n";
 constexpr const char* kOrdemEntMP =
-    "order by NE.FILIAL_NE, NE.ENTRADA_NE, NE.DOCTO_NE, NE.SERIE_NE, NE.FORNEC_NE, EMP.ITEM_EMP, EMP.TAMANHO_EMP";
+    "order by NE.FILIAL_NE, NE.ENTRADA_NE, NE.DOCTO_NE, NE.SERIE_NE, NE.FORNEC_NE, EMP.ITEM_EMP, EMP.TAMANHO_EMP, "
+    "EMP.SEQ_EMP";
 
 // The lines of the selected documents in ENTRADAPROD, grouped by item, in the
 // documents' order.
@@ -411,6 +434,11 @@ void TFluxoItensEntrada::Posicionar(std::int64_t filial, const DataHora& entrada
     // with the same establishment, entry and number are together, in the
     // place of that run.
     std::optional<std::pair<std::string, std::int64_t>> documento;
+    // A row before the group asked for was passed by the documents: out of
+    // order, its lines and all after them would be lost.
+    if (ha_ && std::tuple{l_.Inteiro("CH_FILIAL"), c_.getTimestamp(l_.Indice("CH_ENTRADA")), l_.Inteiro("CH_DOCTO")} <
+                   std::tuple{filial, entrada, docto})
+        ForaDeOrdem();
     while (ha_ && l_.Inteiro("CH_FILIAL") == filial && c_.getTimestamp(l_.Indice("CH_ENTRADA")) == entrada &&
            l_.Inteiro("CH_DOCTO") == docto) {
         std::pair<std::string, std::int64_t> chave{l_.Texto("CH_SERIE"), l_.Inteiro("CH_FORNEC")};
@@ -424,6 +452,16 @@ void TFluxoItensEntrada::Posicionar(std::int64_t filial, const DataHora& entrada
     }
 }
 
+void TFluxoItensEntrada::ForaDeOrdem() {
+    throw std::runtime_error(fmt::format("Itens de nota de entrada ({}) fora da ordem das notas: filial {}, num. {}",
+                                         entradaMP_ ? "ENTRADAMP" : "ENTRADAPROD", c_.getInt(l_.Indice("CH_FILIAL")),
+                                         c_.getInt(l_.Indice("CH_DOCTO"))));
+}
+
+void TFluxoItensEntrada::ConferirFim() {
+    if (ha_) ForaDeOrdem();
+}
+
 std::vector<TItemEntrada> TFluxoItensEntrada::Tomar(const std::string& serie, std::int64_t fornec) {
     auto it = grupo_.find({serie, fornec});
     if (it == grupo_.end()) return {};
@@ -433,12 +471,16 @@ std::vector<TItemEntrada> TFluxoItensEntrada::Tomar(const std::string& serie, st
 }
 
 TLeitorNotasEntrada::TLeitorNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo)
-    : notas_(Abrir(dm, kListaSelecaoNotaEnt + CondicoesNotasEntrada(dm) + kOrdemNotasEntrada, periodo)),
+    : notas_(Abrir(dm,
+                   db::SqlOrdenadaPorEndereco(kListaSelecaoNotaEnt,
+                                              kSelecaoNotasEntrada + CondicoesNotasEntrada(dm) + kOrdemNotasEntrada),
+                   periodo)),
       colunas_(notas_, "NOTAENT", {"FILIAL_NE", "DOCTO_NE", "SERIE_NE", "FORNEC_NE"}),
-      itensMP_(
-          Abrir(dm, std::string(kSqlEntMP) + kChaveDasLinhas + kOrigemEntMP + CondicoesNotasEntrada(dm) + kOrdemEntMP,
-                periodo),
-          true),
+      itensMP_(Abrir(dm,
+                     db::SqlOrdenadaPorEndereco(std::string(kSqlEntMP) + kChaveDasLinhas + kOrigemEntMP,
+                                                kSelecaoEntMP + CondicoesNotasEntrada(dm) + kOrdemEntMP),
+                     periodo),
+               true),
       itensProd_(Abrir(dm,
                        std::string(kSqlEntProd) + kChaveDasLinhas + kOrigemEntProd + CondicoesNotasEntrada(dm) +
                            "group by " + kGrupoEntProd + "\norder by " + kGrupoEntProd,
@@ -446,7 +488,11 @@ TLeitorNotasEntrada::TLeitorNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo)
                  false) {}
 
 bool TLeitorNotasEntrada::Proxima(TNotaEntrada& nota, std::vector<TItemEntrada>& itens) {
-    if (!notas_.next()) return false;
+    if (!notas_.next()) {
+        itensMP_.ConferirFim();
+        itensProd_.ConferirFim();
+        return false;
+    }
     nota = LerNotaEntrada(colunas_);
     const DataHora entrada = notas_.getTimestamp(colunas_.Indice("ENTRADA_NE"));
     std::tuple<std::int64_t, DataHora, std::int64_t> grupo{nota.FILIAL_NE, entrada, nota.DOCTO_NE};

@@ -79,12 +79,16 @@ public:
     // The rows at hand of the document of that series and supplier; empty
     // when it has none.
     std::vector<TItemEntrada> Tomar(const std::string& serie, std::int64_t fornec);
+    // Fails when the stream still has rows after the last document: they
+    // came out of the documents' order and would be lost.
+    void ConferirFim();
 
 private:
     db::Cursor c_;
     TLeitorColunas l_;
     bool entradaMP_;
     bool ha_ = false;
+    [[noreturn]] void ForaDeOrdem();
     // The rows at hand, by series and supplier.
     std::map<std::pair<std::string, std::int64_t>, std::vector<TItemEntrada>> grupo_;
 };

@@ -5,6 +5,7 @@
 
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
+#include "db/SqlOrdenada.h"
 
 namespace sped {
 namespace {
@@ -21,8 +22,8 @@ std::string Juntar(const std::vector<std::string>& linhas) {
 // The items of the selected invoices, all in one statement, in the order of
 // the invoices (the same keys as the main statement, then the item number):
 // the invoice loop takes each invoice's lines from it as it goes, with no
-// statement per invoice. The engine sorts only the keys and the row's
-// address (SqlOrdenada); the wide rows are fetched by address afterwards.
+// statement per invoice. The engine sorts only the rows' addresses
+// (SqlOrdenadaPorEndereco); the wide rows are fetched by address afterwards.
 constexpr const char* kSelectItens =
     "select ITEM_SA, PROD_SA, DESC_SA, TAMANHO_SA, COR_MPRIMA_SA, INFAD_SA, QTDE_SA, QTDE_REAL_SA, PRECO_SA, UN_SA, "
     "PRREAL_SA, CST_SA, CFOP_SA,\n"
@@ -46,19 +47,6 @@ constexpr const char* kSelectItens =
     "I.SERIE_SA = I_COF.SERIE_PC and I.CST_PIS_SA = I_COF.CST_PC and I_COF.PIS_COFINS_PC = 'C'\n";
 
 constexpr const char* kOrdemNotasSaida = "order by FILIAL_NS, EMISSAO_NS, DOCTO_NS, SERIE_NS";
-
-// `select` with its "(%s) S" replaced by `selecao`, a statement that gives the
-// address (LINHA) of each row to read, already in the file's order. The
-// engine then sorts a few bytes per row instead of the whole row (a line of
-// ITENSNS with its joins takes about 4 KB in a sort), and the outer statement
-// fetches each row by its address, driven by the sorted addresses, so the
-// order holds; the reader checks it all the same.
-std::string SqlOrdenada(std::string_view select, const std::string& selecao) {
-    std::string s(select);
-    const auto marca = s.find("(%s) S");
-    s.replace(marca + 1, 2, selecao);
-    return s;
-}
 
 TNotaSaida LerNota(TLeitorColunas& c) {
     TNotaSaida n;
@@ -218,8 +206,9 @@ std::string SqlNotasSaida(const TdmPrinc& dm, std::string_view condicaoExtra) {
         "from (%s) S\n"
         "inner join NOTASAI NS on NS.RDB$DB_KEY = S.LINHA\n"
         "left join FORNECEDOR TR on TR.CODIGO = NS.TRANSP_NS\n";
-    return SqlOrdenada(select, "select NS.RDB$DB_KEY as LINHA from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(dm)) +
-                                   std::string(condicaoExtra) + kOrdemNotasSaida);
+    return db::SqlOrdenadaPorEndereco(select, "select NS.RDB$DB_KEY as LINHA from NOTASAI NS\n" +
+                                                  Juntar(CondicoesNotasSaida(dm)) + std::string(condicaoExtra) +
+                                                  kOrdemNotasSaida);
 }
 
 TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& periodo) {
@@ -254,7 +243,7 @@ TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& peri
 TLeitorNotasSaida::TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo)
     : dm_(dm),
       sqlNotas_(dm.Consulta(SqlNotasSaida(dm, kFatiaNotasSaida))),
-      sqlItens_(dm.Consulta(SqlOrdenada(
+      sqlItens_(dm.Consulta(db::SqlOrdenadaPorEndereco(
           kSelectItens,
           "select I.RDB$DB_KEY as LINHA from ITENSNS I\n"
           "inner join NOTASAI NS on NS.FILIAL_NS = I.FILIAL_SA and NS.DOCTO_NS = I.DOCTO_SA and NS.SERIE_NS = "
