@@ -81,7 +81,7 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     } fimLinhas{dm};
 
     dm.progresso.Etapa("preparacao");
-    const std::unique_ptr<TExecucao> execucao = PrepararGeracao(dm);
+    std::unique_ptr<TExecucao> execucao = PrepararGeracao(dm);
     TExecucao& run = *execucao;
     const TParametros& p = run.parametros;
 
@@ -119,9 +119,14 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     dm.progresso.Etapa("gravacao em SPED_EFD");
     dm.armazem.AplicarRegistros();
 
+    // Every line is in SPED_EFD now: what the run learned on the way (items,
+    // participants and documents met, the accumulators) is let go before the
+    // file is read back and checked.
+    const TParametrosArquivo arquivo = ParametrosArquivo(run.parametros);
+    execucao.reset();
+
     dm.progresso.Etapa("arquivo TXT");
     dm.progresso.SetTexto("Gravando registros no arquivo TXT ...");
-    const TParametrosArquivo arquivo = ParametrosArquivo(run.parametros);
     GerarArquivoTxt(dm.sqlCon(), dm.armazem, arquivo, dm.progresso);
     // The written file against the official layout, before anyone takes it as done.
     dm.progresso.Etapa("verificacao do leiaute");
