@@ -44,6 +44,11 @@ constexpr const char* kListaSelecaoNotaEnt =
 // number inside RDB$DB_KEY: relation in bytes 1-2, the high byte of the
 // number in byte 3, its low four bytes least significant first in 5-8). The
 // engine sorts only these keys and the address of each document.
+// One establishment; the day is the selection's own DATA_INI and DATA_FIM.
+// "+ 0" keeps the engine off the indexes that start with the establishment
+// (it would walk every line the establishment ever had, for every day): the
+// entry date index is the one that narrows.
+constexpr const char* kFatiaEntrada = "and NE.FILIAL_NE + 0 = :FILIAL_FATIA\n";
 constexpr const char* kSelecaoNotasEntrada = "select NE.RDB$DB_KEY as LINHA from NOTAENT NE\n";
 constexpr const char* kOrdemNotasEntrada =
     "order by FILIAL_NE, ENTRADA_NE, DOCTO_NE,\n"
@@ -471,39 +476,68 @@ std::vector<TItemEntrada> TFluxoItensEntrada::Tomar(const std::string& serie, st
 }
 
 TLeitorNotasEntrada::TLeitorNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo)
-    : notas_(Abrir(dm,
-                   db::SqlOrdenadaPorEndereco(kListaSelecaoNotaEnt,
-                                              kSelecaoNotasEntrada + CondicoesNotasEntrada(dm) + kOrdemNotasEntrada),
-                   periodo)),
-      colunas_(notas_, "NOTAENT", {"FILIAL_NE", "DOCTO_NE", "SERIE_NE", "FORNEC_NE"}),
-      itensMP_(Abrir(dm,
-                     db::SqlOrdenadaPorEndereco(std::string(kSqlEntMP) + kChaveDasLinhas + kOrigemEntMP,
-                                                kSelecaoEntMP + CondicoesNotasEntrada(dm) + kOrdemEntMP),
-                     periodo),
-               true),
-      itensProd_(Abrir(dm,
-                       std::string(kSqlEntProd) + kChaveDasLinhas + kOrigemEntProd + CondicoesNotasEntrada(dm) +
-                           "group by " + kGrupoEntProd + "\norder by " + kGrupoEntProd,
-                       periodo),
-                 false) {}
+    : dm_(dm),
+      periodo_(periodo),
+      sqlNotas_(dm.Consulta(db::SqlOrdenadaPorEndereco(
+          kListaSelecaoNotaEnt,
+          kSelecaoNotasEntrada + CondicoesNotasEntrada(dm) + kFatiaEntrada + kOrdemNotasEntrada))),
+      sqlItensMP_(dm.Consulta(
+          db::SqlOrdenadaPorEndereco(std::string(kSqlEntMP) + kChaveDasLinhas + kOrigemEntMP,
+                                     kSelecaoEntMP + CondicoesNotasEntrada(dm) + kFatiaEntrada + kOrdemEntMP))),
+      sqlItensProd_(dm.Consulta(std::string(kSqlEntProd) + kChaveDasLinhas + kOrigemEntProd +
+                                CondicoesNotasEntrada(dm) + kFatiaEntrada + "group by " + kGrupoEntProd +
+                                "\norder by " + kGrupoEntProd)),
+      filiais_(CodigosFiliais(dm.cdsParams)),
+      dia_(periodo.inicio) {}
+
+db::Cursor TLeitorNotasEntrada::Abrir(db::Statement& st) const {
+    // The whole day, up to its last millisecond; the last day of the period
+    // ends where the period does.
+    const DataHora ate = dia_ < periodo_.fim ? FazerDataHora(dia_, 23, 59, 59, 999) : periodo_.Fim();
+    return st.set("DATA_INI", FazerDataHora(dia_))
+        .set("DATA_FIM", ate)
+        .set("FILIAL_FATIA", static_cast<std::int64_t>(filiais_[filial_]))
+        .open(dm_.Leitura());
+}
+
+bool TLeitorNotasEntrada::ProximaFatia() {
+    if (itensMP_) itensMP_->ConferirFim();
+    if (itensProd_) itensProd_->ConferirFim();
+    colunas_.reset();
+    notas_.reset();
+    itensMP_.reset();
+    itensProd_.reset();
+    grupo_.reset();
+    if (aberta_) {
+        dia_ += std::chrono::days{1};
+        if (dia_ > periodo_.fim) {
+            dia_ = periodo_.inicio;
+            ++filial_;
+        }
+    }
+    aberta_ = true;
+    if (filial_ >= filiais_.size() || periodo_.inicio > periodo_.fim) return false;
+    notas_.emplace(Abrir(sqlNotas_));
+    colunas_.emplace(*notas_, "NOTAENT", std::vector<const char*>{"FILIAL_NE", "DOCTO_NE", "SERIE_NE", "FORNEC_NE"});
+    itensMP_.emplace(Abrir(sqlItensMP_), true);
+    itensProd_.emplace(Abrir(sqlItensProd_), false);
+    return true;
+}
 
 bool TLeitorNotasEntrada::Proxima(TNotaEntrada& nota, std::vector<TItemEntrada>& itens) {
-    if (!notas_.next()) {
-        itensMP_.ConferirFim();
-        itensProd_.ConferirFim();
-        return false;
-    }
-    nota = LerNotaEntrada(colunas_);
-    const DataHora entrada = notas_.getTimestamp(colunas_.Indice("ENTRADA_NE"));
+    while (!notas_ || !notas_->next())
+        if (!ProximaFatia()) return false;
+    nota = LerNotaEntrada(*colunas_);
+    const DataHora entrada = notas_->getTimestamp(colunas_->Indice("ENTRADA_NE"));
     std::tuple<std::int64_t, DataHora, std::int64_t> grupo{nota.FILIAL_NE, entrada, nota.DOCTO_NE};
     if (grupo != grupo_) {
-        itensMP_.Posicionar(nota.FILIAL_NE, entrada, nota.DOCTO_NE);
-        itensProd_.Posicionar(nota.FILIAL_NE, entrada, nota.DOCTO_NE);
+        itensMP_->Posicionar(nota.FILIAL_NE, entrada, nota.DOCTO_NE);
+        itensProd_->Posicionar(nota.FILIAL_NE, entrada, nota.DOCTO_NE);
         grupo_ = grupo;
     }
-    itens = itensMP_.Tomar(nota.SERIE_NE, nota.FORNEC_NE);
+    itens = itensMP_->Tomar(nota.SERIE_NE, nota.FORNEC_NE);
     if (itens.empty()) {
-        itens = itensProd_.Tomar(nota.SERIE_NE, nota.FORNEC_NE);
+        itens = itensProd_->Tomar(nota.SERIE_NE, nota.FORNEC_NE);
         // The grouped product lines have no date of their own: the document's entry.
         std::optional<Dia> dia;
         if (nota.ENTRADA_NE) dia = std::chrono::floor<std::chrono::days>(*nota.ENTRADA_NE);

@@ -98,7 +98,9 @@ private:
 // row per item and size) or, when it has none there, those of ENTRADAPROD
 // (finished products grouped by item, dated on the document's entry). Three
 // statements, each prepared once, walked side by side: no statement per
-// document.
+// document. They are run once per establishment and day of entry, in the
+// documents' order, so the engine sorts one day's rows at a time whatever
+// the size of the month.
 class TLeitorNotasEntrada {
 public:
     TLeitorNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo);
@@ -109,9 +111,22 @@ public:
     bool Proxima(TNotaEntrada& nota, std::vector<TItemEntrada>& itens);
 
 private:
-    db::Cursor notas_;
-    TLeitorColunas colunas_;
-    TFluxoItensEntrada itensMP_, itensProd_;
+    // Opens the next establishment and day; false after the last.
+    bool ProximaFatia();
+    db::Cursor Abrir(db::Statement& st) const;
+
+    TdmPrinc& dm_;
+    const TPeriodo periodo_;
+    db::Statement& sqlNotas_;
+    db::Statement& sqlItensMP_;
+    db::Statement& sqlItensProd_;
+    std::vector<int> filiais_;
+    std::size_t filial_ = 0;
+    Dia dia_{};
+    bool aberta_ = false;
+    std::optional<db::Cursor> notas_;
+    std::optional<TLeitorColunas> colunas_;
+    std::optional<TFluxoItensEntrada> itensMP_, itensProd_;
     std::optional<std::tuple<std::int64_t, DataHora, std::int64_t>> grupo_;
 };
 

@@ -256,11 +256,26 @@ int TGeracaoDetalhada::execute(const std::vector<std::string>& args) {
             std::string etapa;
             Relogio::time_point parede;
             double cpu;
-            long picoKb;  // peak memory of the process so far
+            long picoKb;                    // peak memory of the process so far
+            std::int64_t motor, picoMotor;  // the engine's memory for the database (page cache, sorts), bytes
         };
         std::vector<Marca> marcas;
+        db::Statement memoriaMotor(dm->sqlCon(),
+                                   "select MON$MEMORY_ALLOCATED, MON$MAX_MEMORY_ALLOCATED from MON$MEMORY_USAGE "
+                                   "where MON$STAT_GROUP = 0");
         dm->progresso.SetHandlerEtapa([&](std::string_view etapa) {
-            marcas.push_back({std::string(etapa), Relogio::now(), CpuProcesso(), PicoMemoriaKb()});
+            const auto parede = Relogio::now();
+            const double cpu = CpuProcesso();
+            std::int64_t motor = 0, picoMotor = 0;
+            {
+                auto tx = dm->sqlCon().begin(true);
+                auto c = memoriaMotor.open(tx);
+                if (c.next()) {
+                    motor = c.getInt(0);
+                    picoMotor = c.getInt(1);
+                }
+            }
+            marcas.push_back({std::string(etapa), parede, cpu, PicoMemoriaKb(), motor, picoMotor});
         });
         db::resetStatementStats();
         const auto t0 = Relogio::now();
@@ -269,12 +284,14 @@ int TGeracaoDetalhada::execute(const std::vector<std::string>& args) {
         const double total = Segundos(Relogio::now() - t0).count(), cpuTotal = CpuProcesso() - c0;
 
         std::printf(
-            "etapas da geracao (parede, CPU do processo, que inclui o motor embutido, memoria maxima ao fim da "
-            "etapa):\n");
+            "etapas da geracao (parede, CPU do processo, que inclui o motor embutido, memoria maxima do processo ao "
+            "fim da etapa; memoria do motor para o banco ao fim da etapa e a maxima ate entao):\n");
         for (std::size_t i = 0; i + 1 < marcas.size(); ++i) {
             const double s = Segundos(marcas[i + 1].parede - marcas[i].parede).count();
-            std::printf("  %-36s %7.2f s %5.1f %%  CPU %7.2f s  %5ld MB\n", marcas[i].etapa.c_str(), s,
-                        100.0 * s / total, marcas[i + 1].cpu - marcas[i].cpu, marcas[i + 1].picoKb / 1024);
+            std::printf("  %-36s %7.2f s %5.1f %%  CPU %7.2f s  %5ld MB  motor %4lld MB (max %4lld MB)\n",
+                        marcas[i].etapa.c_str(), s, 100.0 * s / total, marcas[i + 1].cpu - marcas[i].cpu,
+                        marcas[i + 1].picoKb / 1024, static_cast<long long>(marcas[i + 1].motor >> 20),
+                        static_cast<long long>(marcas[i + 1].picoMotor >> 20));
         }
         std::printf("  %-36s %7.2f s          CPU %7.2f s\n", "total", total, cpuTotal);
 
