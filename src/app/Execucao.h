@@ -17,6 +17,7 @@
 #include "blockm/Acumuladores.h"
 #include "blockp1/EstadoBloco1.h"
 #include "support/DataHora.h"
+#include "support/IdentidadesVistas.h"
 
 namespace sped {
 
@@ -61,7 +62,7 @@ public:
     // The fiscal identity of each document written (establishment, issuer,
     // participant, model, series, number, key) and how messages name it: the
     // same document under a second internal number is written once.
-    std::unordered_map<std::string, std::string> documentosEscritos;
+    TIdentidadesVistas documentosEscritos;
     std::string filiaisEmitidas;  // "-001-007": establishments whose 0140 was asked for
     TValor aliqIcmsInternaUF;     // internal ICMS rate of the declared establishment's state
     TUnidadesComerciais cdsUnComercNF;

@@ -83,13 +83,13 @@ bool DocumentoRepetido(TdmPrinc& dm, TExecucao& run, std::string_view registro,
         chave.append(parte);
         chave += '\x1f';
     }
-    const auto [escrito, novo] = run.documentosEscritos.try_emplace(std::move(chave), descricao);
-    if (novo) return false;
+    const auto primeiro = run.documentosEscritos.Registrar(chave, descricao);
+    if (!primeiro) return false;
     dm.AdicionarErro(registro,
                      fmt::format("{} é o mesmo documento que {} (mesmo estabelecimento, participante, modelo, "
                                  "série, número e chave): só o primeiro foi escrito, e seu crédito conta uma "
                                  "vez.",
-                                 descricao, escrito->second));
+                                 descricao, *primeiro));
     return true;
 }
 
