@@ -34,17 +34,10 @@ constexpr const char* kSelectItens =
     "       BCALC_SUF_ICMS_SA, ALIQ_SUF_ICMS_SA, VRDESCTO_SUFRAMA_SA, VRDESCTO_SUF_PIS_SA, VRDESCTO_SUF_COFINS_SA, "
     "VR_DESON_ICMS_SA,\n"
     "       ALIQ_ICMS_SUBST_SA, BASE_ICMS_SUBST_SA, VALOR_ICMS_SUBST_SA, VRFRETE_SA, VRSEGURO_SA, VRDESPESA_SA,\n"
-    "       I_PIS.COD_NAT_RECEITA_PC as COD_NAT_RECEITA_PIS, I_PIS.DESC_NAT_RECEITA_PC as DESC_NAT_RECEITA_PIS,\n"
-    "       I_COF.COD_NAT_RECEITA_PC as COD_NAT_RECEITA_COFINS, I_COF.DESC_NAT_RECEITA_PC as "
-    "DESC_NAT_RECEITA_COFINS,\n"
     "       IIF(I.BCALC_PIS_COFINS_SA IS NULL,  I.PRREAL_SA, I.BCALC_PIS_COFINS_SA) BASE_PIS_COFINS,\n"
     "       I.FILIAL_SA, I.DOCTO_SA, I.SERIE_SA\n"
     "from (%s) S\n"
-    "inner join ITENSNS I on I.RDB$DB_KEY = S.LINHA\n"
-    "left join ITENSNS_PISCOFINS I_PIS on I.FILIAL_SA = I_PIS.FILIAL_PC and I.DOCTO_SA = I_PIS.DOCTO_PC and "
-    "I.SERIE_SA = I_PIS.SERIE_PC and I.CST_PIS_SA = I_PIS.CST_PC and I_PIS.PIS_COFINS_PC = 'P'\n"
-    "left join ITENSNS_PISCOFINS I_COF on I.FILIAL_SA = I_COF.FILIAL_PC and I.DOCTO_SA = I_COF.DOCTO_PC and "
-    "I.SERIE_SA = I_COF.SERIE_PC and I.CST_PIS_SA = I_COF.CST_PC and I_COF.PIS_COFINS_PC = 'C'\n";
+    "inner join ITENSNS I on I.RDB$DB_KEY = S.LINHA\n";
 
 constexpr const char* kOrdemNotasSaida = "order by FILIAL_NS, EMISSAO_NS, DOCTO_NS, SERIE_NS";
 
@@ -136,10 +129,6 @@ TItemSaida LerItem(TLeitorColunas& c) {
     i.VRFRETE = c.Exato("VRFRETE_SA");
     i.VRSEGURO = c.Exato("VRSEGURO_SA");
     i.VRDESPESA = c.Exato("VRDESPESA_SA");
-    i.COD_NAT_RECEITA_PIS = c.Texto("COD_NAT_RECEITA_PIS");
-    i.DESC_NAT_RECEITA_PIS = c.Texto("DESC_NAT_RECEITA_PIS");
-    i.COD_NAT_RECEITA_COFINS = c.Texto("COD_NAT_RECEITA_COFINS");
-    i.DESC_NAT_RECEITA_COFINS = c.Texto("DESC_NAT_RECEITA_COFINS");
     i.BASE_PIS_COFINS = c.Exato("BASE_PIS_COFINS");
     return i;
 }
@@ -260,6 +249,13 @@ TLeitorNotasSaida::TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo)
           "select MP.COD_MP, MP.ATIV_ECON_CONTPREV_MP as ATIV_ECON, AE.ALIQ_AE from MPRIMA MP\n"
           "left join ATIV_ECON_CONTPREV AE on AE.CODIGO_AE = MP.ATIV_ECON_CONTPREV_MP",
           ChaveMPrima)),
+      sqlNaturezas_(dm.Consulta(
+          "select PC.DOCTO_PC, PC.SERIE_PC, PC.CST_PC, PC.PIS_COFINS_PC, PC.COD_NAT_RECEITA_PC, "
+          "PC.DESC_NAT_RECEITA_PC\n"
+          "from ITENSNS_PISCOFINS PC\n"
+          "inner join NOTASAI NS on NS.FILIAL_NS = PC.FILIAL_PC and NS.DOCTO_NS = PC.DOCTO_PC and NS.SERIE_NS = "
+          "PC.SERIE_PC\n" +
+          Juntar(CondicoesNotasSaida(dm)) + kFatiaNotasSaida)),
       filiais_(CodigosFiliais(dm.cdsParams)),
       inicio_(periodo.inicio),
       fim_(periodo.fim),
@@ -280,6 +276,20 @@ bool TLeitorNotasSaida::ProximaFatia() {
     aberta_ = true;
     if (filial_ >= filiais_.size() || inicio_ > fim_) return false;
     const DataHora de = FazerDataHora(dia_), ate = FazerDataHora(dia_, 23, 59, 59);
+    // The natures of revenue of the day's invoices (at most one per invoice,
+    // situation code and contribution), by key.
+    naturezas_.clear();
+    {
+        auto c = sqlNaturezas_.set("DATA_INI", de)
+                     .set("DATA_FIM", ate)
+                     .set("FILIAL_FATIA", static_cast<std::int64_t>(filiais_[filial_]))
+                     .open(dm_.Leitura());
+        while (c.next())
+            naturezas_.emplace(ChaveNatureza{c.getInt(0), std::string(SemBrancosFinais(c.getString(1))),
+                                             std::string(SemBrancosFinais(c.getString(2))),
+                                             std::string(SemBrancosFinais(c.getString(3)))},
+                               TNaturezaReceita{c.getString(4), c.getString(5)});
+    }
     notas_.emplace(sqlNotas_.set("DATA_INI", de)
                        .set("DATA_FIM", ate)
                        .set("FILIAL_FATIA", static_cast<std::int64_t>(filiais_[filial_]))
@@ -330,6 +340,21 @@ bool TLeitorNotasSaida::Proxima(TNotaSaida& nota, std::vector<TItemSaida>& itens
         if (a) {
             i.ATIV_ECON_CONTPREV_PR = a->codigo;
             i.ALIQ_CONTPREV = a->aliquota;
+        }
+        // Both natures are found by the PIS situation code, as the ERP keeps
+        // them; a line without one has neither.
+        if (!colunasItens_->Nulo("CST_PIS_SA")) {
+            ChaveNatureza chave{nota.DOCTO_NS, std::string(SemBrancosFinais(nota.SERIE_NS)),
+                                std::string(SemBrancosFinais(i.CST_PIS_SA)), "P"};
+            if (auto it = naturezas_.find(chave); it != naturezas_.end()) {
+                i.COD_NAT_RECEITA_PIS = it->second.codigo;
+                i.DESC_NAT_RECEITA_PIS = it->second.descricao;
+            }
+            std::get<3>(chave) = "C";
+            if (auto it = naturezas_.find(chave); it != naturezas_.end()) {
+                i.COD_NAT_RECEITA_COFINS = it->second.codigo;
+                i.DESC_NAT_RECEITA_COFINS = it->second.descricao;
+            }
         }
         haItem_ = itens_->next();
     }

@@ -43,6 +43,12 @@ struct TAtividadeContribuicao {
     TValor aliquota;
 };
 
+// The nature of revenue of an invoice's lines of one situation code, for
+// PIS or COFINS.
+struct TNaturezaReceita {
+    std::string codigo, descricao;
+};
+
 class TLeitorNotasSaida {
 public:
     TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo);
@@ -61,6 +67,10 @@ private:
     db::Statement& sqlItens_;
     const std::map<std::string, TAtividadeContribuicao> atividadesProduto_;  // by code without trailing blanks
     const std::map<std::int64_t, TAtividadeContribuicao> atividadesMPrima_;
+    db::Statement& sqlNaturezas_;
+    // Number, series, situation code and "P" or "C", without trailing blanks.
+    using ChaveNatureza = std::tuple<std::int64_t, std::string, std::string, std::string>;
+    std::map<ChaveNatureza, TNaturezaReceita> naturezas_;  // of the slice's invoices
     std::vector<int> filiais_;
     Dia inicio_{}, fim_{};
     std::size_t filial_ = 0;

@@ -156,6 +156,46 @@ TEST_F(ItensSaida, DuasNaturezasDaMesmaCstSomamNoM400ESeparamNoM410) {
     EXPECT_NE(erros[0].find("\"3\""), std::string::npos) << erros[0];
 }
 
+// The ERP keeps the COFINS nature of a line under the line's PIS situation
+// code, and codes compare without their trailing blanks.
+TEST_F(ItensSaida, NaturezaDaCofinsPelaCstDoPisSemBrancosFinais) {
+    const Colunas semContribuicao = {{"ALIQ_PIS_SA", N("0")},  {"ALIQ_COFINS_SA", N("0")},
+                                     {"VALOR_PIS_SA", N("0")}, {"VALOR_COFINS_SA", N("0")},
+                                     {"CST_PIS_SA", T("06")},  {"CST_COFINS_SA", T("06")}};
+    Nota(1);
+    Colunas c = semContribuicao;
+    c["PRREAL_SA"] = N("100");
+    Item(1, 1, c);
+    Nota(2);
+    c["PRREAL_SA"] = N("30");
+    Item(2, 1, c);
+    struct Natureza {
+        int docto;
+        const char* cst;
+        const char* tributo;
+        const char* nat;
+    };
+    for (const Natureza& n : {Natureza{1, "06 ", "P", "130"}, Natureza{1, "06", "C", "140"},
+                              Natureza{2, "06", "P", "201"}, Natureza{2, "05", "C", "999"}})
+        Inserir(banco_.conexao(), "ITENSNS_PISCOFINS",
+                {{"FILIAL_PC", I(1)},
+                 {"DOCTO_PC", I(n.docto)},
+                 {"SERIE_PC", T("1")},
+                 {"CST_PC", T(n.cst)},
+                 {"PIS_COFINS_PC", T(n.tributo)},
+                 {"COD_NAT_RECEITA_PC", T(n.nat)},
+                 {"DESC_NAT_RECEITA_PC", T("Natureza")}});
+    GerarSaidas();
+    const auto& m = Acum().cdsRegM410_M810;
+    std::vector<std::string> vistas;
+    for (const auto& [chave, d] : m)
+        vistas.push_back(std::string(1, std::get<0>(chave)) + " " + std::get<2>(chave) + " " + d.VL_REC.Formatar(2));
+    EXPECT_EQ(vistas, (std::vector<std::string>{"C 140 100,00", "P 130 100,00", "P 201 30,00"}));
+    const auto erros = Erros("M810");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_NE(erros[0].find("\"2\""), std::string::npos) << erros[0];
+}
+
 TEST_F(ItensSaida, CadaC170GuardadoChegaAoBlocoMUmaVez) {
     Nota(1);
     Item(1, 1);
