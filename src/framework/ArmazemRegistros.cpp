@@ -117,6 +117,8 @@ TArmazemRegistros::~TArmazemRegistros() = default;
 
 void TArmazemRegistros::ReiniciarLinhas() {
     DesfazerPendentes();
+    linhasCometidas_ = false;
+    linhasNaTransacao_ = 0;
     quantidadeLinhas_ = 0;
     partes_.clear();
     ultimaParte_ = nullptr;
@@ -148,6 +150,20 @@ void TArmazemRegistros::DesfazerPendentes() {
     insercao_.reset();
     if (transacao_ && transacao_->active()) transacao_->rollback();
     transacao_.reset();
+}
+
+void TArmazemRegistros::ApagarLinhasCometidas() {
+    if (!linhasCometidas_) return;
+    linhasCometidas_ = false;
+    try {
+        auto tx = con_.begin();
+        db::Statement del(con_, "delete from SPED_EFD where CHAVE_SE=:CHAVE");
+        del.set("CHAVE", chaveGeracao_).execute(tx);
+        tx.commit();
+    } catch (const db::DbError&) {
+        // The run's end deletes its lines again; the write's failure is the
+        // one to report.
+    }
 }
 
 void TArmazemRegistros::DescartarLinhasGeracao() {
@@ -358,6 +374,7 @@ void TArmazemRegistros::AplicarRegistros() {
     } catch (const db::DbError& e) {
         VerificarInterrupcao();
         DesfazerPendentes();
+        ApagarLinhasCometidas();
         throw ErroGravacaoRegistro(fmt::format("Erro ao gravar o Registro:\nChave: {}\n{}", chaveGeracao_, e.what()));
     }
     insercao_.reset();
@@ -381,14 +398,26 @@ void TArmazemRegistros::EnviarLinhas() {
             insercao_->add(*transacao_, linhaDb(l, textos_));
         }
         insercao_->flush(*transacao_);
+        // A long run commits as it goes: the engine keeps what a transaction
+        // inserted until it ends, which would grow with the file.
+        linhasNaTransacao_ += pendentes_.size();
+        if (linhasNaTransacao_ >= linhasPorTransacao_) {
+            insercao_.reset();
+            transacao_->commit();
+            transacao_.reset();
+            linhasCometidas_ = true;
+            linhasNaTransacao_ = 0;
+        }
     } catch (const db::DbError& e) {
         // A stop asked for cancels the insert: that is the reason, not the line.
         VerificarInterrupcao();
         const std::string mensagem = e.what();
         const std::vector<Linha> lote = std::move(pendentes_);
         const std::string textos = std::move(textos_);
-        // Nothing of the run that was not committed stays.
+        // Nothing of the run stays: what was not committed is undone, what
+        // was is deleted.
         DesfazerPendentes();
+        ApagarLinhasCometidas();
         // Several rows may have gone in one call: find the one the database
         // refuses by sending them one at a time, then undo.
         auto teste = con_.begin();

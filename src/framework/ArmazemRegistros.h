@@ -1,8 +1,9 @@
 #pragma once
 // The register lines of one run and their place in the file.
 //
-// Lines go to the table SPED_EFD in batches while the run produces them, in
-// one transaction that AplicarRegistros commits; what stays in memory is what
+// Lines go to the table SPED_EFD in batches while the run produces them,
+// committed every kLinhasPorTransacao lines and at AplicarRegistros (a write
+// that fails deletes what the run had committed); what stays in memory is what
 // the whole run needs: the grouping keys (the duplicate test of the Block 0
 // tables), the counts per register code (the closing registers) and, per part
 // of the file, the ORDEM_SE ranges its lines took. Memory does not grow with
@@ -146,7 +147,7 @@ public:
     TOrdemRegistro OrdemRegistro(std::string_view codReg, int codFilial);
     // Sends the lines not yet sent and commits the run's transaction: every
     // line added so far is in SPED_EFD. Raises ErroGravacaoRegistro naming the
-    // line the database refused (the lines not yet committed are undone).
+    // line the database refused (nothing of the run stays in the table).
     void AplicarRegistros();
     // The ORDEM_SE ranges of the run's lines in file order.
     std::vector<TFaixaOrdem> FaixasArquivo() const;
@@ -156,6 +157,9 @@ public:
     }
     // Lines are sent to the database in batches of this many.
     static constexpr std::size_t kLinhasPorLote = 2048;
+    // Lines are committed every this many (at the end of a batch).
+    static constexpr std::size_t kLinhasPorTransacao = 65536;
+    void DefinirLinhasPorTransacao(std::size_t n) { linhasPorTransacao_ = n; }
     // ORDEM_SE values a part of the file takes at a time.
     static constexpr std::int64_t kOrdensPorFatia = 4096;
     // Branch number of the establishment's CNPJ (characters 9 to 12); 1 when
@@ -208,6 +212,8 @@ private:
     std::int64_t OrdemSe(const TOrdemRegistro& ordem);
     void EnviarLinhas();
     void DesfazerPendentes();
+    // Deletes the lines of the run already committed, after a failed write.
+    void ApagarLinhasCometidas();
     [[noreturn]] void FalhaGravacao(const Linha& l, const std::string& textos, const std::string& mensagem) const;
 
     db::Connection& con_;
@@ -231,6 +237,9 @@ private:
     // insert it uses (prepared once per transaction).
     std::optional<db::Transaction> transacao_;
     std::optional<db::BatchInsert> insercao_;
+    std::size_t linhasNaTransacao_ = 0;
+    std::size_t linhasPorTransacao_ = kLinhasPorTransacao;
+    bool linhasCometidas_ = false;  // some lines of the run were committed before AplicarRegistros
     int ultimoCodigo_ = -1;
     std::vector<Codigo> codigos_;
     std::unordered_map<std::string, std::uint16_t> indiceCodigos_;

@@ -559,4 +559,26 @@ TEST_F(ArmazemTeste, LineRefusedBeforeTheEndUndoesTheRun) {
     EXPECT_EQ(LinhasNaTabela(), 0);
 }
 
+// A long run commits as it goes; a line refused after some commits still
+// leaves nothing of the run in the table, and a run that succeeds has every
+// line once.
+TEST_F(ArmazemTeste, CommitsAlongTheWayKeepEveryLineOrNone) {
+    const int lote = static_cast<int>(TArmazemRegistros::kLinhasPorLote);
+    armazem_.DefinirLinhasPorTransacao(TArmazemRegistros::kLinhasPorLote);
+    for (int i = 0; i < 3 * lote; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+    EXPECT_EQ(LinhasNaTabela(), 3 * lote) << "committed before the end";
+    EXPECT_THROW(
+        {
+            Gravar(1, "C170XXXXXXX", {{"N", "ruim"}});
+            for (int i = 0; i < lote; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+        },
+        ErroGravacaoRegistro);
+    EXPECT_EQ(LinhasNaTabela(), 0);
+
+    armazem_.NovaChaveGeracao();
+    for (int i = 0; i < 3 * lote + 5; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+    armazem_.AplicarRegistros();
+    EXPECT_EQ(LinhasNaTabela(), 3 * lote + 5);
+}
+
 }  // namespace sped::teste
