@@ -50,33 +50,21 @@ TEST(IdentidadesVistas, APrimeiraFicaComSeuTexto) {
 // Many identities that differ in one character here and there: none is
 // taken for another, and every text survives the buffer's growth.
 TEST(IdentidadesVistas, MuitasIdentidadesParecidasSaoDistintas) {
+    const auto identidade = [](int i) {
+        return "00000000000191\x1f"
+               "1\x1f"
+               "F" +
+               std::to_string(i % 977) +
+               "\x1f"
+               "55\x1f"
+               "1\x1f" +
+               std::to_string(i);
+    };
     TIdentidadesVistas v;
     const int n = 200000;
-    for (int i = 0; i < n; ++i) {
-        const std::string id =
-            "00000000000191\x1f"
-            "1\x1f"
-            "F" +
-            std::to_string(i % 977) +
-            "\x1f"
-            "55\x1f"
-            "1\x1f" +
-            std::to_string(i);
-        ASSERT_FALSE(v.Registrar(id, "doc " + std::to_string(i))) << i;
-    }
+    for (int i = 0; i < n; ++i) ASSERT_FALSE(v.Registrar(identidade(i), "doc " + std::to_string(i))) << i;
     EXPECT_EQ(v.Quantidade(), static_cast<std::size_t>(n));
-    for (int i = 0; i < n; i += 9973) {
-        const std::string id =
-            "00000000000191\x1f"
-            "1\x1f"
-            "F" +
-            std::to_string(i % 977) +
-            "\x1f"
-            "55\x1f"
-            "1\x1f" +
-            std::to_string(i);
-        EXPECT_EQ(v.Registrar(id, "outro"), "doc " + std::to_string(i));
-    }
+    for (int i = 0; i < n; i += 9973) EXPECT_EQ(v.Registrar(identidade(i), "outro"), "doc " + std::to_string(i));
     EXPECT_LT(v.Memoria(), static_cast<std::size_t>(n) * 100);
 }
 
