@@ -30,8 +30,10 @@ void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial) {
 
     const TFilial* fil = dm.cdsFil.Localizar(codFilial);
     if (!fil) return;
-    run.DefinirFilialAtual(codFilial);
 
+    // The 0140 heads its establishment's part of Block 0; the caller's
+    // establishment is back once it is written.
+    const TExecucao::TEscopoFilial escopo(run, codFilial);
     // The establishment's CNPJ serves as its establishment code.
     TNovoRegistro reg = NovoRegistro(dm, "0140");
     reg.TextoInteiro("COD_EST", fil->CGC_FI)

@@ -18,7 +18,8 @@ TEST_F(Abertura, EscreveOsRegistrosNaOrdemEDeclaraAFilial) {
     EXPECT_EQ(Linhas("0001").at(0), "|0001|0|");
     EXPECT_EQ(Linhas("0140").at(0),
               "|0140|11222333000181|Tecelagem São João Ltda|11222333000181|SP|110042490114|3550308|98765||");
-    EXPECT_EQ(Run().filialAtual(), 1);
+    // The 0140 went under its establishment; the opening leaves none current.
+    EXPECT_EQ(Run().filialAtual(), 0);
     EXPECT_EQ(Run().filiaisEmitidas, "-001");
     EXPECT_TRUE(dm_->cdsErros.empty());
 }
@@ -166,21 +167,25 @@ TEST_F(Abertura, Reg0140UmaVezPorCodigoMesmoComDigitosEmComum) {
     NovaGeracao();
     GerarAbertura0(*dm_, Run());
     // 1001 before 100 and 10: each code is a whole entry of the list, not a
-    // piece of a longer one.
-    GerarReg0140(*dm_, Run(), 1001);
-    EXPECT_EQ(Run().filialAtual(), 1001);
-    GerarReg0140(*dm_, Run(), 100);
-    EXPECT_EQ(Run().filialAtual(), 100);
-    GerarReg0140(*dm_, Run(), 10);
-    EXPECT_EQ(Run().filialAtual(), 10);
-    EXPECT_EQ(Run().filiaisEmitidas, "-001-1001-100-010");
+    // piece of a longer one. Written while another establishment's document is
+    // being written, each 0140 goes under its own establishment and leaves the
+    // writer's establishment current.
+    {
+        const TExecucao::TEscopoFilial documento(Run(), 2);
+        for (int cod : {1001, 100, 10}) {
+            GerarReg0140(*dm_, Run(), cod);
+            EXPECT_EQ(Run().filialAtual(), 2) << cod;
+        }
+        EXPECT_EQ(Run().filiaisEmitidas, "-001-1001-100-010");
 
-    // Repeats write nothing and leave the current establishment alone.
-    for (int cod : {1, 1001, 100, 10}) {
-        GerarReg0140(*dm_, Run(), cod);
-        EXPECT_EQ(Run().filialAtual(), 10) << cod;
+        // Repeats write nothing.
+        for (int cod : {1, 1001, 100, 10}) {
+            GerarReg0140(*dm_, Run(), cod);
+            EXPECT_EQ(Run().filialAtual(), 2) << cod;
+        }
+        EXPECT_EQ(Run().filiaisEmitidas, "-001-1001-100-010");
     }
-    EXPECT_EQ(Run().filiaisEmitidas, "-001-1001-100-010");
+    EXPECT_EQ(Run().filialAtual(), 0);
 
     // File order: by the branch number of each establishment's CNPJ.
     EXPECT_EQ(Linhas("0140"),
@@ -195,7 +200,7 @@ TEST_F(Abertura, Reg0140DeFilialDesconhecidaNaoEscreveNemMudaAFilialAtual) {
     NovaGeracao();
     GerarAbertura0(*dm_, Run());
     GerarReg0140(*dm_, Run(), 55);
-    EXPECT_EQ(Run().filialAtual(), 1);
+    EXPECT_EQ(Run().filialAtual(), 0);
     EXPECT_EQ(Run().filiaisEmitidas, "-001-055");
     EXPECT_EQ(Linhas("0140").size(), 1u);
     EXPECT_TRUE(dm_->cdsErros.empty());
@@ -223,6 +228,7 @@ TEST_F(Abertura, Reg0145ArredondaOsValoresAMeioParaLongeDoZero) {
     dm_->cdsParams.INCID_TRIB_PREV = "2";
     NovaGeracao();
     GerarAbertura0(*dm_, Run());
+    NaFilial(1);  // as Block P writes it, under the declared establishment
     // Ten-thousandths: 1,2350 -> 1,24; 0,0049 -> 0,00; -1,2350 -> -1,24.
     GerarReg0145(*dm_, Run(), "", TValor::DezMilesimos(12350), TValor::DezMilesimos(49), TValor::DezMilesimos(-12350));
     GerarReg0145(*dm_, Run(), "obs", TValor::DezMilesimos(1234567891), TValor::DezMilesimos(5000), TValor{});

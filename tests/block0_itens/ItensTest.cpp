@@ -305,9 +305,9 @@ INSTANTIATE_TEST_SUITE_P(Casos, DescricaoComItemEstoque, ::testing::ValuesIn(kDe
 TEST_F(Itens, MesmoItemEmDuasFiliaisUm0200EUnidadesEmCada) {
     Produto({});
     TdmPrinc& dm = NovaGeracao();
-    GerarReg0140(dm, Run(), 2);
+    Estabelecimento(2);
     Item(dm, LinhaProduto("1234", "1234", "", "", "PR"));
-    GerarReg0140(dm, Run(), 1);
+    Estabelecimento(1);
     Item(dm, LinhaProduto("1234", "1234", "", "", "PR"));
     Item(dm, LinhaProduto("1234", "1234", "", "", "PR"));
     GravarCdsReg0200_E_Filhos(dm, Run());
@@ -330,7 +330,7 @@ TEST_F(Itens, UnidadeDesconhecidaUmaMensagemEDescricaoVazia) {
     TdmPrinc& dm = NovaGeracao();
     Item(dm, LinhaProduto("1234", "1234", "", "", "CX"));
     Item(dm, LinhaProduto("1234-B", "1234", "", "", "CX"));
-    Run().DefinirFilialAtual(2);
+    NaFilial(2);
     Item(dm, LinhaProduto("1234", "1234", "", "", "CX"));
     EXPECT_EQ(Linhas("0190"), (std::vector<std::string>{"|0190|CX||", "|0190|CX||"}));
     EXPECT_EQ(Erros("0190"), std::vector<std::string>{"Unidade de medida \"CX\" não cadastrada na tabela 07."});
