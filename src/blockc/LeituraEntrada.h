@@ -32,10 +32,10 @@ inline ChaveNotaEntrada ChaveDaNota(const TNotaEntrada& n) {
 // The condition lines of the selection ("where ..." first): the chosen
 // establishments, the entry date inside the period, service invoices and
 // "CTRS" left out.
-std::string CondicoesNotasEntrada(const TdmPrinc& dm);
+std::string CondicoesNotasEntrada(const TParametros& p);
 
 // How many documents the selection takes.
-std::int64_t ContarNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo);
+std::int64_t ContarNotasEntrada(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
 
 // The complementary information of the selected documents, read once for the
 // whole step. Each document's lines keep the database's order.
@@ -50,20 +50,22 @@ struct TInfComplementarEntrada {
     const std::vector<TLinhaInfComplementar>* Linhas(const ChaveNotaEntrada& chave, bool emitidaPelaEmpresa) const;
     const std::set<std::string>& Ajustes(const ChaveNotaEntrada& chave) const;
 };
-TInfComplementarEntrada LerInfComplementarEntrada(TdmPrinc& dm, const TPeriodo& periodo);
+TInfComplementarEntrada LerInfComplementarEntrada(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
 
 // The import documents of the selected documents' lines, with their PIS and
 // COFINS summed, each document's in type, number and drawback order.
-std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> LerImportacoesEntrada(TdmPrinc& dm,
+std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> LerImportacoesEntrada(TdmPrinc& dm, const TParametros& p,
                                                                                     const TPeriodo& periodo);
 
 // For the selected documents the company issued itself, how its outgoing
 // invoice of the same number stands.
-std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, const TPeriodo& periodo);
+std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, const TParametros& p,
+                                                                 const TPeriodo& periodo);
 
 // The sold lines the period's returned lines refer to (their invoice, and
 // either the returned item or the line's own item number).
-std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm, const TPeriodo& periodo);
+std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm, const TParametros& p,
+                                                                    const TPeriodo& periodo);
 
 // A stream of item rows in the order of the documents, handed out document by
 // document (see TLeitorNotasEntrada).
@@ -97,7 +99,7 @@ private:
 // document.
 class TLeitorNotasEntrada {
 public:
-    TLeitorNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo);
+    TLeitorNotasEntrada(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
     TLeitorNotasEntrada(const TLeitorNotasEntrada&) = delete;
     TLeitorNotasEntrada& operator=(const TLeitorNotasEntrada&) = delete;
 

@@ -150,8 +150,8 @@ TItemSaida LerItem(TLeitorColunas& c) {
 
 }  // namespace
 
-std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm) {
-    return {"where " + dm.FiltroFiliais("FILIAL_NS"),
+std::vector<std::string> CondicoesNotasSaida(const TParametros& p) {
+    return {"where " + FiltroFiliais(p, "FILIAL_NS"),
             "and EMISSAO_NS>=:DATA_INI",
             "and EMISSAO_NS<=:DATA_FIM",
             "and ((CFOP_NS>='5000') or (CFOP_NS is null) or (CFOP_NS<'4000' and TPNOTA_NS in ('C', 'N')))",
@@ -160,14 +160,14 @@ std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm) {
             "and ((ESPECIE_DOC_NS <> 'NFS') OR (ESPECIE_DOC_NS IS NULL))"};
 }
 
-std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo) {
-    db::Statement& st = dm.Consulta("select count(*) as QTDE_REG from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(dm)));
+std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo) {
+    db::Statement& st = dm.Consulta("select count(*) as QTDE_REG from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(p)));
     st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
     auto c = st.open(dm.Leitura());
     return c.next() ? c.getInt(0) : 0;
 }
 
-std::string SqlNotasSaida(const TdmPrinc& dm, std::string_view condicaoExtra) {
+std::string SqlNotasSaida(const TParametros& p, std::string_view condicaoExtra) {
     return "select FILIAL_NS, DOCTO_NS, SERIE_NS, EMISSAO_NS, VALOR_NS, CLIFORREP_NS, CODIGO_NS,\n"
            "       CHAVE_NFE_NS, PRAZO_NS, NUMPARC_NS, MODELO_DOC_NS, TPNOTA_NS, FINALIDADE_NFE_NS,\n"
            "       SITUACAO_NS, VRDESCTO_NS, VRDESCTOSUFRAMA_NS, VRDESCTOCOFINS_NS, VRDESCTOPIS_NS,\n"
@@ -184,11 +184,11 @@ std::string SqlNotasSaida(const TdmPrinc& dm, std::string_view condicaoExtra) {
            "       (select CGC_FI from FILIAL FI where FI.COD_FI = NS.FILIAL_NS) as CNPJ_FILIAL\n"
            "from NOTASAI NS\n"
            "left join FORNECEDOR TR on TR.CODIGO = NS.TRANSP_NS\n" +
-           Juntar(CondicoesNotasSaida(dm)) + std::string(condicaoExtra) + kOrdemNotasSaida;
+           Juntar(CondicoesNotasSaida(p)) + std::string(condicaoExtra) + kOrdemNotasSaida;
 }
 
-TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& periodo) {
-    const std::string condicoes = Juntar(CondicoesNotasSaida(dm));
+TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo) {
+    const std::string condicoes = Juntar(CondicoesNotasSaida(p));
     TInfComplementarSaida r;
     db::Statement& st = dm.Consulta(
         "select I.FILIAL_IC, I.DOCTO_IC, I.SERIE_IC, I.COD_INF_IC, I.TIPO_REG_IC, I.TXT_COMPL_IC\n"
@@ -216,12 +216,12 @@ TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& peri
     return r;
 }
 
-TLeitorNotasSaida::TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo)
+TLeitorNotasSaida::TLeitorNotasSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo)
     : dm_(dm),
-      sqlNotas_(dm.Consulta(SqlNotasSaida(dm, kFatiaNotasSaida))),
-      sqlItens_(dm.Consulta(std::string(kSelectItens) + Juntar(CondicoesNotasSaida(dm)) + kFatiaNotasSaida +
+      sqlNotas_(dm.Consulta(SqlNotasSaida(p, kFatiaNotasSaida))),
+      sqlItens_(dm.Consulta(std::string(kSelectItens) + Juntar(CondicoesNotasSaida(p)) + kFatiaNotasSaida +
                             "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, I.ITEM_SA")),
-      filiais_(CodigosFiliais(dm.cdsParams)),
+      filiais_(CodigosFiliais(p)),
       inicio_(periodo.inicio),
       fim_(periodo.fim),
       dia_(periodo.inicio) {}

@@ -25,7 +25,7 @@ struct TInfComplementarSaida {
     std::map<ChaveNotaSaida, std::vector<TLinhaInfComplementar>> linhas;
     std::map<ChaveNotaSaida, std::set<std::string>> ajustes;
 };
-TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& periodo);
+TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
 
 // The condition that narrows the selection to one establishment; the day is
 // the selection's own DATA_INI and DATA_FIM.
@@ -38,7 +38,7 @@ inline constexpr const char* kFatiaNotasSaida = "and FILIAL_NS = :FILIAL_FATIA\n
 // the month, instead of the whole month's at once.
 class TLeitorNotasSaida {
 public:
-    TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo);
+    TLeitorNotasSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
     TLeitorNotasSaida(const TLeitorNotasSaida&) = delete;
     TLeitorNotasSaida& operator=(const TLeitorNotasSaida&) = delete;
 

@@ -9,7 +9,7 @@
 namespace sped {
 
 void GerarBlocoP(TdmPrinc& dm, TExecucao& run) {
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
     const TApuracaoP ap = ApurarBlocoP(run.blocoM, p.CNPJ_FIL, p.COD_RECEITA_DCTF);
     // Block P and its 0145 describe the declared establishment, whose CNPJ
     // P010 carries, whatever document was processed last.
@@ -22,7 +22,7 @@ void GerarBlocoP(TdmPrinc& dm, TExecucao& run) {
                              GerarReg0500(dm, run, LerValor(reg, "COD_CTA"), "P100 " + LerValor(reg, "COD_ATIV_ECON")));
         run.Gravar(reg);
     }
-    if (!ap.registros.empty()) GerarReg0145(dm, run, "", ap.receitaEstabelecimento, ap.receitaAtividades, TValor{});
+    if (!ap.registros.empty()) GerarReg0145(run, "", ap.receitaEstabelecimento, ap.receitaAtividades, TValor{});
     FecharBloco(dm.armazem, 'P', "QTD_LIN_P");
 }
 

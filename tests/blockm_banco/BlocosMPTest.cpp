@@ -60,6 +60,8 @@ TEST_F(BlocosMP, C170GravadosAlimentamOBlocoM) {
 // PIS, 1500 for COFINS), after the process registers, and makes the block
 // non-empty; a credit wholly deducted leaves nothing there.
 TEST_F(BlocosMP, SaldoDeCreditoNoBloco1) {
+    dm_->cdsParams.GERAR_REG_1010 = "S";
+    dm_->cdsParams.NUM_PROCESSO_REG_1010 = "5001234";
     TdmPrinc& dm = NovaGeracao();
     NaFilial(1);  // the invoice's establishment
     TAcumuladoresM& acc = Run().blocoM;
@@ -73,8 +75,6 @@ TEST_F(BlocosMP, SaldoDeCreditoNoBloco1) {
     Run().Gravar(c170);
     acc.AcumularCredito('P', "01", "50", V("1,65"), V("60"));
     acc.AcumularCredito('C', "01", "50", V("7,6"), V("60"));
-    dm.cdsParams.GERAR_REG_1010 = "S";
-    dm.cdsParams.NUM_PROCESSO_REG_1010 = "5001234";
     GerarBlocoM(dm, Run());
     GerarBloco1(dm, Run());
     const std::vector<std::string> esperado = {

@@ -227,7 +227,7 @@ protected:
                  {"ENTRADA_NE", ne.ENTRADA_NE ? db::Value{*ne.ENTRADA_NE} : NULO}});
     }
     // What the period's freight documents have in other tables, as the run reads it.
-    documentos::TDadosFretes DadosFretes() { return documentos::LerDadosFretes(*dm_, run_->periodo); }
+    documentos::TDadosFretes DadosFretes() { return documentos::LerDadosFretes(*dm_, run_->parametros, run_->periodo); }
     void Transporte(const TNotaEntrada& ne) {
         Estabelecimento(ne);
         RegistrarEntrada(ne);
