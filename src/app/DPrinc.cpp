@@ -125,7 +125,4 @@ void TdmPrinc::LerConfigInstalacao() {
 
 void TdmPrinc::GravarParametros(const std::filesystem::path& arquivo) { SalvarParametros(cdsParams, arquivo); }
 
-DataHora TdmPrinc::InicioPeriodo() const { return FazerDataHora(cdsParams.DATA_INI); }
-DataHora TdmPrinc::FimPeriodo() const { return FazerDataHora(cdsParams.DATA_FIM, 23, 59, 59); }
-
 }  // namespace sped

@@ -68,7 +68,8 @@ public:
     void LerConfigInstalacao();
     void GravarParametros(const std::filesystem::path& arquivo);
 
-    std::string FiltroFiliais(std::string_view coluna) const { return sped::FiltroFiliais(cdsParams, coluna); }
+    // The establishment the record declares now, for the window and the
+    // command line; a run reads its own copy (TExecucao::parametros).
     const TFilial* FilialDeclarada() const { return cdsFil.Localizar(cdsParams.FILIAL); }
 
     // A line of a register kept once per file; an establishment's registers
@@ -81,13 +82,10 @@ public:
         cdsErros.AdicionarErro(reg, mens, campo, valor);
     }
 
-    // Period bounds as the queries use them: first day 00:00:00, last day
-    // 23:59:59.
-    DataHora InicioPeriodo() const;
-    DataHora FimPeriodo() const;
-
     TConfigInstalacao instalacao;
     TFiliais cdsFil;
+    // The editable parameter record that the window and the command line fill
+    // before a run; a run works from the copy it took when it started.
     TParametros cdsParams;
     bool carregandoParametros = false;
     TCaches caches;

@@ -26,7 +26,10 @@ TExecucao::TExecucao(TdmPrinc& dm)
 TExecucao::~TExecucao() { armazem_.DefinirGanchoColisao({}); }
 
 void TExecucao::Gravar(const TRegistroEFD& reg) {
-    if (armazem_.GravarRegistro(reg, filial_) && LerValor(reg, "REG") == "C170") blocoM.AcumularContribuicaoC170(reg);
+    // Outside every establishment's scope the store refuses a register kept per establishment.
+    const bool gravado =
+        filial_ == TArmazemRegistros::kSemFilial ? armazem_.GravarRegistro(reg) : armazem_.GravarRegistro(reg, filial_);
+    if (gravado && LerValor(reg, "REG") == "C170") blocoM.AcumularContribuicaoC170(reg);
 }
 
 }  // namespace sped

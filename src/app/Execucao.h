@@ -41,8 +41,8 @@ TParametrosAcumulacao ParametrosAcumulacao(const TParametros& p);
 class TExecucao {
 public:
     // Takes a copy of the parameter record as it is now; the period and the
-    // accumulators' parameters come from that copy. The current
-    // establishment starts unset (0). One run at a time per context: the
+    // accumulators' parameters come from that copy. No establishment is
+    // current until a TEscopoFilial names one. One run at a time per context: the
     // previous run must be gone before the next is made.
     explicit TExecucao(TdmPrinc& dm);
     ~TExecucao();
@@ -68,24 +68,25 @@ public:
     TUnidadesComerciais cdsUnComercNF;
 
     // Stores a line of the run, under the current establishment when the
-    // register is kept per establishment. A stored C170 feeds blocoM: the
+    // register is kept per establishment; such a line with no establishment
+    // current is a fault of its producer and raises std::logic_error. A stored C170 feeds blocoM: the
     // one place where the item lines reach Block M.
     void Gravar(const TRegistroEFD& reg);
 
     // The establishment under which Block 0 tables and Blocks C, D and P are
     // kept now: Gravar gives it with every line, and the store groups and
-    // places the lines by it.
+    // places the lines by it. 0 outside every TEscopoFilial; only the guard
+    // below sets it.
     int filialAtual() const { return filial_; }
-    void DefinirFilialAtual(int codFilial) { filial_ = codFilial; }
 
     // Puts the lines written while it lives under `codFilial`; the
-    // establishment before it is back when it ends, whatever happened.
+    // establishment before it is back when it ends, whatever happened. The
+    // code that writes an establishment's lines holds one for as long as it
+    // writes them.
     class TEscopoFilial {
     public:
-        TEscopoFilial(TExecucao& run, int codFilial) : run_(run), anterior_(run.filialAtual()) {
-            run_.DefinirFilialAtual(codFilial);
-        }
-        ~TEscopoFilial() { run_.DefinirFilialAtual(anterior_); }
+        TEscopoFilial(TExecucao& run, int codFilial) : run_(run), anterior_(run.filial_) { run_.filial_ = codFilial; }
+        ~TEscopoFilial() { run_.filial_ = anterior_; }
         TEscopoFilial(const TEscopoFilial&) = delete;
         TEscopoFilial& operator=(const TEscopoFilial&) = delete;
 

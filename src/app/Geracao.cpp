@@ -48,7 +48,7 @@ std::unique_ptr<TExecucao> PrepararGeracao(TdmPrinc& dm) {
     CarregarCaches(caches, dm.sqlCon(), dm.Leitura());
     dm.caches = std::move(caches);
     auto run = std::make_unique<TExecucao>(dm);
-    const TFilial* f = dm.FilialDeclarada();
+    const TFilial* f = dm.cdsFil.Localizar(run->parametros.FILIAL);
     run->aliqIcmsInternaUF = f ? AliquotaInternaIcms(dm, f->UF_FI) : TValor{};
     dm.armazem.AbrirBufferRegistros(run->periodo.Inicio());
     return run;
@@ -86,13 +86,13 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     const TParametros& p = run.parametros;
 
     dm.progresso.Etapa("unidades comerciais");
-    CarregarUnidadesComerciais(run.cdsUnComercNF, dm.sqlCon(), dm.Leitura(), dm.FiltroFiliais("FILIAL_EMP"),
-                               dm.FiltroFiliais("FILIAL_SA"), run.periodo.Inicio(), run.periodo.Fim());
+    CarregarUnidadesComerciais(run.cdsUnComercNF, dm.sqlCon(), dm.Leitura(), FiltroFiliais(p, "FILIAL_EMP"),
+                               FiltroFiliais(p, "FILIAL_SA"), run.periodo.Inicio(), run.periodo.Fim());
     dm.progresso.Etapa("abertura do bloco 0");
     GerarAbertura0(dm, run);
 
     // Block C pass: outgoing invoices, then incoming ones, before C001.
-    VerificarJanelaExclusaoIcms(dm);
+    VerificarJanelaExclusaoIcms(dm, p);
     dm.progresso.Etapa("notas de saida");
     if (p.GERAR_SAIDAS == "S") GerarNotasSaida(dm, run);
     dm.progresso.Etapa("notas de entrada e documentos");

@@ -11,9 +11,9 @@
 
 namespace sped {
 
-TNovoRegistro NovoRegistro(const TdmPrinc& dm, std::string_view codigo) {
+TNovoRegistro NovoRegistro(const TExecucao& run, std::string_view codigo) {
     const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
-    return leiaute.Novo(codigo, leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
+    return leiaute.Novo(codigo, leiaute.VersaoDoPeriodo(run.parametros.DATA_FIM));
 }
 
 std::string VersaoLeiaute(Dia dataFim) { return fmt::format("{:03}", TLeiauteEfd::Padrao().VersaoDoPeriodo(dataFim)); }
@@ -30,9 +30,10 @@ std::string NomeEmpresa0000(std::string_view nome) {
 
 namespace {
 
-void GerarReg0000(TdmPrinc& dm, const TPeriodo& periodo, const TFilial& fil) {
-    const TParametros& p = dm.cdsParams;
-    TNovoRegistro reg = NovoRegistro(dm, "0000");
+void GerarReg0000(TdmPrinc& dm, const TExecucao& run, const TFilial& fil) {
+    const TPeriodo& periodo = run.periodo;
+    const TParametros& p = run.parametros;
+    TNovoRegistro reg = NovoRegistro(run, "0000");
     reg.TextoInteiro("COD_VER", VersaoLeiaute(periodo.fim))
         .TextoInteiro("TIPO_ESCRIT", p.TIPO_ESCRITURACAO)
         // Only an amending filing names the filing it replaces.
@@ -50,12 +51,14 @@ void GerarReg0000(TdmPrinc& dm, const TPeriodo& periodo, const TFilial& fil) {
     ConferirMatriz(dm.cdsErros, fil);
 }
 
-void GerarReg0001(TdmPrinc& dm) { dm.GravarRegistro(NovoRegistro(dm, "0001").Inteiro("IND_MOV", 0)); }
+void GerarReg0001(TdmPrinc& dm, const TExecucao& run) {
+    dm.GravarRegistro(NovoRegistro(run, "0001").Inteiro("IND_MOV", 0));
+}
 
 // The accountant of the declared establishment. A missing accountant leaves
 // the file without 0100; a missing e-mail is reported but the register is
 // still written, so the operator sees both problems in one run.
-void GerarReg0100(TdmPrinc& dm, const TFilial& fil) {
+void GerarReg0100(TdmPrinc& dm, const TExecucao& run, const TFilial& fil) {
     db::Statement& sqlContab = dm.Consulta(
         "select * from CONTABILISTA\n"
         "where ID_CT=:ID");
@@ -76,7 +79,7 @@ void GerarReg0100(TdmPrinc& dm, const TFilial& fil) {
     if (email.empty())
         dm.AdicionarErro("0100", "E-mail do contabilista não informado. O e-mail do contabilista é obrigatório.");
 
-    TNovoRegistro reg = NovoRegistro(dm, "0100");
+    TNovoRegistro reg = NovoRegistro(run, "0100");
     reg.Texto("NOME", Texto(c, "NOME_CT"))
         .TextoInteiro("CPF", Texto(c, "CPF_CT"))
         .TextoInteiro("CRC", Texto(c, "CRC_CT"))
@@ -94,9 +97,9 @@ void GerarReg0100(TdmPrinc& dm, const TFilial& fil) {
     dm.GravarRegistro(reg);
 }
 
-void GerarReg0110(TdmPrinc& dm) {
-    const TParametros& p = dm.cdsParams;
-    TNovoRegistro reg = NovoRegistro(dm, "0110");
+void GerarReg0110(TdmPrinc& dm, const TExecucao& run) {
+    const TParametros& p = run.parametros;
+    TNovoRegistro reg = NovoRegistro(run, "0110");
     reg.TextoInteiro("COD_INC_TRIB", p.INCID_TRIB)
         // The method of apportioning credits exists only where the
         // non-cumulative regime applies (1 or 3); the cumulative regime alone
@@ -114,10 +117,10 @@ void GerarReg0110(TdmPrinc& dm) {
 // apply and the operator chose the proportional method. The amounts are not
 // kept by the ERP, so they go as zero, written "0" although the fields take
 // two places.
-void GerarReg0111(TdmPrinc& dm) {
-    const TParametros& p = dm.cdsParams;
+void GerarReg0111(TdmPrinc& dm, const TExecucao& run) {
+    const TParametros& p = run.parametros;
     if ((p.INCID_TRIB != "1" && p.INCID_TRIB != "3") || p.APROP_CRED != "2") return;
-    TNovoRegistro reg = NovoRegistro(dm, "0111");
+    TNovoRegistro reg = NovoRegistro(run, "0111");
     for (const char* campo :
          {"REC_BRU_NCUM_TRIB_MI", "REC_BRU_NCUM_NT_MI", "REC_BRU_NCUM_EXP", "REC_BRU_CUM", "REC_BRU_TOTAL"})
         reg.ValorCasas(campo, TValor{}, 0);
@@ -129,15 +132,15 @@ void GerarReg0111(TdmPrinc& dm) {
 void GerarAbertura0(TdmPrinc& dm, TExecucao& run) {
     // Validation refuses a run for an unknown establishment; should one get
     // here anyway, its fields are written empty.
-    const TFilial* declarada = dm.FilialDeclarada();
+    const TFilial* declarada = dm.cdsFil.Localizar(run.parametros.FILIAL);
     const TFilial fil = declarada ? *declarada : TFilial{};
 
-    GerarReg0000(dm, run.periodo, fil);
-    GerarReg0001(dm);
-    GerarReg0100(dm, fil);
-    GerarReg0110(dm);
-    GerarReg0111(dm);
-    if (dm.cdsParams.FILIAL >= 1) GerarReg0140(dm, run, dm.cdsParams.FILIAL);
+    GerarReg0000(dm, run, fil);
+    GerarReg0001(dm, run);
+    GerarReg0100(dm, run, fil);
+    GerarReg0110(dm, run);
+    GerarReg0111(dm, run);
+    if (run.parametros.FILIAL >= 1) GerarReg0140(dm, run, run.parametros.FILIAL);
 }
 
 }  // namespace sped

@@ -22,7 +22,7 @@ std::string VersaoLeiaute(Dia dataFim);
 
 // A new register `codigo` of the file's layout version, the one of the
 // period's last day.
-TNovoRegistro NovoRegistro(const TdmPrinc& dm, std::string_view codigo);
+TNovoRegistro NovoRegistro(const TExecucao& run, std::string_view codigo);
 
 // The company's name as 0000 takes it: letters lose their accents (Ç, Á, À,
 // Â, Ã, É, Ê, Í, Ó, Ô, Õ, Ú, Ü and their lower case), and every character
@@ -35,7 +35,7 @@ void GerarAbertura0(TdmPrinc& dm, TExecucao& run);
 // The establishment's 0140, once per run; sets the current establishment.
 void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial);
 // 0145 (Block P): the three amounts at any scale, written at two places.
-void GerarReg0145(TdmPrinc& dm, TExecucao& run, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
+void GerarReg0145(TExecucao& run, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
                   TValor vlRecDemaisAtiv);
 
 // The participant's code for COD_PART; writes its 0150 under the current

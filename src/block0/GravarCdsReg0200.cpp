@@ -6,8 +6,8 @@ namespace sped {
 namespace {
 
 // The item's 0200 followed by its 0205 lines, under the current establishment.
-void GravarItem(TdmPrinc& dm, TExecucao& run, const TReg0200& item, const std::multimap<int, TReg0205>& historicos) {
-    TNovoRegistro reg = NovoRegistro(dm, "0200");
+void GravarItem(TExecucao& run, const TReg0200& item, const std::multimap<int, TReg0205>& historicos) {
+    TNovoRegistro reg = NovoRegistro(run, "0200");
     reg.TextoInteiro("COD_ITEM", item.COD_ITEM)
         .Texto("DESCR_ITEM", item.DESCR_ITEM)
         .TextoInteiro("COD_BARRA", item.COD_BARRA)
@@ -24,7 +24,7 @@ void GravarItem(TdmPrinc& dm, TExecucao& run, const TReg0200& item, const std::m
     auto [inicio, fim] = historicos.equal_range(item.ID);
     for (auto it = inicio; it != fim; ++it) {
         const TReg0205& h = it->second;
-        TNovoRegistro r0205 = NovoRegistro(dm, "0205");
+        TNovoRegistro r0205 = NovoRegistro(run, "0205");
         r0205.Texto("DESCR_ANT_ITEM", h.DESCR_ANT_ITEM)
             .Data("DT_INI", h.DT_INI)
             .Data("DT_FIM", h.DT_FIM)
@@ -47,7 +47,7 @@ void GravarCdsReg0200_E_Filhos(TdmPrinc& dm, TExecucao& run) {
     for (const auto& [codItem, item] : itens) {
         for (const int filial : item.FILIAIS) {
             const TExecucao::TEscopoFilial escopo(run, filial);
-            GravarItem(dm, run, item, run.bloco0.cdsReg0205);
+            GravarItem(run, item, run.bloco0.cdsReg0205);
         }
         dm.progresso.Avancar();
     }

@@ -60,7 +60,7 @@ void HistoricoMPrimaProduto(TdmPrinc& dm, TExecucao& run, int id0200, const std:
     }
     for (TReg0205& r : linhas) {
         // The statement only returns rows whose end date is set.
-        if (dm.cdsParams.VALIDAR_REG_0205 && r.DT_FIM && !ManterAlteracao0205(dm, run, e, *r.DT_FIM)) continue;
+        if (run.parametros.VALIDAR_REG_0205 && r.DT_FIM && !ManterAlteracao0205(dm, run, e, *r.DT_FIM)) continue;
         Adicionar0205(run, std::move(r));
     }
 }
@@ -77,7 +77,7 @@ std::string CondicaoItem(bool materiaPrima, const char* mprima, const char* prod
 
 void ColetarHistorico0205(TdmPrinc& dm, TExecucao& run, int id0200, const std::string& codItem,
                           const TEntrada0200& entrada) {
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
     if (p.GERAR_DESC_PROD_ITEM_EST) {
         HistoricoItemEstoque(dm, run, id0200, entrada.idProdItemEstoque);
         HistoricoMPrimaProduto(dm, run, id0200, codItem, entrada);
@@ -88,12 +88,12 @@ void ColetarHistorico0205(TdmPrinc& dm, TExecucao& run, int id0200, const std::s
     }
 }
 
-std::string SqlPesqFaturamento(TdmPrinc& dm, bool materiaPrima) {
+std::string SqlPesqFaturamento(const TParametros& p, bool materiaPrima) {
     // The establishment filters are lists of integer codes built by the
     // program; every other value is a parameter.
     return "select 'S' ENTSAI, count(*) as QTDE_REG from NOTASAI NS\n"
            "where " +
-           dm.FiltroFiliais("FILIAL_NS") +
+           FiltroFiliais(p, "FILIAL_NS") +
            "\n"
            "and EMISSAO_NS>=:DATA_INI\n"
            "and EMISSAO_NS<=:DATA_FIM\n"
@@ -111,7 +111,7 @@ std::string SqlPesqFaturamento(TdmPrinc& dm, bool materiaPrima) {
            "UNION ALL\n"
            "select 'E' ENTSAI, count(*) as QTDE_REG from NOTAENT NE\n"
            "where " +
-           dm.FiltroFiliais("FILIAL_NE") +
+           FiltroFiliais(p, "FILIAL_NE") +
            "\n"
            "and ENTRADA_NE>=:DATA_INI\n"
            "and ENTRADA_NE<=:DATA_FIM\n"
@@ -127,14 +127,14 @@ std::string SqlPesqFaturamento(TdmPrinc& dm, bool materiaPrima) {
 }
 
 bool ManterAlteracao0205(TdmPrinc& dm, TExecucao& run, const TEntrada0200& e, DataHora dataFinal) {
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
     if (!p.VALIDAR_REG_0205) return true;
     // Only the month is compared: a change that ended in the same month of
     // another year is kept as well.
     if (TData(dataFinal).Mes() == TData(DataHora{run.periodo.inicio}).Mes()) return true;
 
     const bool materiaPrima = e.produto.empty();
-    const std::string sql = SqlPesqFaturamento(dm, materiaPrima);
+    const std::string sql = SqlPesqFaturamento(p, materiaPrima);
     if (run.bloco0.sqlSalvos.insert(sql).second)
         SalvarSqlDepuracao("sqlPesqFaturamento.sql", sql, dm.pastasSql.empty() ? PastasSqlDepuracao() : dm.pastasSql);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Parametros.h"
 #include "block0/Bloco0.h"
 #include "support/DataHora.h"
 
@@ -26,7 +27,7 @@ bool ManterAlteracao0205(TdmPrinc& dm, TExecucao& run, const TEntrada0200& entra
 
 // The count statement of that test (two parts joined by UNION ALL), for a
 // raw material (mprima > 0) or a product.
-std::string SqlPesqFaturamento(TdmPrinc& dm, bool materiaPrima);
+std::string SqlPesqFaturamento(const TParametros& p, bool materiaPrima);
 
 // Where a statement text is saved for support: SQL beside the executable
 // when it can be written, else the user's data folder (sped-efd/SQL). Tries

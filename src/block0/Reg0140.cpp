@@ -30,10 +30,12 @@ void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial) {
 
     const TFilial* fil = dm.cdsFil.Localizar(codFilial);
     if (!fil) return;
-    run.DefinirFilialAtual(codFilial);
 
+    // The 0140 heads its establishment's part of Block 0; the caller's
+    // establishment is back once it is written.
+    const TExecucao::TEscopoFilial escopo(run, codFilial);
     // The establishment's CNPJ serves as its establishment code.
-    TNovoRegistro reg = NovoRegistro(dm, "0140");
+    TNovoRegistro reg = NovoRegistro(run, "0140");
     reg.TextoInteiro("COD_EST", fil->CGC_FI)
         .Texto("NOME", fil->NOME_FI)
         .TextoInteiro("CNPJ", desFormataCGCCPF(fil->CGC_FI))
@@ -45,10 +47,10 @@ void GerarReg0140(TdmPrinc& dm, TExecucao& run, int codFilial) {
     ConferirEstabelecimento(dm.cdsErros, "0140", *fil);
 }
 
-void GerarReg0145(TdmPrinc& dm, TExecucao& run, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
+void GerarReg0145(TExecucao& run, const std::string& infCompl, TValor vlRecTot, TValor vlRecAtiv,
                   TValor vlRecDemaisAtiv) {
-    TNovoRegistro reg = NovoRegistro(dm, "0145");
-    reg.Texto("COD_INC_TRIB", dm.cdsParams.INCID_TRIB_PREV)
+    TNovoRegistro reg = NovoRegistro(run, "0145");
+    reg.Texto("COD_INC_TRIB", run.parametros.INCID_TRIB_PREV)
         .Valor("VL_REC_TOT", vlRecTot)
         .Valor("VL_REC_ATIV", vlRecAtiv)
         .Valor("VL_REC_DEMAIS_ATIV", vlRecDemaisAtiv)

@@ -177,8 +177,8 @@ std::optional<TCadastro0150> LerCadastro(TdmPrinc& dm, const std::string& cliFor
 }
 
 // The company itself: the declared establishment, whose country is Brazil.
-TCadastro0150 LerEmpresa(const TdmPrinc& dm) {
-    const TFilial* declarada = dm.FilialDeclarada();
+TCadastro0150 LerEmpresa(const TdmPrinc& dm, const TParametros& params) {
+    const TFilial* declarada = dm.cdsFil.Localizar(params.FILIAL);
     const TFilial fil = declarada ? *declarada : TFilial{};
     TCadastro0150 cad;
     cad.nome = fil.NOME_FI;
@@ -205,17 +205,18 @@ void LimparDocumentos(TCadastro0150& cad) {
 
 // Whether the installation identifies participants by their CNPJ or CPF in
 // this period, so that the same company keeps one code whatever its kind.
-bool CodigoPeloDocumento(const TdmPrinc& dm) {
+bool CodigoPeloDocumento(const TdmPrinc& dm, const TParametros& params) {
     const std::string& instalacao = dm.instalacao.codContabilidade;
-    const Dia inicio = dm.cdsParams.DATA_INI;
+    const Dia inicio = params.DATA_INI;
     return instalacao == "TREVANI" || (instalacao == "QUARDELO" && inicio >= FazerDia(2016, 10, 1)) ||
            (instalacao == "VIRSO" && inicio >= FazerDia(2017, 9, 1));
 }
 
 // The participant's code by its CNPJ or CPF, where the installation asks for it.
-void AplicarCodigoInstalacao(const TdmPrinc& dm, const TCadastro0150& cad, std::string& codPart) {
+void AplicarCodigoInstalacao(const TdmPrinc& dm, const TParametros& params, const TCadastro0150& cad,
+                             std::string& codPart) {
     const std::string& instalacao = dm.instalacao.codContabilidade;
-    const Dia inicio = dm.cdsParams.DATA_INI;
+    const Dia inicio = params.DATA_INI;
     const std::string& cnpj = cad.cnpj;
     const std::string& cpf = cad.cpf;
     if (instalacao == "TREVANI" && inicio < FazerDia(2012, 1, 1)) {
@@ -227,7 +228,7 @@ void AplicarCodigoInstalacao(const TdmPrinc& dm, const TCadastro0150& cad, std::
             codPart = cnpj.substr(0, 8) + cnpj.substr(10, 2);
         else if (!cpf.empty())
             codPart = cpf.substr(0, 10);
-    } else if (CodigoPeloDocumento(dm)) {
+    } else if (CodigoPeloDocumento(dm, params)) {
         if (!cnpj.empty())
             codPart = cnpj;
         else if (!cpf.empty())
@@ -235,7 +236,7 @@ void AplicarCodigoInstalacao(const TdmPrinc& dm, const TCadastro0150& cad, std::
     }
 }
 
-TParticipanteResolvido Resolver(TdmPrinc& dm, const std::string& cliForRep, std::int64_t codigo) {
+TParticipanteResolvido Resolver(TdmPrinc& dm, const TExecucao& run, const std::string& cliForRep, std::int64_t codigo) {
     TParticipanteResolvido p;
     p.codPart = CodigoParticipante(cliForRep, codigo);
     std::optional<TCadastro0150> cad;
@@ -243,14 +244,14 @@ TParticipanteResolvido Resolver(TdmPrinc& dm, const std::string& cliForRep, std:
         cad = LerCadastro(dm, cliForRep, *fonte, codigo, p.codPart);
         if (!cad) p.tabelaNaoLocalizado = fonte->tabela;
     } else if (cliForRep == "P") {
-        cad = LerEmpresa(dm);
+        cad = LerEmpresa(dm, run.parametros);
     }
-    p.codigoPeloDocumento = CodigoPeloDocumento(dm);
+    p.codigoPeloDocumento = CodigoPeloDocumento(dm, run.parametros);
     // Without a row the register stays empty: it is reported, never stored.
     if (!cad) return p;
     LimparDocumentos(*cad);
-    AplicarCodigoInstalacao(dm, *cad, p.codPart);
-    TNovoRegistro reg = NovoRegistro(dm, "0150");
+    AplicarCodigoInstalacao(dm, run.parametros, *cad, p.codPart);
+    TNovoRegistro reg = NovoRegistro(run, "0150");
     reg.TextoInteiro("COD_PART", p.codPart)
         .Texto("NOME", cad->nome)
         .TextoInteiro("COD_PAIS", cad->pais)
@@ -273,7 +274,7 @@ std::string GerarReg0150(TdmPrinc& dm, TExecucao& run, const std::string& cliFor
                          const std::string& origem) {
     TEstadoParticipantes& estado = run.participantes;
     TParticipanteResolvido* p = estado.Localizar(cliForRep, codigo);
-    if (!p) p = &estado.Guardar(cliForRep, codigo, Resolver(dm, cliForRep, codigo));
+    if (!p) p = &estado.Guardar(cliForRep, codigo, Resolver(dm, run, cliForRep, codigo));
 
     // The messages name the document, so a participant that is missing is
     // reported for every document that needs it.

@@ -20,7 +20,7 @@ void GerarReg0190(TdmPrinc& dm, TExecucao& run, const std::string& unidade) {
     else
         dm.AdicionarErro("0190", "Unidade de medida \"" + unidade + "\" não cadastrada na tabela 07.");
 
-    run.Gravar(NovoRegistro(dm, "0190").TextoInteiro("UNID", unidade).Texto("DESCR", descr));
+    run.Gravar(NovoRegistro(run, "0190").TextoInteiro("UNID", unidade).Texto("DESCR", descr));
 }
 
 }  // namespace sped

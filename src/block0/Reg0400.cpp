@@ -23,7 +23,7 @@ std::string GerarReg0400(TdmPrinc& dm, TExecucao& run, const std::string& nature
     if (std::find(nat.filiais.begin(), nat.filiais.end(), filial) != nat.filiais.end()) return nat.COD;
     nat.filiais.push_back(filial);
 
-    run.Gravar(NovoRegistro(dm, "0400").TextoInteiro("COD_NAT", nat.COD).Texto("DESCR_NAT", natureza));
+    run.Gravar(NovoRegistro(run, "0400").TextoInteiro("COD_NAT", nat.COD).Texto("DESCR_NAT", natureza));
     return nat.COD;
 }
 

@@ -30,7 +30,7 @@ std::string TextoNota(const std::string& texto) {
 // Every note gets its own code, even when its text repeats.
 std::string GerarReg0450(TdmPrinc& dm, TExecucao& run, const std::string& texto) {
     const std::string cod = FormatarPadrao000(dm.armazem.ProximoNumero0450(), 6);
-    run.Gravar(NovoRegistro(dm, "0450").TextoInteiro("COD_INF", cod).Texto("TXT", TextoNota(texto)));
+    run.Gravar(NovoRegistro(run, "0450").TextoInteiro("COD_INF", cod).Texto("TXT", TextoNota(texto)));
     return cod;
 }
 

@@ -43,8 +43,8 @@ std::string GerarReg0500(TdmPrinc& dm, TExecucao& run, const std::string& contaE
     std::string codCta = conta->CODCONTAB_SPED_CC.empty() ? contaErp : conta->CODCONTAB_SPED_CC;
     if (dm.instalacao.codContabFormatado) codCta = AplicarMascara(codCta, dm.instalacao.mascaraConta);
 
-    TNovoRegistro reg = NovoRegistro(dm, "0500");
-    reg.Data("DT_ALT", dm.cdsParams.DATA_INI)
+    TNovoRegistro reg = NovoRegistro(run, "0500");
+    reg.Data("DT_ALT", run.parametros.DATA_INI)
         .TextoInteiro("COD_NAT_CC", conta->COD_NATUREZA_CC)
         .TextoInteiro("IND_CTA", conta->AS_CC)
         .TextoInteiro("NIVEL", conta->NIVEL_CC)

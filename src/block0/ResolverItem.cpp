@@ -66,7 +66,7 @@ void AtributosProduto(TdmPrinc& dm, TExecucao& run, const TProduto& pr, const TE
     r.tipoFiscal = pr.TIPO_FISCAL_PR;
     r.codServico = pr.COD_SERVICO_PR;
     r.ncm = pr.CNBM_PR;
-    if (dm.cdsParams.PESQ_NCM_PADRONIZ_PRODUTO)
+    if (run.parametros.PESQ_NCM_PADRONIZ_PRODUTO)
         if (const TPadronizProduto* pp = dm.caches.Padroniz(e.produto, e.padroniz); pp && !pp->NCM_PP.empty())
             r.ncm = pp->NCM_PP;
     r.exIpi = pr.CODEX_TIPI_PR;
@@ -89,7 +89,7 @@ void AtributosMPrima(const TMPrima& mp, TItemResolvido& r) {
 }
 
 TItemResolvido ResolverProduto(TdmPrinc& dm, TExecucao& run, const std::string& codItem, const TEntrada0200& e) {
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
     TItemResolvido r;
     r.codItem = codItem;
     const TProduto* pr = dm.caches.Produto(e.produto);
@@ -119,13 +119,13 @@ TItemResolvido ResolverProduto(TdmPrinc& dm, TExecucao& run, const std::string& 
     return r;
 }
 
-bool CompoeCorTamanho(const TdmPrinc& dm) {
+bool CompoeCorTamanho(const TdmPrinc& dm, const TExecucao& run) {
     const bool trevani = Aparar(dm.instalacao.codContabilidade) == "TREVANI";
-    return !(trevani && (dm.cdsParams.DATA_INI < FazerDia(2016, 1, 1) || !dm.instalacao.gerarCorMPrima));
+    return !(trevani && (run.parametros.DATA_INI < FazerDia(2016, 1, 1) || !dm.instalacao.gerarCorMPrima));
 }
 
 TItemResolvido ResolverMPrima(TdmPrinc& dm, TExecucao& run, const std::string& codItem, const TEntrada0200& e) {
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
     TItemResolvido r;
     r.codItem = codItem;
     const std::string erro = "ERRO: M.Prima \"" + std::to_string(e.mprima) + "\" não cadastrada.";
@@ -136,7 +136,7 @@ TItemResolvido ResolverMPrima(TdmPrinc& dm, TExecucao& run, const std::string& c
     } else {
         if (!mp) return Falha(erro);
         r.descricao = DescricaoAnteriorNoFim(dm, run, e.mprima, "0", e.cor, e.tamanho).value_or(mp->DESC_MP);
-        if (CompoeCorTamanho(dm)) {
+        if (CompoeCorTamanho(dm, run)) {
             if (!e.cor.empty()) {
                 const TTabelaGeral* cor = dm.caches.Cor(e.cor);
                 r.codItem += "." + e.cor;

@@ -241,7 +241,7 @@ std::string CodigoFaturamento(TdmPrinc& dm, TExecucao& run, const std::string& p
     auto& estado = run.bloco0;
     if (!dm.produtoFat) dm.produtoFat = std::make_shared<TProdutoFat>(dm);
     TProdutoFat& fat = *dm.produtoFat;
-    const int filial = dm.cdsParams.FILIAL;
+    const int filial = run.parametros.FILIAL;
     fat.DefinirFilial(filial);
     fat.DefinirProduto(produto);
 
@@ -258,7 +258,7 @@ std::string CodigoFaturamento(TdmPrinc& dm, TExecucao& run, const std::string& p
         return m.codigo;
     }
 
-    const std::string& forma = dm.cdsParams.FORMA_AGRUP_ITENS;
+    const std::string& forma = run.parametros.FORMA_AGRUP_ITENS;
     const bool agrupaProduto = forma == "PROD";
     fat.DefinirPadroniz(agrupaProduto ? std::string() : padroniz);
     fat.DefinirTamanho(!agrupaProduto && !padroniz.empty() ? Aparar(tamanho) : std::string());

@@ -79,17 +79,17 @@ struct TItemSaida : TFigurasItem {
 // The run's outgoing-invoice step (GERAR_SAIDAS "S").
 void GerarNotasSaida(TdmPrinc& dm, TExecucao& run);
 // The condition lines of the selection ("where ..." first), in their order.
-std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm);
+std::vector<std::string> CondicoesNotasSaida(const TParametros& p);
 // The number of invoices the selection takes.
-std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo);
+std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
 // The main statement of the selection, with `condicaoExtra` (a condition
 // line) after the selection's own.
-std::string SqlNotasSaida(const TdmPrinc& dm, std::string_view condicaoExtra = {});
+std::string SqlNotasSaida(const TParametros& p, std::string_view condicaoExtra = {});
 
 // The first figure of an outgoing invoice or of its lines that does not fit
 // in an amount, described by its table, columns and values; nothing when all
 // fit (TConferenciaValores).
-std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNotaSaida& nota,
+std::optional<std::string> ValorForaDoLimiteSaida(const TParametros& p, const TNotaSaida& nota,
                                                   const std::vector<TItemSaida>& itens);
 
 // C100 of an outgoing invoice (with its C010 and 0150); sets codSit and codPart.
@@ -103,7 +103,7 @@ TContribuicoesItem ContribuicoesItemSaida(const TParametros& p, const TItemSaida
 
 // C010 of the establishment's CNPJ, once per run (the key is shared with the
 // incoming invoices).
-void GerarRegC010(TdmPrinc& dm, TExecucao& run, const std::string& cnpj);
+void GerarRegC010(TExecucao& run, const std::string& cnpj);
 // C110 registers, each with a new 0450, for the pieces of a complementary text.
 void GerarRegC110(TdmPrinc& dm, TExecucao& run, const std::string& texto);
 

@@ -41,9 +41,9 @@ TItemResolvido ResolverItemEntrada(TdmPrinc& dm, TExecucao& run, const TDocument
     if (!item.entradaMP || !item.PROD.empty()) {
         // A returned product carries the code and description it was sold with.
         std::int64_t n = -1;
-        const std::string& grupoDevol = dm.cdsParams.GRUPO_PROD_DEVOL;
+        const std::string& grupoDevol = run.parametros.GRUPO_PROD_DEVOL;
         if (grupoDevol.empty() || grupoDevol != item.GRUPO_PR) {
-            if (item.ITEM_DEVOL > 0 && CfopDevolucao(dm.cdsParams, item.CFOP))
+            if (item.ITEM_DEVOL > 0 && CfopDevolucao(run.parametros, item.CFOP))
                 n = item.ITEM_DEVOL;
             else if (nota.EMITENTE_NE == "S")
                 n = item.ITEM;
@@ -65,13 +65,13 @@ TItemResolvido ResolverItemEntrada(TdmPrinc& dm, TExecucao& run, const TDocument
         e.mprima = item.MPRIMA;
     }
     TResultado0200 r = GerarReg0200(dm, run, e);
-    ContaDoCfop(dm.caches, dm.cdsParams, item.CFOP, r.codConta);
+    ContaDoCfop(dm.caches, run.parametros, item.CFOP, r.codConta);
     return {r.CodItemDaLinha(), std::move(r.codConta), {}, std::move(r.erro)};
 }
 
 void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrada& doc, const TItemEntrada& item,
                             const TItemResolvido& resolvido) {
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
     if (!Contem(p.REG_1011_CFOP_ENTRADA, item.CFOP) || item.VRICMS.Zero() ||
         (item.ALIQ_PIS.Zero() && item.ALIQ_COFINS.Zero()))
         return;
@@ -81,7 +81,7 @@ void AcumularReg1011Entrada(TdmPrinc& dm, TExecucao& run, const TDocumentoEntrad
     r.COD_PART = doc.codPart;
     r.COD_ITEM = resolvido.codItem;
     r.DT_OPER = FazerDataHora(p.DATA_FIM);
-    r.VL_OPER = Arredondar(ValorItemEntrada(RegraTamanho(dm), item), 2);
+    r.VL_OPER = Arredondar(ValorItemEntrada(RegraTamanho(dm, run.parametros), item), 2);
     r.CST_PIS = CstDoisDigitos(item.CST_PIS);
     r.VL_BC_PIS = item.BASE_PIS_COFINS;
     r.ALIQ_PIS = item.ALIQ_PIS;
@@ -118,7 +118,7 @@ void AcumularCreditoItem(TdmPrinc& dm, TExecucao& run, const TItemEntrada& item)
                                                  "Corrija o cadastro do produto.",
                                                  item.PROD));
     }
-    const TContribuicoesItem pc = ContribuicoesItemEntrada(dm.cdsParams, item);
+    const TContribuicoesItem pc = ContribuicoesItemEntrada(run.parametros, item);
     const bool importacao = item.CFOP.starts_with("3");
     acum.AcumularCredito('P', natureza, cstPis, item.ALIQ_PIS, pc.VL_BC_PIS, importacao);
     acum.AcumularCredito('C', natureza, cstCofins, item.ALIQ_COFINS, pc.VL_BC_COFINS, importacao);
@@ -126,7 +126,7 @@ void AcumularCreditoItem(TdmPrinc& dm, TExecucao& run, const TItemEntrada& item)
 
 TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, const TItemEntrada& item) {
     const TNotaEntrada& nota = doc.nota;
-    const TRegraTamanho regra = RegraTamanho(dm);
+    const TRegraTamanho regra = RegraTamanho(dm, run.parametros);
     const std::string numItem = Num3(++doc.contadorC170);
     const std::string docto = std::to_string(nota.DOCTO_NE);
 
@@ -135,7 +135,7 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
         dm.AdicionarErro("C170", *resolvido.erro + " - NF entrada num. " + docto + ", Item " + numItem, "COD_ITEM",
                          *resolvido.erro);
 
-    const TValoresC170Entrada v = ValoresC170Entrada(nota, item, regra, dm.cdsParams);
+    const TValoresC170Entrada v = ValoresC170Entrada(nota, item, regra, run.parametros);
     const TContribuicoesItem& pc = v.contribuicoes;
     const TValor zero;
 
@@ -144,7 +144,7 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
     resolvido.codCta = GerarReg0500(dm, run, resolvido.codConta, DescricaoNotaEntrada(nota));
 
     const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
-    TNovoRegistro c170 = leiaute.Novo("C170", leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
+    TNovoRegistro c170 = leiaute.Novo("C170", leiaute.VersaoDoPeriodo(run.parametros.DATA_FIM));
     // The PIS and COFINS rates are written at two places, as Block M reads them back.
     c170.TextoInteiro("NUM_ITEM", numItem)
         .TextoInteiro("COD_ITEM", resolvido.codItem)
@@ -178,7 +178,7 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
         .Valor("VL_COFINS", pc.VL_COFINS)
         .TextoInteiro("COD_CTA", resolvido.codCta);
     const TRegistroEFD& reg = c170;
-    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota) + ", item " + numItem,
+    ConferirRegistroDocumento(dm, run.parametros, reg, DescricaoNotaEntrada(nota) + ", item " + numItem,
                               {"CST_ICMS", "CST_PIS", "CST_COFINS"});
     run.Gravar(reg);
 
@@ -200,10 +200,13 @@ TItemResolvido GravarC170(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, 
 
 }  // namespace
 
-TRegraTamanho RegraTamanho(const TdmPrinc& dm) { return {dm.cdsParams.FORMA_AGRUP_ITENS, dm.instalacao.gerarGradeMP}; }
+TRegraTamanho RegraTamanho(const TdmPrinc& dm, const TParametros& p) {
+    return {p.FORMA_AGRUP_ITENS, dm.instalacao.gerarGradeMP};
+}
 
-std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens) {
-    const TRegraTamanho regra = RegraTamanho(dm);
+std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, const TParametros& p,
+                                                         const std::vector<TItemEntrada>& itens) {
+    const TRegraTamanho regra = RegraTamanho(dm, p);
     auto v = [](TValor x) { return x.Formatar(x.casas()); };
     TConferenciaValores conferir;
     for (const TItemEntrada& i : itens) {
@@ -218,16 +221,16 @@ std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, con
                  [&] { (void)ValorBrutoItemEntrada(regra, i); });
         conferir(fmt::format("{}: desconto {} (valor bruto - {} + descontos)", tabela, item, col("PRREAL")),
                  [&] { (void)DescontoItemEntrada(regra, i); });
-        const bool janela = i.DATA && NaJanelaExclusaoIcms(dm.cdsParams, *i.DATA);
+        const bool janela = i.DATA && NaJanelaExclusaoIcms(p, *i.DATA);
         conferir(fmt::format("{}.base de PIS/COFINS - {} {} ({} - {})", tabela, col("VRICM"), item,
                              v(i.BASE_PIS_COFINS), v(i.VRICMS)),
                  [&] { (void)BaseSemIcms(janela, i.VRICMS, i.BASE_PIS_COFINS); });
         conferir(fmt::format("{}.base × {} / {} {} ({} × {} / {})", tabela, col("ALIQ_PIS"), col("ALIQ_COFINS"), item,
                              v(i.BASE_PIS_COFINS), v(i.ALIQ_PIS), v(i.ALIQ_COFINS)),
-                 [&] { (void)ContribuicoesItemEntrada(dm.cdsParams, i); });
+                 [&] { (void)ContribuicoesItemEntrada(p, i); });
     }
     conferir("totais dos itens da nota (mercadoria, descontos, PIS, COFINS, despesas)",
-             [&] { (void)TotaisItensEntrada(dm, itens); });
+             [&] { (void)TotaisItensEntrada(dm, p, itens); });
     return conferir.problema();
 }
 
@@ -235,13 +238,13 @@ void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, con
     if (GeraC170Entrada(item, doc.situacao)) {
         const TItemResolvido resolvido = GravarC170(dm, run, doc, item);
         const std::string& natOper = doc.nota.NATOPER_NE;
-        if (dm.cdsParams.REG_1011_SEM_ICMS_BC_PISCOFINS == "S" && natOper.size() >= 2 && natOper[1] == '2')
+        if (run.parametros.REG_1011_SEM_ICMS_BC_PISCOFINS == "S" && natOper.size() >= 2 && natOper[1] == '2')
             AcumularReg1011Entrada(dm, run, doc, item, resolvido);
     }
     // The nature of a credit line's base reaches M105/M505: from the table.
     if (!run.blocoM.CodCred(CstDoisDigitos(item.CST_PIS), false).empty() ||
         !run.blocoM.CodCred(CstDoisDigitos(item.CST_COFINS), false).empty())
-        ConferirCodigoDocumento(dm, "M105", "NAT_BC_CRED", NaturezaCreditoItem(item),
+        ConferirCodigoDocumento(dm, run.parametros, "M105", "NAT_BC_CRED", NaturezaCreditoItem(item),
                                 fmt::format("{}, item {}", DescricaoNotaEntrada(doc.nota), item.ITEM));
     AcumularCreditoItem(dm, run, item);
 }
@@ -255,10 +258,10 @@ std::string NaturezaItemEntrada(const TdmPrinc& dm, const TNotaEntrada& nota, co
     return nota.DESC_NATOPER_NE;
 }
 
-TTotaisItensEntrada TotaisItensEntrada(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens) {
-    const bool ipiComoDespesa =
-        dm.instalacao.codContabilidade == "TREVANI" && dm.cdsParams.DATA_INI >= FazerDia(2016, 1, 1);
-    return TotaisItensEntrada(RegraTamanho(dm), dm.cdsParams, ipiComoDespesa, itens);
+TTotaisItensEntrada TotaisItensEntrada(const TdmPrinc& dm, const TParametros& p,
+                                       const std::vector<TItemEntrada>& itens) {
+    const bool ipiComoDespesa = dm.instalacao.codContabilidade == "TREVANI" && p.DATA_INI >= FazerDia(2016, 1, 1);
+    return TotaisItensEntrada(RegraTamanho(dm, p), p, ipiComoDespesa, itens);
 }
 
 }  // namespace sped

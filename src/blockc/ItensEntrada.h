@@ -16,7 +16,7 @@ namespace sped {
 class TdmPrinc;
 class TExecucao;
 
-TRegraTamanho RegraTamanho(const TdmPrinc& dm);
+TRegraTamanho RegraTamanho(const TdmPrinc& dm, const TParametros& p);
 
 // The incoming goods invoice being declared and what its registers share.
 struct TDocumentoEntrada {
@@ -33,10 +33,12 @@ void GerarItensEntrada(TdmPrinc& dm, TExecucao& run, TDocumentoEntrada& doc, con
 
 // The first figure of the lines of an incoming invoice that does not fit in an
 // amount, described by its table, columns and values; nothing when all fit.
-std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens);
+std::optional<std::string> ValorForaDoLimiteItensEntrada(const TdmPrinc& dm, const TParametros& p,
+                                                         const std::vector<TItemEntrada>& itens);
 
 // The item totals of the invoice's C100 under the installation's rules.
-TTotaisItensEntrada TotaisItensEntrada(const TdmPrinc& dm, const std::vector<TItemEntrada>& itens);
+TTotaisItensEntrada TotaisItensEntrada(const TdmPrinc& dm, const TParametros& p,
+                                       const std::vector<TItemEntrada>& itens);
 
 std::string NaturezaItemEntrada(const TdmPrinc& dm, const TNotaEntrada& nota, const TItemEntrada& item);
 

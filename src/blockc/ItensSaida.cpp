@@ -42,9 +42,9 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     if (r.erro)
         dm.AdicionarErro("C170", *r.erro + " - NF saída num. " + numero + ", Item " + item, "COD_ITEM", *r.erro);
     std::string conta = r.codConta;
-    ContaDoCfop(dm.caches, dm.cdsParams, i.CFOP_SA, conta);
+    ContaDoCfop(dm.caches, run.parametros, i.CFOP_SA, conta);
 
-    const TValoresC170Saida v = ValoresC170Saida(i, dm.cdsParams);
+    const TValoresC170Saida v = ValoresC170Saida(i, run.parametros);
     const TContribuicoesItem& pc = v.contribuicoes;
 
     // Block 0's nature of the operation, then its account, as the line refers to them.
@@ -52,7 +52,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
     std::string codCta = GerarReg0500(dm, run, conta, DescricaoNotaSaida(n));
 
     const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
-    TNovoRegistro c170 = leiaute.Novo("C170", leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
+    TNovoRegistro c170 = leiaute.Novo("C170", leiaute.VersaoDoPeriodo(run.parametros.DATA_FIM));
     // The PIS and COFINS rates are written at two places, as Block M reads them back.
     c170.TextoInteiro("NUM_ITEM", item)
         .TextoInteiro("COD_ITEM", codItem)
@@ -88,7 +88,7 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
         .TextoInteiro("COD_CTA", codCta);
     const TRegistroEFD& reg = c170;
     // The run hands every stored C170 to Block M's contribution lines.
-    ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n) + ", item " + item, {"CST_ICMS"});
+    ConferirRegistroDocumento(dm, run.parametros, reg, DescricaoNotaSaida(n) + ", item " + item, {"CST_ICMS"});
     run.Gravar(reg);
 
     if (Aparar(i.CST_SA).size() != 3)
@@ -103,9 +103,8 @@ TC170Escrito GerarRegC170Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n
 
 // A line whose ICMS left the PIS/COFINS base under the judicial process of
 // register 1010.
-void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TItemSaida& i,
-                          const TC170Escrito& c170) {
-    const TParametros& p = dm.cdsParams;
+void AcumularReg1011Saida(TExecucao& run, const TNotaSaida& n, const TItemSaida& i, const TC170Escrito& c170) {
+    const TParametros& p = run.parametros;
     if (!VaiParaReg1011Saida(i, p)) return;
     TReg1011 r;
     r.REG_REF = "C170";
@@ -132,8 +131,8 @@ void AcumularReg1011Saida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, con
 // goes to a contribution line (M210/M610, tax situations 01 to 05) or, with a
 // zero rate, to the revenues without contribution (M400/M800). A line that
 // neither takes has its amount out of the assessment, and that is reported.
-void AvisarValorSemRegistroNoBlocoM(TdmPrinc& dm, const TNotaSaida& n, const TItemSaida& i) {
-    const TContribuicoesItem pc = ContribuicoesItemSaida(dm.cdsParams, i);
+void AvisarValorSemRegistroNoBlocoM(TdmPrinc& dm, const TParametros& p, const TNotaSaida& n, const TItemSaida& i) {
+    const TContribuicoesItem pc = ContribuicoesItemSaida(p, i);
     auto conferir = [&](const char* tributo, const char* campo, const std::string& cst, TValor aliq, TValor valor,
                         const char* contribuicao, const char* semContribuicao) {
         if (aliq.Zero() || !(valor > TValor{}) || TAcumuladoresM::CstComContribuicao(cst)) return;
@@ -149,9 +148,8 @@ void AvisarValorSemRegistroNoBlocoM(TdmPrinc& dm, const TNotaSaida& n, const TIt
 
 }  // namespace
 
-std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNotaSaida& n,
+std::optional<std::string> ValorForaDoLimiteSaida(const TParametros& p, const TNotaSaida& n,
                                                   const std::vector<TItemSaida>& itens) {
-    const TParametros& p = dm.cdsParams;
     auto v = [](TValor x) { return x.Formatar(x.casas()); };
     TConferenciaValores conferir;
     conferir(
@@ -187,13 +185,13 @@ std::optional<std::string> ValorForaDoLimiteSaida(const TdmPrinc& dm, const TNot
 }
 
 void GerarItensSaida(TdmPrinc& dm, TExecucao& run, const TNotaSaida& n, const TItemSaida& i) {
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
     TAcumuladoresM& acum = run.blocoM;
     std::optional<TC170Escrito> c170;
     if (GeraC170Saida(i, p)) {
         c170 = GerarRegC170Saida(dm, run, n, i);
-        AcumularReg1011Saida(dm, run, n, i, *c170);
-        AvisarValorSemRegistroNoBlocoM(dm, n, i);
+        AcumularReg1011Saida(run, n, i, *c170);
+        AvisarValorSemRegistroNoBlocoM(dm, p, n, i);
     }
     // The revenue of every line of an accepted invoice, with or without C170.
     const std::optional<TReceitaItemSaida> r = ReceitaItemSaida(n, i, p);

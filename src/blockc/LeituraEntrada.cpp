@@ -306,8 +306,8 @@ void PorDocumento(db::Cursor c, Ler&& ler) {
 
 }  // namespace
 
-std::string CondicoesNotasEntrada(const TdmPrinc& dm) {
-    return "where " + dm.FiltroFiliais("FILIAL_NE") +
+std::string CondicoesNotasEntrada(const TParametros& p) {
+    return "where " + FiltroFiliais(p, "FILIAL_NE") +
            "\n"
            "and ENTRADA_NE>=:DATA_INI\n"
            "and ENTRADA_NE<=:DATA_FIM\n"
@@ -328,8 +328,8 @@ const std::set<std::string>& TInfComplementarEntrada::Ajustes(const ChaveNotaEnt
     return it == ajustes.end() ? nenhum : it->second;
 }
 
-TInfComplementarEntrada LerInfComplementarEntrada(TdmPrinc& dm, const TPeriodo& periodo) {
-    const std::string condicoes = CondicoesNotasEntrada(dm);
+TInfComplementarEntrada LerInfComplementarEntrada(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo) {
+    const std::string condicoes = CondicoesNotasEntrada(p);
     TInfComplementarEntrada r;
     // Each document's lines are found by its key, as the database keeps them;
     // those of partner 0 only for the documents the company issued.
@@ -360,7 +360,7 @@ TInfComplementarEntrada LerInfComplementarEntrada(TdmPrinc& dm, const TPeriodo& 
     return r;
 }
 
-std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> LerImportacoesEntrada(TdmPrinc& dm,
+std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> LerImportacoesEntrada(TdmPrinc& dm, const TParametros& p,
                                                                                     const TPeriodo& periodo) {
     std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> r;
     PorDocumento(
@@ -371,7 +371,7 @@ std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> LerImportacoesEntr
               "from NOTAENT NE\n"
               "inner join ENTRADAMP EMP on EMP.FILIAL_EMP = NE.FILIAL_NE and EMP.FORNEC_EMP = NE.FORNEC_NE and "
               "EMP.DOCTO_EMP = NE.DOCTO_NE and EMP.SERIE_EMP = NE.SERIE_NE\n" +
-                  CondicoesNotasEntrada(dm) +
+                  CondicoesNotasEntrada(p) +
                   "and EMP.NUMDOC_IMPORT_EMP is not null\n"
                   "group by NE.FILIAL_NE, NE.FORNEC_NE, NE.DOCTO_NE, NE.SERIE_NE, EMP.TPDOC_IMPORT_EMP, "
                   "EMP.NUMDOC_IMPORT_EMP, EMP.NUM_ACDRAW_IMPORT_EMP\n"
@@ -386,7 +386,8 @@ std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> LerImportacoesEntr
     return r;
 }
 
-std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, const TPeriodo& periodo) {
+std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, const TParametros& p,
+                                                                 const TPeriodo& periodo) {
     std::map<ChaveNotaEntrada, TNotaPropria> r;
     PorDocumento(Abrir(dm,
                        "select NE.FILIAL_NE, NE.FORNEC_NE, NE.DOCTO_NE, NE.SERIE_NE, NS.TPNOTA_NS, NS.SITUACAO_NS, "
@@ -394,7 +395,7 @@ std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, c
                        "from NOTAENT NE\n"
                        "inner join NOTASAI NS on NS.FILIAL_NS = NE.FILIAL_NE and NS.DOCTO_NS = NE.DOCTO_NE and "
                        "NS.SERIE_NS = NE.SERIE_NE\n" +
-                           CondicoesNotasEntrada(dm) + "and NE.EMITENTE_NE = 'S'\n",
+                           CondicoesNotasEntrada(p) + "and NE.EMITENTE_NE = 'S'\n",
                        periodo),
                  [&](ChaveNotaEntrada chave, db::Cursor& c) {
                      r.emplace(std::move(chave), TNotaPropria{c.getString(4), c.getString(5), c.getString(6)});
@@ -402,7 +403,8 @@ std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, c
     return r;
 }
 
-std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm, const TPeriodo& periodo) {
+std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm, const TParametros& p,
+                                                                    const TPeriodo& periodo) {
     std::map<ChaveItemVendido, TItemVendido> r;
     // Keyed by the references as the returned line holds them.
     auto c = Abrir(dm,
@@ -414,7 +416,7 @@ std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm
                    "inner join ITENSNS SA on SA.FILIAL_SA = coalesce(EMP.FILIAL_DEVOL_EMP, 0) and SA.DOCTO_SA = "
                    "EMP.NF_DEVOL_EMP and SA.SERIE_SA = coalesce(EMP.SERIE_DEVOL_EMP, '') and (SA.ITEM_SA = "
                    "EMP.ITEM_DEVOL_EMP or SA.ITEM_SA = EMP.ITEM_EMP)\n" +
-                       CondicoesNotasEntrada(dm) + "and EMP.NF_DEVOL_EMP <> 0\n",
+                       CondicoesNotasEntrada(p) + "and EMP.NF_DEVOL_EMP <> 0\n",
                    periodo);
     while (c.next())
         r.emplace(ChaveItemVendido{c.getInt(0), c.getInt(1), c.getString(2), c.getInt(3)},
@@ -422,8 +424,8 @@ std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm
     return r;
 }
 
-std::int64_t ContarNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo) {
-    auto c = Abrir(dm, "select count(*) as QTDE_REG from NOTAENT NE\n" + CondicoesNotasEntrada(dm), periodo);
+std::int64_t ContarNotasEntrada(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo) {
+    auto c = Abrir(dm, "select count(*) as QTDE_REG from NOTAENT NE\n" + CondicoesNotasEntrada(p), periodo);
     return c.next() ? c.getInt(0) : 0;
 }
 
@@ -475,28 +477,25 @@ std::vector<TItemEntrada> TFluxoItensEntrada::Tomar(const std::string& serie, st
     return itens;
 }
 
-TLeitorNotasEntrada::TLeitorNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo)
+TLeitorNotasEntrada::TLeitorNotasEntrada(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo)
     : dm_(dm),
-      periodo_(periodo),
       sqlNotas_(dm.Consulta(db::SqlOrdenadaPorEndereco(
-          kListaSelecaoNotaEnt,
-          kSelecaoNotasEntrada + CondicoesNotasEntrada(dm) + kFatiaEntrada + kOrdemNotasEntrada))),
+          kListaSelecaoNotaEnt, kSelecaoNotasEntrada + CondicoesNotasEntrada(p) + kFatiaEntrada + kOrdemNotasEntrada))),
       sqlItensMP_(dm.Consulta(
           db::SqlOrdenadaPorEndereco(std::string(kSqlEntMP) + kChaveDasLinhas + kOrigemEntMP,
-                                     kSelecaoEntMP + CondicoesNotasEntrada(dm) + kFatiaEntrada + kOrdemEntMP))),
-      sqlItensProd_(dm.Consulta(std::string(kSqlEntProd) + kChaveDasLinhas + kOrigemEntProd +
-                                CondicoesNotasEntrada(dm) + kFatiaEntrada + "group by " + kGrupoEntProd +
-                                "\norder by " + kGrupoEntProd)),
-      filiais_(CodigosFiliais(dm.cdsParams)),
-      dia_(periodo.inicio) {}
+                                     kSelecaoEntMP + CondicoesNotasEntrada(p) + kFatiaEntrada + kOrdemEntMP))),
+      sqlItensProd_(dm.Consulta(std::string(kSqlEntProd) + kChaveDasLinhas + kOrigemEntProd + CondicoesNotasEntrada(p) +
+                                kFatiaEntrada + "group by " + kGrupoEntProd + "\norder by " + kGrupoEntProd)),
+      fatias_(CodigosFiliais(p), periodo.inicio, periodo.fim) {}
 
 db::Cursor TLeitorNotasEntrada::Abrir(db::Statement& st) const {
     // The whole day, up to its last millisecond; the last day of the period
-    // ends where the period does.
-    const DataHora ate = dia_ < periodo_.fim ? FazerDataHora(dia_, 23, 59, 59, 999) : periodo_.Fim();
-    return st.set("DATA_INI", FazerDataHora(dia_))
+    // ends where the period does (23:59:59).
+    const Dia dia = fatias_.DiaAtual();
+    const DataHora ate = fatias_.UltimoDia() ? FazerDataHora(dia, 23, 59, 59) : FazerDataHora(dia, 23, 59, 59, 999);
+    return st.set("DATA_INI", FazerDataHora(dia))
         .set("DATA_FIM", ate)
-        .set("FILIAL_FATIA", static_cast<std::int64_t>(filiais_[filial_]))
+        .set("FILIAL_FATIA", static_cast<std::int64_t>(fatias_.Filial()))
         .open(dm_.Leitura());
 }
 
@@ -508,15 +507,7 @@ bool TLeitorNotasEntrada::ProximaFatia() {
     itensMP_.reset();
     itensProd_.reset();
     grupo_.reset();
-    if (aberta_) {
-        dia_ += std::chrono::days{1};
-        if (dia_ > periodo_.fim) {
-            dia_ = periodo_.inicio;
-            ++filial_;
-        }
-    }
-    aberta_ = true;
-    if (filial_ >= filiais_.size() || periodo_.inicio > periodo_.fim) return false;
+    if (!fatias_.Proxima()) return false;
     notas_.emplace(Abrir(sqlNotas_));
     colunas_.emplace(*notas_, "NOTAENT", std::vector<const char*>{"FILIAL_NE", "DOCTO_NE", "SERIE_NE", "FORNEC_NE"});
     itensMP_.emplace(Abrir(sqlItensMP_), true);

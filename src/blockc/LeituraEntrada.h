@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "blockc/BlocoC.h"
+#include "blockc/FatiasLeitura.h"
 #include "blockc/NotaEntrada.h"
 #include "blockc/RegrasEntrada.h"
 #include "db/Database.h"
@@ -32,10 +33,10 @@ inline ChaveNotaEntrada ChaveDaNota(const TNotaEntrada& n) {
 // The condition lines of the selection ("where ..." first): the chosen
 // establishments, the entry date inside the period, service invoices and
 // "CTRS" left out.
-std::string CondicoesNotasEntrada(const TdmPrinc& dm);
+std::string CondicoesNotasEntrada(const TParametros& p);
 
 // How many documents the selection takes.
-std::int64_t ContarNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo);
+std::int64_t ContarNotasEntrada(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
 
 // The complementary information of the selected documents, read once for the
 // whole step. Each document's lines keep the database's order.
@@ -50,20 +51,22 @@ struct TInfComplementarEntrada {
     const std::vector<TLinhaInfComplementar>* Linhas(const ChaveNotaEntrada& chave, bool emitidaPelaEmpresa) const;
     const std::set<std::string>& Ajustes(const ChaveNotaEntrada& chave) const;
 };
-TInfComplementarEntrada LerInfComplementarEntrada(TdmPrinc& dm, const TPeriodo& periodo);
+TInfComplementarEntrada LerInfComplementarEntrada(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
 
 // The import documents of the selected documents' lines, with their PIS and
 // COFINS summed, each document's in type, number and drawback order.
-std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> LerImportacoesEntrada(TdmPrinc& dm,
+std::map<ChaveNotaEntrada, std::vector<TDocumentoImportacao>> LerImportacoesEntrada(TdmPrinc& dm, const TParametros& p,
                                                                                     const TPeriodo& periodo);
 
 // For the selected documents the company issued itself, how its outgoing
 // invoice of the same number stands.
-std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, const TPeriodo& periodo);
+std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, const TParametros& p,
+                                                                 const TPeriodo& periodo);
 
 // The sold lines the period's returned lines refer to (their invoice, and
 // either the returned item or the line's own item number).
-std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm, const TPeriodo& periodo);
+std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm, const TParametros& p,
+                                                                    const TPeriodo& periodo);
 
 // A stream of item rows in the order of the documents, handed out document by
 // document (see TLeitorNotasEntrada).
@@ -98,12 +101,11 @@ private:
 // row per item and size) or, when it has none there, those of ENTRADAPROD
 // (finished products grouped by item, dated on the document's entry). Three
 // statements, each prepared once, walked side by side: no statement per
-// document. They are run once per establishment and day of entry, in the
-// documents' order, so the engine sorts one day's rows at a time whatever
-// the size of the month.
+// document. They are run once per establishment and day of entry
+// (TFatiasFilialDia).
 class TLeitorNotasEntrada {
 public:
-    TLeitorNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo);
+    TLeitorNotasEntrada(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
     TLeitorNotasEntrada(const TLeitorNotasEntrada&) = delete;
     TLeitorNotasEntrada& operator=(const TLeitorNotasEntrada&) = delete;
 
@@ -116,14 +118,10 @@ private:
     db::Cursor Abrir(db::Statement& st) const;
 
     TdmPrinc& dm_;
-    const TPeriodo periodo_;
     db::Statement& sqlNotas_;
     db::Statement& sqlItensMP_;
     db::Statement& sqlItensProd_;
-    std::vector<int> filiais_;
-    std::size_t filial_ = 0;
-    Dia dia_{};
-    bool aberta_ = false;
+    TFatiasFilialDia fatias_;
     std::optional<db::Cursor> notas_;
     std::optional<TLeitorColunas> colunas_;
     std::optional<TFluxoItensEntrada> itensMP_, itensProd_;

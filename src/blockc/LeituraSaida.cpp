@@ -159,8 +159,8 @@ std::int64_t ChaveMPrima(db::Cursor& c) { return c.getInt(0); }
 
 }  // namespace
 
-std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm) {
-    return {"where " + dm.FiltroFiliais("FILIAL_NS"),
+std::vector<std::string> CondicoesNotasSaida(const TParametros& p) {
+    return {"where " + FiltroFiliais(p, "FILIAL_NS"),
             "and EMISSAO_NS>=:DATA_INI",
             "and EMISSAO_NS<=:DATA_FIM",
             "and ((CFOP_NS>='5000') or (CFOP_NS is null) or (CFOP_NS<'4000' and TPNOTA_NS in ('C', 'N')))",
@@ -169,14 +169,14 @@ std::vector<std::string> CondicoesNotasSaida(const TdmPrinc& dm) {
             "and ((ESPECIE_DOC_NS <> 'NFS') OR (ESPECIE_DOC_NS IS NULL))"};
 }
 
-std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TPeriodo& periodo) {
-    db::Statement& st = dm.Consulta("select count(*) as QTDE_REG from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(dm)));
+std::int64_t SelecionarNotasSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo) {
+    db::Statement& st = dm.Consulta("select count(*) as QTDE_REG from NOTASAI NS\n" + Juntar(CondicoesNotasSaida(p)));
     st.set("DATA_INI", periodo.Inicio()).set("DATA_FIM", periodo.Fim());
     auto c = st.open(dm.Leitura());
     return c.next() ? c.getInt(0) : 0;
 }
 
-std::string SqlNotasSaida(const TdmPrinc& dm, std::string_view condicaoExtra) {
+std::string SqlNotasSaida(const TParametros& p, std::string_view condicaoExtra) {
     constexpr const char* select =
         "select FILIAL_NS, DOCTO_NS, SERIE_NS, EMISSAO_NS, VALOR_NS, CLIFORREP_NS, CODIGO_NS,\n"
         "       CHAVE_NFE_NS, PRAZO_NS, NUMPARC_NS, MODELO_DOC_NS, TPNOTA_NS, FINALIDADE_NFE_NS,\n"
@@ -196,12 +196,12 @@ std::string SqlNotasSaida(const TdmPrinc& dm, std::string_view condicaoExtra) {
         "inner join NOTASAI NS on NS.RDB$DB_KEY = S.LINHA\n"
         "left join FORNECEDOR TR on TR.CODIGO = NS.TRANSP_NS\n";
     return db::SqlOrdenadaPorEndereco(select, "select NS.RDB$DB_KEY as LINHA from NOTASAI NS\n" +
-                                                  Juntar(CondicoesNotasSaida(dm)) + std::string(condicaoExtra) +
+                                                  Juntar(CondicoesNotasSaida(p)) + std::string(condicaoExtra) +
                                                   kOrdemNotasSaida);
 }
 
-TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& periodo) {
-    const std::string condicoes = Juntar(CondicoesNotasSaida(dm));
+TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo) {
+    const std::string condicoes = Juntar(CondicoesNotasSaida(p));
     TInfComplementarSaida r;
     db::Statement& st = dm.Consulta(
         "select I.FILIAL_IC, I.DOCTO_IC, I.SERIE_IC, I.COD_INF_IC, I.TIPO_REG_IC, I.TXT_COMPL_IC\n"
@@ -229,15 +229,15 @@ TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& peri
     return r;
 }
 
-TLeitorNotasSaida::TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo)
+TLeitorNotasSaida::TLeitorNotasSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo)
     : dm_(dm),
-      sqlNotas_(dm.Consulta(SqlNotasSaida(dm, kFatiaNotasSaida))),
+      sqlNotas_(dm.Consulta(SqlNotasSaida(p, kFatiaNotasSaida))),
       sqlItens_(dm.Consulta(db::SqlOrdenadaPorEndereco(
           kSelectItens,
           "select I.RDB$DB_KEY as LINHA from ITENSNS I\n"
           "inner join NOTASAI NS on NS.FILIAL_NS = I.FILIAL_SA and NS.DOCTO_NS = I.DOCTO_SA and NS.SERIE_NS = "
           "I.SERIE_SA\n" +
-              Juntar(CondicoesNotasSaida(dm)) + kFatiaNotasSaida +
+              Juntar(CondicoesNotasSaida(p)) + kFatiaNotasSaida +
               "order by NS.FILIAL_NS, NS.EMISSAO_NS, NS.DOCTO_NS, NS.SERIE_NS, I.ITEM_SA"))),
       atividadesProduto_(LerAtividades<std::string>(
           dm,
@@ -255,49 +255,30 @@ TLeitorNotasSaida::TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo)
           "from ITENSNS_PISCOFINS PC\n"
           "inner join NOTASAI NS on NS.FILIAL_NS = PC.FILIAL_PC and NS.DOCTO_NS = PC.DOCTO_PC and NS.SERIE_NS = "
           "PC.SERIE_PC\n" +
-          Juntar(CondicoesNotasSaida(dm)) + kFatiaNotasSaida)),
-      filiais_(CodigosFiliais(dm.cdsParams)),
-      inicio_(periodo.inicio),
-      fim_(periodo.fim),
-      dia_(periodo.inicio) {}
+          Juntar(CondicoesNotasSaida(p)) + kFatiaNotasSaida)),
+      fatias_(CodigosFiliais(p), periodo.inicio, periodo.fim) {}
 
 bool TLeitorNotasSaida::ProximaFatia() {
     colunasNotas_.reset();
     colunasItens_.reset();
     notas_.reset();
     itens_.reset();
-    if (aberta_) {
-        dia_ += std::chrono::days{1};
-        if (dia_ > fim_) {
-            dia_ = inicio_;
-            ++filial_;
-        }
-    }
-    aberta_ = true;
-    if (filial_ >= filiais_.size() || inicio_ > fim_) return false;
-    const DataHora de = FazerDataHora(dia_), ate = FazerDataHora(dia_, 23, 59, 59);
+    if (!fatias_.Proxima()) return false;
+    const DataHora de = FazerDataHora(fatias_.DiaAtual()), ate = FazerDataHora(fatias_.DiaAtual(), 23, 59, 59);
+    const auto filial = static_cast<std::int64_t>(fatias_.Filial());
     // The natures of revenue of the day's invoices (at most one per invoice,
     // situation code and contribution), by key.
     naturezas_.clear();
     {
-        auto c = sqlNaturezas_.set("DATA_INI", de)
-                     .set("DATA_FIM", ate)
-                     .set("FILIAL_FATIA", static_cast<std::int64_t>(filiais_[filial_]))
-                     .open(dm_.Leitura());
+        auto c = sqlNaturezas_.set("DATA_INI", de).set("DATA_FIM", ate).set("FILIAL_FATIA", filial).open(dm_.Leitura());
         while (c.next())
             naturezas_.emplace(ChaveNatureza{c.getInt(0), std::string(SemBrancosFinais(c.getString(1))),
                                              std::string(SemBrancosFinais(c.getString(2))),
                                              std::string(SemBrancosFinais(c.getString(3)))},
                                TNaturezaReceita{c.getString(4), c.getString(5)});
     }
-    notas_.emplace(sqlNotas_.set("DATA_INI", de)
-                       .set("DATA_FIM", ate)
-                       .set("FILIAL_FATIA", static_cast<std::int64_t>(filiais_[filial_]))
-                       .open(dm_.Leitura()));
-    itens_.emplace(sqlItens_.set("DATA_INI", de)
-                       .set("DATA_FIM", ate)
-                       .set("FILIAL_FATIA", static_cast<std::int64_t>(filiais_[filial_]))
-                       .open(dm_.Leitura()));
+    notas_.emplace(sqlNotas_.set("DATA_INI", de).set("DATA_FIM", ate).set("FILIAL_FATIA", filial).open(dm_.Leitura()));
+    itens_.emplace(sqlItens_.set("DATA_INI", de).set("DATA_FIM", ate).set("FILIAL_FATIA", filial).open(dm_.Leitura()));
     colunasNotas_.emplace(*notas_, "NOTASAI", std::vector<const char*>{"FILIAL_NS", "DOCTO_NS", "SERIE_NS"});
     colunasItens_.emplace(*itens_, "ITENSNS", std::vector<const char*>{"FILIAL_SA", "DOCTO_SA", "SERIE_SA", "ITEM_SA"});
     haItem_ = itens_->next();

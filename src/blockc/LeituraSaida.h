@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "blockc/BlocoC.h"
+#include "blockc/FatiasLeitura.h"
 #include "db/Database.h"
 #include "db/LeituraValores.h"
 
@@ -26,7 +27,7 @@ struct TInfComplementarSaida {
     std::map<ChaveNotaSaida, std::vector<TLinhaInfComplementar>> linhas;
     std::map<ChaveNotaSaida, std::set<std::string>> ajustes;
 };
-TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TPeriodo& periodo);
+TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
 
 // The condition that narrows the selection to one establishment; the day is
 // the selection's own DATA_INI and DATA_FIM.
@@ -51,7 +52,7 @@ struct TNaturezaReceita {
 
 class TLeitorNotasSaida {
 public:
-    TLeitorNotasSaida(TdmPrinc& dm, const TPeriodo& periodo);
+    TLeitorNotasSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
     TLeitorNotasSaida(const TLeitorNotasSaida&) = delete;
     TLeitorNotasSaida& operator=(const TLeitorNotasSaida&) = delete;
 
@@ -71,11 +72,7 @@ private:
     // Number, series, situation code and "P" or "C", without trailing blanks.
     using ChaveNatureza = std::tuple<std::int64_t, std::string, std::string, std::string>;
     std::map<ChaveNatureza, TNaturezaReceita> naturezas_;  // of the slice's invoices
-    std::vector<int> filiais_;
-    Dia inicio_{}, fim_{};
-    std::size_t filial_ = 0;
-    Dia dia_{};
-    bool aberta_ = false;
+    TFatiasFilialDia fatias_;
     std::optional<db::Cursor> notas_, itens_;
     std::optional<TLeitorColunas> colunasNotas_, colunasItens_;
     bool haItem_ = false;

@@ -19,13 +19,13 @@
 
 namespace sped {
 
-std::int64_t SelecionarNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo,
+std::int64_t SelecionarNotasEntrada(TdmPrinc& dm, const TExecucao& run,
                                     const std::function<void(std::int64_t)>& aoContar,
                                     const std::function<void(const TNotaEntrada&)>& visitar) {
-    const std::int64_t quantidade = ContarNotasEntrada(dm, periodo);
+    const std::int64_t quantidade = ContarNotasEntrada(dm, run.parametros, run.periodo);
     if (quantidade <= 0) return 0;
     if (aoContar) aoContar(quantidade);
-    TLeitorNotasEntrada leitor(dm, periodo);
+    TLeitorNotasEntrada leitor(dm, run.parametros, run.periodo);
     TNotaEntrada nota;
     std::vector<TItemEntrada> itens;
     while (leitor.Proxima(nota, itens)) visitar(nota);
@@ -74,8 +74,8 @@ bool TemItemComDireitoCredito(const TdmPrinc& dm, const std::vector<TItemEntrada
 // C100 of the entry (with its C010 and 0150); returns its COD_PART.
 std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& nota, const std::string& situacao,
                                 const std::vector<TItemEntrada>& itens) {
-    const TParametros& p = dm.cdsParams;
-    GerarRegC010(dm, run, nota.CNPJ_FILIAL);
+    const TParametros& p = run.parametros;
+    GerarRegC010(run, nota.CNPJ_FILIAL);
     const bool semConteudo = SituacaoSemValores(situacao);
     std::string codPart;
     if (!semConteudo)
@@ -83,8 +83,8 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
             dm, run, nota.CLIFOR_NE, nota.FORNEC_NE,
             "NE=" + std::to_string(nota.FILIAL_NE) + "-" + std::to_string(nota.DOCTO_NE) + "-" + nota.SERIE_NE);
     const std::string modelo = ModeloDocumento(dm.caches, nota.TPDOC_NE);
-    const TValoresC100Entrada v =
-        ValoresC100Entrada(nota, situacao, modelo, TotaisItensEntrada(dm, itens), p, dm.instalacao.codContabilidade);
+    const TValoresC100Entrada v = ValoresC100Entrada(
+        nota, situacao, modelo, TotaisItensEntrada(dm, run.parametros, itens), p, dm.instalacao.codContabilidade);
     const TValor zero;
 
     const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
@@ -120,7 +120,7 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
     TRegistroEFD reg = std::move(c100).Tomar();
     // A document without content keeps only its identification.
     if (semConteudo) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
-    ConferirRegistroDocumento(dm, reg, DescricaoNotaEntrada(nota));
+    ConferirRegistroDocumento(dm, run.parametros, reg, DescricaoNotaEntrada(nota));
     run.Gravar(reg);
 
     if (modelo == "55" || modelo == "65") {
@@ -141,12 +141,12 @@ std::string GerarRegC100Entrada(TdmPrinc& dm, TExecucao& run, const TNotaEntrada
 }
 
 // One C120 per import document of the invoice's lines.
-void GerarRegC120(TdmPrinc& dm, TExecucao& run, const std::vector<TDocumentoImportacao>& documentos) {
+void GerarRegC120(TExecucao& run, const std::vector<TDocumentoImportacao>& documentos) {
     const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
     for (const TDocumentoImportacao& d : documentos) {
         const std::optional<TValoresC120> v = ValoresC120(d);
         if (!v) continue;
-        TNovoRegistro c120 = leiaute.Novo("C120", leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
+        TNovoRegistro c120 = leiaute.Novo("C120", leiaute.VersaoDoPeriodo(run.parametros.DATA_FIM));
         c120.TextoInteiro("COD_DOC_IMP", v->COD_DOC_IMP)
             .TextoInteiro("NUM_DOC_IMP", d.NUMDOC_IMPORT_EMP)
             .Valor("VL_PIS_IMP", d.VALOR_PIS)
@@ -159,16 +159,17 @@ void GerarRegC120(TdmPrinc& dm, TExecucao& run, const std::vector<TDocumentoImpo
 // A goods invoice: declared when one of its lines gives credit.
 void GerarNotaEntradaMercadoria(TdmPrinc& dm, TExecucao& run, const TDadosEntradas& dados, const TNotaEntrada& nota,
                                 std::vector<TItemEntrada> itens) {
-    AgruparItensEntrada(RegraTamanho(dm), itens);
+    AgruparItensEntrada(RegraTamanho(dm, run.parametros), itens);
     if (!TemItemComDireitoCredito(dm, itens)) return;
     // A figure that does not fit leaves the invoice out, with its reason.
-    auto problema = ValorForaDoLimiteItensEntrada(dm, itens);
+    auto problema = ValorForaDoLimiteItensEntrada(dm, run.parametros, itens);
     if (!problema) {
         TConferenciaValores conferir;
-        conferir("NOTAENT.VRDESPESA_NE + VRICMSSUBST_NE + despesas dos itens",
-                 [&] { (void)(nota.VRDESPESA_NE + nota.VRICMSSUBST_NE + TotaisItensEntrada(dm, itens).despesas); });
+        conferir("NOTAENT.VRDESPESA_NE + VRICMSSUBST_NE + despesas dos itens", [&] {
+            (void)(nota.VRDESPESA_NE + nota.VRICMSSUBST_NE + TotaisItensEntrada(dm, run.parametros, itens).despesas);
+        });
         conferir("NOTAENT.VRDESCTO_NE + descontos dos itens",
-                 [&] { (void)(nota.VRDESCTO_NE + TotaisItensEntrada(dm, itens).desconto); });
+                 [&] { (void)(nota.VRDESCTO_NE + TotaisItensEntrada(dm, run.parametros, itens).desconto); });
         problema = conferir.problema();
     }
     if (problema) {
@@ -189,7 +190,7 @@ void GerarNotaEntradaMercadoria(TdmPrinc& dm, TExecucao& run, const TDadosEntrad
     const auto* linhas = dados.infCompl.Linhas(chave, nota.EMITENTE_NE == "S");
     if (!linhas || !EscreverInfComplementar(dm, run, *linhas, dados.infCompl.Ajustes(chave)))
         GerarRegC110(dm, run, TextoC110Entrada(nota));
-    if (auto it = dados.importacoes.find(chave); it != dados.importacoes.end()) GerarRegC120(dm, run, it->second);
+    if (auto it = dados.importacoes.find(chave); it != dados.importacoes.end()) GerarRegC120(run, it->second);
     for (const TItemEntrada& item : itens) GerarItensEntrada(dm, run, doc, item);
 }
 
@@ -236,16 +237,18 @@ void DespacharNotaEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumento
 }  // namespace
 
 void GerarNotasEntrada(TdmPrinc& dm, TExecucao& run, const TBuildersDocumentos& docs) {
-    const std::int64_t quantidade = ContarNotasEntrada(dm, run.periodo);
+    const std::int64_t quantidade = ContarNotasEntrada(dm, run.parametros, run.periodo);
     if (quantidade <= 0) return;
     dm.progresso.minimo = 0;
     dm.progresso.maximo = static_cast<int>(quantidade);
     dm.progresso.posicao = 0;
     dm.progresso.SetTexto("Processando Notas de Entrada...");
 
-    const TDadosEntradas dados{LerInfComplementarEntrada(dm, run.periodo), LerImportacoesEntrada(dm, run.periodo),
-                               LerNotasPropriasEntrada(dm, run.periodo), LerItensVendidosDevolvidos(dm, run.periodo)};
-    TLeitorNotasEntrada leitor(dm, run.periodo);
+    const TParametros& p = run.parametros;
+    const TDadosEntradas dados{LerInfComplementarEntrada(dm, p, run.periodo), LerImportacoesEntrada(dm, p, run.periodo),
+                               LerNotasPropriasEntrada(dm, p, run.periodo),
+                               LerItensVendidosDevolvidos(dm, p, run.periodo)};
+    TLeitorNotasEntrada leitor(dm, p, run.periodo);
     TNotaEntrada nota;
     std::vector<TItemEntrada> itens;
     while (leitor.Proxima(nota, itens)) DespacharNotaEntrada(dm, run, docs, dados, nota, itens);

@@ -18,7 +18,7 @@ struct TPeriodo;
 // invoices and "CTRS" left out, in establishment, entry date and number
 // order. Counts them first; when there are any, tells `aoContar` how many
 // and hands each to `visitar`. Returns the count.
-std::int64_t SelecionarNotasEntrada(TdmPrinc& dm, const TPeriodo& periodo,
+std::int64_t SelecionarNotasEntrada(TdmPrinc& dm, const TExecucao& run,
                                     const std::function<void(std::int64_t)>& aoContar,
                                     const std::function<void(const TNotaEntrada&)>& visitar);
 

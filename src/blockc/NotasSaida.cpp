@@ -28,8 +28,8 @@ const TValor kZero = TValor::Inteiro(0);
 }  // namespace
 
 void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::vector<TItemSaida>& itens) {
-    const TParametros& p = dm.cdsParams;
-    GerarRegC010(dm, run, n.CNPJ_FILIAL);
+    const TParametros& p = run.parametros;
+    GerarRegC010(run, n.CNPJ_FILIAL);
     const TValoresC100Saida v = ValoresC100Saida(n, itens, p, dm.instalacao.codContabilidade);
     n.codSit = v.COD_SIT;
     const std::string numero = std::to_string(n.DOCTO_NS);
@@ -71,7 +71,7 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
     // A cancelled, denied or skipped number keeps every field, filled only up
     // to the access key.
     if (v.semValores) TRegrasConteudo::Padrao().documentoSemValores.DeixarSoIdentificacao(reg);
-    ConferirRegistroDocumento(dm, reg, DescricaoNotaSaida(n));
+    ConferirRegistroDocumento(dm, run.parametros, reg, DescricaoNotaSaida(n));
     run.Gravar(reg);
 
     if (n.MODELO_DOC_NS == "55" || n.MODELO_DOC_NS == "65") {
@@ -87,10 +87,10 @@ void GerarRegC100Saida(TdmPrinc& dm, TExecucao& run, TNotaSaida& n, const std::v
 }
 
 void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
-    const std::int64_t quantidade = SelecionarNotasSaida(dm, run.periodo);
+    const std::int64_t quantidade = SelecionarNotasSaida(dm, run.parametros, run.periodo);
     if (quantidade <= 0) return;
 
-    const std::string sqlNotas = SqlNotasSaida(dm, kFatiaNotasSaida);
+    const std::string sqlNotas = SqlNotasSaida(run.parametros, kFatiaNotasSaida);
     SalvarSqlDepuracao("sqlNotaSai.sql", sqlNotas, PastasSqlDepuracao());
 
     TProgresso& prog = dm.progresso;
@@ -99,10 +99,10 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
     prog.posicao = 0;
     prog.SetTexto("Processando Notas de Saída...");
 
-    const TInfComplementarSaida infCompl = LerInfComplementarSaida(dm, run.periodo);
+    const TInfComplementarSaida infCompl = LerInfComplementarSaida(dm, run.parametros, run.periodo);
     const std::set<std::string> semAjustes;
 
-    TLeitorNotasSaida leitor(dm, run.periodo);
+    TLeitorNotasSaida leitor(dm, run.parametros, run.periodo);
     TNotaSaida nota;
     std::vector<TItemSaida> itens;
     while (leitor.Proxima(nota, itens)) {
@@ -114,7 +114,7 @@ void GerarNotasSaida(TdmPrinc& dm, TExecucao& run) {
 
         // A figure that does not fit leaves the invoice out, with its reason;
         // the others are still written.
-        if (auto problema = ValorForaDoLimiteSaida(dm, nota, itens)) {
+        if (auto problema = ValorForaDoLimiteSaida(run.parametros, nota, itens)) {
             dm.AdicionarErro("C100", MensagemValorForaDoLimite(DescricaoNotaSaida(nota), *problema));
             prog.Avancar();
             continue;

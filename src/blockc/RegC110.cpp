@@ -14,7 +14,7 @@ void GerarRegC110(TdmPrinc& dm, TExecucao& run, const std::string& texto) {
     const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao();
     for (const std::string& pedaco : PedacosInfComplementar(texto)) {
         const std::string codInf = GerarReg0450(dm, run, pedaco);
-        TNovoRegistro c110 = leiaute.Novo("C110", leiaute.VersaoDoPeriodo(dm.cdsParams.DATA_FIM));
+        TNovoRegistro c110 = leiaute.Novo("C110", leiaute.VersaoDoPeriodo(run.parametros.DATA_FIM));
         c110.TextoInteiro("COD_INF", codInf);
         run.Gravar(c110);
     }

@@ -53,8 +53,7 @@ void SuspenderIcms1011(TReg1011& r, TValor icms) {
     r.CST_COFINS_SUSP = r.CST_COFINS;
 }
 
-void VerificarJanelaExclusaoIcms(TdmPrinc& dm) {
-    const TParametros& p = dm.cdsParams;
+void VerificarJanelaExclusaoIcms(TdmPrinc& dm, const TParametros& p) {
     for (const auto& [nome, valor] : {std::pair{"DT_INI_ABAT_ICMS_BC_PIS_COFINS", &p.DT_INI_ABAT_ICMS_BC_PIS_COFINS},
                                       std::pair{"DT_FIM_ABAT_ICMS_BC_PIS_COFINS", &p.DT_FIM_ABAT_ICMS_BC_PIS_COFINS}}) {
         if (*valor) continue;
@@ -96,10 +95,11 @@ bool DocumentoRepetido(TdmPrinc& dm, TExecucao& run, std::string_view registro,
 namespace {
 
 // Reports `valor` when `dominio` does not take it in the period.
-void ConferirCodigo(TdmPrinc& dm, const TDominioCampo& dominio, std::string_view valor, std::string_view documento) {
+void ConferirCodigo(TdmPrinc& dm, const TParametros& p, const TDominioCampo& dominio, std::string_view valor,
+                    std::string_view documento) {
     const std::string escrito = ValorEscrito(valor);
     if (escrito.empty()) return;  // whether it may be empty is the layout's question
-    const Dia periodo = dm.cdsParams.DATA_INI;
+    const Dia periodo = p.DATA_INI;
     const TSituacaoCodigo situacao = dominio.Situacao(escrito, periodo);
     if (situacao == TSituacaoCodigo::Permitido || situacao == TSituacaoCodigo::ComAviso) return;  // the check warns
     // The codes the period may use, unless the table's name is all there is to say.
@@ -143,13 +143,13 @@ const std::vector<const TDominioCampo*>& DominiosPorPosicao(const std::string& c
 
 }  // namespace
 
-void ConferirCodigoDocumento(TdmPrinc& dm, std::string_view registro, std::string_view campo, std::string_view valor,
-                             std::string_view documento) {
+void ConferirCodigoDocumento(TdmPrinc& dm, const TParametros& p, std::string_view registro, std::string_view campo,
+                             std::string_view valor, std::string_view documento) {
     if (const TDominioCampo* dominio = TTabelasOficiais::Padrao().Dominio(registro, campo))
-        ConferirCodigo(dm, *dominio, valor, documento);
+        ConferirCodigo(dm, p, *dominio, valor, documento);
 }
 
-void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento,
+void ConferirRegistroDocumento(TdmPrinc& dm, const TParametros& p, const TRegistroEFD& reg, std::string_view documento,
                                std::initializer_list<std::string_view> formaPropria) {
     const std::string cod = LerValor(reg, "REG");
     const auto& dominios = DominiosPorPosicao(cod);
@@ -166,7 +166,7 @@ void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::strin
             const bool relatadaPeloChamador =
                 std::find(formaPropria.begin(), formaPropria.end(), nome) != formaPropria.end() &&
                 ApararVista(e.valor).size() != TamanhoCampo(cod, k);
-            if (!relatadaPeloChamador) ConferirCodigo(dm, *dominios[k], e.valor, documento);
+            if (!relatadaPeloChamador) ConferirCodigo(dm, p, *dominios[k], e.valor, documento);
         }
     }
 }

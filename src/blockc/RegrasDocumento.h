@@ -106,7 +106,7 @@ void ConferirContribuicao(TdmPrinc& dm, std::string_view reg, std::string_view t
 void SuspenderIcms1011(TReg1011& r, TValor icms);
 // Reports, under "C170", a window date in PARAM that could not be read (the
 // record then has no date and the window is off). Called once per run.
-void VerificarJanelaExclusaoIcms(TdmPrinc& dm);
+void VerificarJanelaExclusaoIcms(TdmPrinc& dm, const TParametros& p);
 
 // The figures of a goods line that the revenue rules read.
 struct TFigurasItem {
@@ -173,12 +173,12 @@ bool DocumentoRepetido(TdmPrinc& dm, TExecucao& run, std::string_view registro,
 // `formaPropria`: the fields whose length the caller checks and reports itself
 // (an item's situations): one of them of another length than the layout's is
 // left to that report.
-void ConferirRegistroDocumento(TdmPrinc& dm, const TRegistroEFD& reg, std::string_view documento,
+void ConferirRegistroDocumento(TdmPrinc& dm, const TParametros& p, const TRegistroEFD& reg, std::string_view documento,
                                std::initializer_list<std::string_view> formaPropria = {});
 // The code check alone, for a value that a register of another block takes
 // from the document (M105's NAT_BC_CRED from an incoming line): reports under
 // `registro` when `valor` may not stand in `campo` of `registro`.
-void ConferirCodigoDocumento(TdmPrinc& dm, std::string_view registro, std::string_view campo, std::string_view valor,
-                             std::string_view documento);
+void ConferirCodigoDocumento(TdmPrinc& dm, const TParametros& p, std::string_view registro, std::string_view campo,
+                             std::string_view valor, std::string_view documento);
 
 }  // namespace sped

@@ -14,7 +14,7 @@ namespace {
 // The lines of the period's returns of sales: supplier, document, entry,
 // rate, the contribution as entered and what the ICMS exclusion needs. The
 // establishment list is the only value written into the text.
-std::string TextoDevolucoes(const TdmPrinc& dm, std::string_view tributo) {
+std::string TextoDevolucoes(const TParametros& p, std::string_view tributo) {
     const std::string aliq = std::string("ALIQ_").append(tributo).append("_EMP");
     const std::string valor = std::string("VALOR_").append(tributo).append("_EMP");
     return "select FORNEC_EMP, DOCTO_EMP, ENTRADA_NE, " + aliq + " as ALIQ, " + valor +
@@ -23,7 +23,7 @@ std::string TextoDevolucoes(const TdmPrinc& dm, std::string_view tributo) {
            "left join NOTAENT NE on NE.FILIAL_NE = EMP.FILIAL_EMP and NE.DOCTO_NE = EMP.DOCTO_EMP and NE.SERIE_NE = "
            "EMP.SERIE_EMP and NE.FORNEC_NE = EMP.FORNEC_EMP\n"
            "where " +
-           dm.FiltroFiliais("FILIAL_EMP") +
+           FiltroFiliais(p, "FILIAL_EMP") +
            "\n"
            "and ENTRADA_NE>=:DATA_INI\n"
            "and ENTRADA_NE<=:DATA_FIM\n"
@@ -46,10 +46,10 @@ TValor ContribuicaoDevolvida(const TParametros& p, DataHora entrada, TValor aliq
     return ValorContribuicao(prreal - icms, aliq);
 }
 
-void AjustarPorDevolucoes(TdmPrinc& dm, const TPeriodo& periodo, TAcumuladoresM& acc, char pisCofins) {
-    db::Statement& st = dm.Consulta(TextoDevolucoes(dm, pisCofins == 'P' ? "PIS" : "COFINS"));
-    st.set("DATA_INI", periodo.Inicio());
-    st.set("DATA_FIM", periodo.Fim());
+void AjustarPorDevolucoes(TdmPrinc& dm, TExecucao& run, char pisCofins) {
+    db::Statement& st = dm.Consulta(TextoDevolucoes(run.parametros, pisCofins == 'P' ? "PIS" : "COFINS"));
+    st.set("DATA_INI", run.periodo.Inicio());
+    st.set("DATA_FIM", run.periodo.Fim());
     // The lines summed per entry, document, supplier and rate, exactly; the
     // entries in the order of the query (the earliest entry of a document
     // gives its adjustment's date).
@@ -62,21 +62,21 @@ void AjustarPorDevolucoes(TdmPrinc& dm, const TPeriodo& periodo, TAcumuladoresM&
             const DataHora entrada = DataHoraDe(l.Valor("ENTRADA_NE"));
             const TValor aliq = l.Exato("ALIQ");
             somas[{entrada, TextoDeValor(l.Valor("DOCTO_EMP")), l.Inteiro("FORNEC_EMP"), aliq}] +=
-                ContribuicaoDevolvida(dm.cdsParams, entrada, aliq, l.Exato("VALOR_IMPOSTO"), l.Exato("PRREAL_EMP"),
+                ContribuicaoDevolvida(run.parametros, entrada, aliq, l.Exato("VALOR_IMPOSTO"), l.Exato("PRREAL_EMP"),
                                       l.Exato("VRICM_EMP"));
         }
     }
     for (const auto& [chave, valor] : somas) {
         const auto& [entrada, docto, fornec, aliq] = chave;
-        acc.AcumularDevolucao(pisCofins, docto, fornec, entrada, aliq, valor);
+        run.blocoM.AcumularDevolucao(pisCofins, docto, fornec, entrada, aliq, valor);
     }
 }
 
 }  // namespace
 
 void GerarAjustesDevolucao(TdmPrinc& dm, TExecucao& run) {
-    AjustarPorDevolucoes(dm, run.periodo, run.blocoM, 'P');
-    AjustarPorDevolucoes(dm, run.periodo, run.blocoM, 'C');
+    AjustarPorDevolucoes(dm, run, 'P');
+    AjustarPorDevolucoes(dm, run, 'C');
 }
 
 }  // namespace sped

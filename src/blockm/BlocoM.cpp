@@ -12,7 +12,7 @@
 namespace sped {
 
 void GerarBlocoM(TdmPrinc& dm, TExecucao& run) {
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
     const TAcumuladoresM& acc = run.blocoM;
     const TOpcoesBlocoM opcoes{p.COD_RECEITA_M205, p.COD_RECEITA_M605,
                                TLeiauteEfd::Padrao().VersaoDoPeriodo(run.periodo.fim)};

@@ -8,17 +8,17 @@
 namespace sped {
 
 void GerarBloco1(TdmPrinc& dm, TExecucao& run) {
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
     auto& estado = run.bloco1;
     estado.linhasBloco = 2;
     const bool gerar1010 = p.GERAR_REG_1010 == "S";
     // The period's credits left after the deduction, for the next periods.
     const std::vector<TRegistroEFD> controleCreditos = RegistrosControleCreditos(run.blocoM, run.periodo.inicio);
 
-    dm.GravarRegistro(NovoRegistro(dm, "1001").Inteiro("IND_MOV", gerar1010 || !controleCreditos.empty() ? 0 : 1));
+    dm.GravarRegistro(NovoRegistro(run, "1001").Inteiro("IND_MOV", gerar1010 || !controleCreditos.empty() ? 0 : 1));
 
     if (gerar1010) {
-        TNovoRegistro r1010 = NovoRegistro(dm, "1010");
+        TNovoRegistro r1010 = NovoRegistro(run, "1010");
         r1010.TextoInteiro("NUM_PROC", p.NUM_PROCESSO_REG_1010)
             .TextoInteiro("ID_SEC_JUD", p.IDENTIF_SECAO_JUD_REG_1010)
             .TextoInteiro("ID_VARA", p.IDENTIF_VARA_REG_1010)
@@ -36,7 +36,7 @@ void GerarBloco1(TdmPrinc& dm, TExecucao& run) {
         // and DESC_DOC_OPER are left empty.
         constexpr int kCasas = 2;
         for (const TReg1011& r : estado.cdsReg1011) {
-            TNovoRegistro reg = NovoRegistro(dm, "1011");
+            TNovoRegistro reg = NovoRegistro(run, "1011");
             reg.TextoInteiro("REG_REF", r.REG_REF)
                 .TextoInteiro("CHAVE_DOC", r.CHAVE_NFE)
                 .TextoInteiro("COD_PART", r.COD_PART)
@@ -70,7 +70,7 @@ void GerarBloco1(TdmPrinc& dm, TExecucao& run) {
         ++estado.linhasBloco;
     }
 
-    dm.GravarRegistro(NovoRegistro(dm, "1990").Inteiro("QTD_LIN_1", estado.linhasBloco));
+    dm.GravarRegistro(NovoRegistro(run, "1990").Inteiro("QTD_LIN_1", estado.linhasBloco));
 }
 
 }  // namespace sped

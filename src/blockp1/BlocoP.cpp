@@ -9,8 +9,11 @@
 namespace sped {
 
 void GerarBlocoP(TdmPrinc& dm, TExecucao& run) {
-    const TParametros& p = dm.cdsParams;
+    const TParametros& p = run.parametros;
     const TApuracaoP ap = ApurarBlocoP(run.blocoM, p.CNPJ_FIL, p.COD_RECEITA_DCTF);
+    // Block P and its 0145 describe the declared establishment, whose CNPJ
+    // P010 carries, whatever document was processed last.
+    const TExecucao::TEscopoFilial declarado(run, p.FILIAL);
     AbrirBloco(dm.armazem, 'P', ap.registros.empty() ? "1" : "0");
     for (TNovoRegistro reg : ap.registros) {
         // The account of a P100 is described in 0500 like every other.
@@ -19,12 +22,7 @@ void GerarBlocoP(TdmPrinc& dm, TExecucao& run) {
                              GerarReg0500(dm, run, LerValor(reg, "COD_CTA"), "P100 " + LerValor(reg, "COD_ATIV_ECON")));
         run.Gravar(reg);
     }
-    if (!ap.registros.empty()) {
-        // 0145 describes the declared establishment, whose CNPJ P010 carries,
-        // whatever document was processed last.
-        const TExecucao::TEscopoFilial declarado(run, p.FILIAL);
-        GerarReg0145(dm, run, "", ap.receitaEstabelecimento, ap.receitaAtividades, TValor{});
-    }
+    if (!ap.registros.empty()) GerarReg0145(run, "", ap.receitaEstabelecimento, ap.receitaAtividades, TValor{});
     FecharBloco(dm.armazem, 'P', "QTD_LIN_P");
 }
 

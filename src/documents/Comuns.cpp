@@ -17,9 +17,9 @@ std::string ParticipanteDocumento(TdmPrinc& dm, TExecucao& run, const TNotaEntra
     return GerarReg0150(dm, run, ne.CLIFOR_NE, ne.FORNEC_NE, OrigemDocumento(ne));
 }
 
-std::string ContaCfop(const TdmPrinc& dm, const std::string& cfop) {
+std::string ContaCfop(const TdmPrinc& dm, const TParametros& p, const std::string& cfop) {
     std::string conta;
-    ContaDoCfop(dm.caches, dm.cdsParams, cfop, conta);
+    ContaDoCfop(dm.caches, p, cfop, conta);
     return conta;
 }
 
@@ -46,7 +46,7 @@ void GravarDetalheContribuicao(TdmPrinc& dm, TExecucao& run, const TNotaEntrada&
         .ValorCasas("ALIQ_" + tributo, aliquota, 2)
         .Valor("VL_" + tributo, valor)
         .TextoInteiro("COD_CTA", conta);
-    ConferirRegistroDocumento(dm, det, DescricaoNotaEntrada(ne));
+    ConferirRegistroDocumento(dm, run.parametros, det, DescricaoNotaEntrada(ne));
     run.Gravar(det);
 }
 

@@ -22,7 +22,7 @@ std::string OrigemDocumento(const TNotaEntrada& ne);
 // COD_PART of the document's supplier (writes its 0150 when new).
 std::string ParticipanteDocumento(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne);
 // The account of the document's operation (its CFOP), for COD_CTA.
-std::string ContaCfop(const TdmPrinc& dm, const std::string& cfop);
+std::string ContaCfop(const TdmPrinc& dm, const TParametros& p, const std::string& cfop);
 // The day of a moment the ERP stored.
 inline Dia DiaDoMomento(DataHora momento) { return std::chrono::floor<std::chrono::days>(momento); }
 // The layout version of the run's file.

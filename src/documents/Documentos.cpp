@@ -11,7 +11,7 @@ TBuildersDocumentos BuildersDocumentos(TdmPrinc& dm, TExecucao& run) {
     TBuildersDocumentos b;
     auto fretes = std::make_shared<std::optional<documentos::TDadosFretes>>();
     b.transporte = [&dm, &run, fretes](const TNotaEntrada& ne) {
-        if (!*fretes) *fretes = documentos::LerDadosFretes(dm, run.periodo);
+        if (!*fretes) *fretes = documentos::LerDadosFretes(dm, run.parametros, run.periodo);
         GerarDocumentoTransporte(dm, run, ne, **fretes);
     };
     b.utilidade = [&dm, &run](const TNotaEntrada& ne) { GerarDocumentoUtilidade(dm, run, ne); };

@@ -9,8 +9,8 @@ namespace {
 
 // The documents of the entry walk, as NE: the run's establishments and the
 // period's entries (a few more than the walk takes; their rows are not asked for).
-std::string CondicoesPeriodo(const TdmPrinc& dm) {
-    return "where" + dm.FiltroFiliais("NE.FILIAL_NE") +
+std::string CondicoesPeriodo(const TParametros& p) {
+    return "where" + FiltroFiliais(p, "NE.FILIAL_NE") +
            "\n"
            "and NE.ENTRADA_NE>=:DATA_INI\n"
            "and NE.ENTRADA_NE<=:DATA_FIM\n";
@@ -34,8 +34,8 @@ void LerPorDocumento(TdmPrinc& dm, const TPeriodo& periodo, const std::string& s
 
 }  // namespace
 
-TDadosFretes LerDadosFretes(TdmPrinc& dm, const TPeriodo& periodo) {
-    const std::string condicoes = CondicoesPeriodo(dm);
+TDadosFretes LerDadosFretes(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo) {
+    const std::string condicoes = CondicoesPeriodo(p);
     TDadosFretes d;
     // Each map keeps a document's first row: the rows come in key order. The
     // carried invoice is found by its freight index alone ("+ 0" keeps the

@@ -35,7 +35,7 @@ struct TDadosFretes {
     std::optional<TVendaTransportada> Venda(const TNotaEntrada& ne) const;
     std::optional<TCompraTransportada> Compra(const TNotaEntrada& ne) const;
 };
-TDadosFretes LerDadosFretes(TdmPrinc& dm, const TPeriodo& periodo);
+TDadosFretes LerDadosFretes(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
 
 }  // namespace documentos
 }  // namespace sped

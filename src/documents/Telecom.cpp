@@ -50,14 +50,14 @@ void GerarDocumentoTelecom(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& ne)
         .Valor("VL_ICMS", ne.VRICM_NE);
     if (ne.EMISSAO_NE) d500.Data("DT_DOC", DiaDoMomento(*ne.EMISSAO_NE));
     if (ne.ENTRADA_NE) d500.Data("DT_A_P", DiaDoMomento(*ne.ENTRADA_NE));
-    ConferirRegistroDocumento(dm, d500, DescricaoNotaEntrada(ne));
+    ConferirRegistroDocumento(dm, run.parametros, d500, DescricaoNotaEntrada(ne));
     run.Gravar(d500);
 
     // The same base and amounts as the other bills, though they give no credit;
     // both details carry the account of the bill's operation, as the freight
     // details do.
-    const TContribuicoesDocumento pc = ContribuicoesDocumento(ne, dm.cdsParams);
-    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), OrigemDocumento(ne));
+    const TContribuicoesDocumento pc = ContribuicoesDocumento(ne, run.parametros);
+    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, run.parametros, ne.NATOPER_NE), OrigemDocumento(ne));
     GravarDetalheContribuicao(dm, run, ne, "D501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis, conta);
     GravarDetalheContribuicao(dm, run, ne, "D505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins,
                               conta);

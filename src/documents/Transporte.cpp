@@ -54,10 +54,10 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     GerarRegD010(dm, run, ne.CNPJ_FILIAL);
 
     const std::string modelo = ModeloDocumento(dm.caches, ne.TPDOC_NE);
-    const TValoresD100 v = ValoresD100(ne, modelo, dm.cdsParams, dm.instalacao.codContabilidade);
+    const TValoresD100 v = ValoresD100(ne, modelo, run.parametros, dm.instalacao.codContabilidade);
     const std::string codPart = ParticipanteDocumento(dm, run, ne);
     const std::string codInf = InformacaoComplementar(dm, run, dados, ne);
-    const std::string contaD100 = dm.cdsParams.GERAR_CODCONTAB_D100_D500 == "N"
+    const std::string contaD100 = run.parametros.GERAR_CODCONTAB_D100_D500 == "N"
                                       ? std::string()
                                       : GerarReg0500(dm, run, ne.CCUSTO_CODCONTAB, DescricaoNotaEntrada(ne));
 
@@ -82,7 +82,7 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
         .TextoInteiro("COD_CTA", contaD100);
     if (ne.EMISSAO_NE) d100.Data("DT_DOC", DiaDoMomento(*ne.EMISSAO_NE));
     if (ne.ENTRADA_NE) d100.Data("DT_A_P", DiaDoMomento(*ne.ENTRADA_NE));
-    ConferirRegistroDocumento(dm, d100, DescricaoNotaEntrada(ne));
+    ConferirRegistroDocumento(dm, run.parametros, d100, DescricaoNotaEntrada(ne));
     run.Gravar(d100);
     if (v.conferirChave) {
         const TDocumentoChave doc{modelo, v.SER, v.numeroChave, DocumentoParticipante(run, ne.CLIFOR_NE, ne.FORNEC_NE)};
@@ -93,9 +93,10 @@ void GerarDocumentoTransporte(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& 
     }
 
     // The nature of the freight is the same for both details.
-    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne));
+    const std::string conta =
+        GerarReg0500(dm, run, ContaCfop(dm, run.parametros, ne.NATOPER_NE), DescricaoNotaEntrada(ne));
     const std::string natureza = NaturezaFrete(ne.FRETE_ENTSAI_NE, dados.Venda(ne), dados.Compra(ne));
-    const TContribuicoesDocumento pc = ContribuicoesDocumento(ne, dm.cdsParams);
+    const TContribuicoesDocumento pc = ContribuicoesDocumento(ne, run.parametros);
     GravarDetalheContribuicao(dm, run, ne, "D101", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis, conta,
                               natureza);
     GravarDetalheContribuicao(dm, run, ne, "D105", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins,

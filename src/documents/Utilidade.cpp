@@ -19,9 +19,9 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
     // C500 is a child of C010 in the layout: the bill opens its
     // establishment's C010 when no goods invoice did, and the store files the
     // family after that establishment's C100 families.
-    GerarRegC010(dm, run, ne.CNPJ_FILIAL);
+    GerarRegC010(run, ne.CNPJ_FILIAL);
 
-    const TContribuicoesDocumento pc = ContribuicoesDocumento(ne, dm.cdsParams);
+    const TContribuicoesDocumento pc = ContribuicoesDocumento(ne, run.parametros);
     // The file's layout decides the fields: the electronic document key
     // (blank here) joined the register in a later version.
     TNovoRegistro c500 = TLeiauteEfd::Padrao().Novo("C500", VersaoDoArquivo(run));
@@ -37,11 +37,12 @@ void GerarDocumentoUtilidade(TdmPrinc& dm, TExecucao& run, const TNotaEntrada& n
         .Valor("VL_COFINS", pc.cofins);
     if (ne.EMISSAO_NE) c500.Data("DT_DOC", DiaDoMomento(*ne.EMISSAO_NE));
     if (ne.ENTRADA_NE) c500.Data("DT_ENT", DiaDoMomento(*ne.ENTRADA_NE));
-    ConferirRegistroDocumento(dm, c500, DescricaoNotaEntrada(ne));
+    ConferirRegistroDocumento(dm, run.parametros, c500, DescricaoNotaEntrada(ne));
     run.Gravar(c500);
 
     // Both details carry the account of the bill's operation.
-    const std::string conta = GerarReg0500(dm, run, ContaCfop(dm, ne.NATOPER_NE), DescricaoNotaEntrada(ne));
+    const std::string conta =
+        GerarReg0500(dm, run, ContaCfop(dm, run.parametros, ne.NATOPER_NE), DescricaoNotaEntrada(ne));
     GravarDetalheContribuicao(dm, run, ne, "C501", "PIS", ne.CST_PIS_NE, ne.ALIQ_PIS_NE, pc.base, pc.pis, conta);
     GravarDetalheContribuicao(dm, run, ne, "C505", "COFINS", ne.CST_COFINS_NE, ne.ALIQ_COFINS_NE, pc.base, pc.cofins,
                               conta);

@@ -18,7 +18,8 @@ TEST_F(Abertura, EscreveOsRegistrosNaOrdemEDeclaraAFilial) {
     EXPECT_EQ(Linhas("0001").at(0), "|0001|0|");
     EXPECT_EQ(Linhas("0140").at(0),
               "|0140|11222333000181|Tecelagem São João Ltda|11222333000181|SP|110042490114|3550308|98765||");
-    EXPECT_EQ(Run().filialAtual(), 1);
+    // The 0140 went under its establishment; the opening leaves none current.
+    EXPECT_EQ(Run().filialAtual(), 0);
     EXPECT_EQ(Run().filiaisEmitidas, "-001");
     EXPECT_TRUE(dm_->cdsErros.empty());
 }
@@ -166,21 +167,25 @@ TEST_F(Abertura, Reg0140UmaVezPorCodigoMesmoComDigitosEmComum) {
     NovaGeracao();
     GerarAbertura0(*dm_, Run());
     // 1001 before 100 and 10: each code is a whole entry of the list, not a
-    // piece of a longer one.
-    GerarReg0140(*dm_, Run(), 1001);
-    EXPECT_EQ(Run().filialAtual(), 1001);
-    GerarReg0140(*dm_, Run(), 100);
-    EXPECT_EQ(Run().filialAtual(), 100);
-    GerarReg0140(*dm_, Run(), 10);
-    EXPECT_EQ(Run().filialAtual(), 10);
-    EXPECT_EQ(Run().filiaisEmitidas, "-001-1001-100-010");
+    // piece of a longer one. Written while another establishment's document is
+    // being written, each 0140 goes under its own establishment and leaves the
+    // writer's establishment current.
+    {
+        const TExecucao::TEscopoFilial documento(Run(), 2);
+        for (int cod : {1001, 100, 10}) {
+            GerarReg0140(*dm_, Run(), cod);
+            EXPECT_EQ(Run().filialAtual(), 2) << cod;
+        }
+        EXPECT_EQ(Run().filiaisEmitidas, "-001-1001-100-010");
 
-    // Repeats write nothing and leave the current establishment alone.
-    for (int cod : {1, 1001, 100, 10}) {
-        GerarReg0140(*dm_, Run(), cod);
-        EXPECT_EQ(Run().filialAtual(), 10) << cod;
+        // Repeats write nothing.
+        for (int cod : {1, 1001, 100, 10}) {
+            GerarReg0140(*dm_, Run(), cod);
+            EXPECT_EQ(Run().filialAtual(), 2) << cod;
+        }
+        EXPECT_EQ(Run().filiaisEmitidas, "-001-1001-100-010");
     }
-    EXPECT_EQ(Run().filiaisEmitidas, "-001-1001-100-010");
+    EXPECT_EQ(Run().filialAtual(), 0);
 
     // File order: by the branch number of each establishment's CNPJ.
     EXPECT_EQ(Linhas("0140"),
@@ -195,7 +200,7 @@ TEST_F(Abertura, Reg0140DeFilialDesconhecidaNaoEscreveNemMudaAFilialAtual) {
     NovaGeracao();
     GerarAbertura0(*dm_, Run());
     GerarReg0140(*dm_, Run(), 55);
-    EXPECT_EQ(Run().filialAtual(), 1);
+    EXPECT_EQ(Run().filialAtual(), 0);
     EXPECT_EQ(Run().filiaisEmitidas, "-001-055");
     EXPECT_EQ(Linhas("0140").size(), 1u);
     EXPECT_TRUE(dm_->cdsErros.empty());
@@ -223,9 +228,10 @@ TEST_F(Abertura, Reg0145ArredondaOsValoresAMeioParaLongeDoZero) {
     dm_->cdsParams.INCID_TRIB_PREV = "2";
     NovaGeracao();
     GerarAbertura0(*dm_, Run());
+    NaFilial(1);  // as Block P writes it, under the declared establishment
     // Ten-thousandths: 1,2350 -> 1,24; 0,0049 -> 0,00; -1,2350 -> -1,24.
-    GerarReg0145(*dm_, Run(), "", TValor::DezMilesimos(12350), TValor::DezMilesimos(49), TValor::DezMilesimos(-12350));
-    GerarReg0145(*dm_, Run(), "obs", TValor::DezMilesimos(1234567891), TValor::DezMilesimos(5000), TValor{});
+    GerarReg0145(Run(), "", TValor::DezMilesimos(12350), TValor::DezMilesimos(49), TValor::DezMilesimos(-12350));
+    GerarReg0145(Run(), "obs", TValor::DezMilesimos(1234567891), TValor::DezMilesimos(5000), TValor{});
     EXPECT_EQ(Linhas("0145"),
               (std::vector<std::string>{"|0145|2|1,24|0,00|-1,24||", "|0145|2|123456,79|0,50|0,00|obs|"}));
     // It belongs to the establishment's group, right after its 0140.
@@ -247,6 +253,40 @@ TEST_F(Abertura, ReciboAnteriorSoNaRetificadora) {
                   std::string("|0000|006|") + tipo + "||" + (*tipo == '1' ? recibo : "") + "|")
             << tipo;
     }
+}
+
+// The record edited while a run goes on (the window stays open, the command
+// line reads another option) reaches none of that run's lines: the run writes
+// from the copy it took when it started. The next run takes the edit.
+TEST_F(Abertura, ParametrosAlteradosDuranteAGeracaoNaoChegamAsSuasLinhas) {
+    dm_->cdsParams.APROP_CRED = "2";
+    NovaGeracao();
+    GerarAbertura0(*dm_, Run());
+    const std::vector<std::string> original = Linhas();
+    ASSERT_EQ(Codigos(), (std::vector<std::string>{"0000", "0001", "0100", "0110", "0111", "0140"}));
+
+    NovaGeracao();
+    TParametros& p = dm_->cdsParams;
+    p.FILIAL = 2;
+    p.DATA_INI = FazerDia(2012, 1, 1);
+    p.DATA_FIM = FazerDia(2012, 1, 31);
+    p.TIPO_ESCRITURACAO = "1";
+    p.NUM_REC_ANTERIOR = "12.34.56.78.90.12.34.56.78.90.12.34.56.78";
+    p.INCID_TRIB = "2";
+    p.IND_REG_CUM = "1";
+    p.APROP_CRED = "1";
+    p.TIPO_CONTRIB = "2";
+    GerarAbertura0(*dm_, Run());
+    EXPECT_EQ(Linhas(), original);
+    EXPECT_EQ(Run().filiaisEmitidas, "-001");
+
+    NovaGeracao();
+    GerarAbertura0(*dm_, Run());
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"0000", "0001", "0100", "0110", "0140"}));
+    const std::string inicio0000 =
+        "|0000|002|1||12.34.56.78.90.12.34.56.78.90.12.34.56.78|01012012|31012012|Filial Dois|";
+    EXPECT_EQ(Linhas("0000").at(0).substr(0, inicio0000.size()), inicio0000);
+    EXPECT_EQ(Linhas("0140").at(0).substr(0, 21), "|0140|11222333000262|");
 }
 
 // What the validation program would refuse in 0000 and 0140 is in the

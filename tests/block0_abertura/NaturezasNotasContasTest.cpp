@@ -27,19 +27,19 @@ protected:
 
 TEST_F(NaturezasNotasContas, NaturezaGanhaCodigoNaOrdemDoPrimeiroUso) {
     NovaGeracao();
-    GerarReg0140(*dm_, Run(), 1);
+    Estabelecimento(1);
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 1"), "000001");
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 2"), "000001");
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Remessa para industrialização", "NF 3"), "000002");
     // Another establishment keeps the code and gets the same 0400 under its
     // own 0140, once.
-    GerarReg0140(*dm_, Run(), 2);
+    Estabelecimento(2);
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 4"), "000001");
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 6"), "000001");
     // Exact text: another spelling is another nature.
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "VENDA DE PRODUÇÃO", "NF 5"), "000003");
     // A nature first met in establishment 2 and then used by 1 keeps its code.
-    Run().DefinirFilialAtual(1);
+    NaFilial(1);
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "VENDA DE PRODUÇÃO", "NF 7"), "000003");
     EXPECT_EQ(Codigos(), (std::vector<std::string>{"0140", "0400", "0400", "0400", "0140", "0400", "0400"}));
     EXPECT_EQ(Linhas("0400"), (std::vector<std::string>{
@@ -50,11 +50,36 @@ TEST_F(NaturezasNotasContas, NaturezaGanhaCodigoNaOrdemDoPrimeiroUso) {
 
     // Codes start again in a new run.
     NovaGeracao();
+    NaFilial(1);
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "Remessa para industrialização", "NF 3"), "000001");
+}
+
+// A 0140 written while a document of establishment 1 is being written goes
+// under its own establishment; the document's next lines stay under 1.
+TEST_F(NaturezasNotasContas, Reg0140NaoLevaAsLinhasSeguintesParaSuaFilial) {
+    NovaGeracao();
+    Estabelecimento(1);
+    GerarReg0140(*dm_, Run(), 2);
+    EXPECT_EQ(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 1"), "000001");
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"0140", "0400", "0140"}));
+    EXPECT_EQ(Linhas("0140").at(1).substr(0, 21), "|0140|11222333000262|");
+}
+
+// A line kept per establishment and written with none current is refused,
+// not filed under an establishment by chance; a line of the whole file needs none.
+TEST_F(NaturezasNotasContas, LinhaDeEstabelecimentoSemEstabelecimentoERecusada) {
+    NovaGeracao();
+    EXPECT_THROW(GerarReg0400(*dm_, Run(), "Venda de produção", "NF 1"), std::logic_error);
+    TRegistroEFD m001;
+    AtribuirValor(m001, "REG", "M001");
+    AtribuirValor(m001, "IND_MOV", "1");
+    Run().Gravar(m001);
+    EXPECT_EQ(Codigos(), std::vector<std::string>{"M001"});
 }
 
 TEST_F(NaturezasNotasContas, NaturezaVaziaDaMensagemPorDocumentoESemCodigo) {
     NovaGeracao();
+    NaFilial(1);
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "", "NF 12"), "");
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "", "NF 12"), "");
     EXPECT_EQ(GerarReg0400(*dm_, Run(), "", "NF 13"), "");
@@ -85,7 +110,7 @@ TEST_F(NaturezasNotasContas, NotaLimpaENumeradaACadaChamada) {
         {"", ""},
     };
     NovaGeracao();
-    GerarReg0140(*dm_, Run(), 1);
+    Estabelecimento(1);
     int n = 0;
     for (const auto& caso : casos) {
         char esperado[7];
@@ -103,7 +128,7 @@ TEST_F(NaturezasNotasContas, NotaLimpaENumeradaACadaChamada) {
 
 TEST_F(NaturezasNotasContas, TextosIguaisDaoNotasDistintas) {
     NovaGeracao();
-    GerarReg0140(*dm_, Run(), 1);
+    Estabelecimento(1);
     for (const char* esperado : {"000001", "000002", "000003"})
         EXPECT_EQ(GerarReg0450(*dm_, Run(), "Pedido 12"), esperado);
     EXPECT_EQ(Linhas("0450"), (std::vector<std::string>{"|0450|000001|Pedido 12|", "|0450|000002|Pedido 12|",
@@ -153,7 +178,7 @@ TEST_F(NaturezasNotasContas, ContaPeloCodigoSpedEPelaMascara) {
 
 TEST_F(NaturezasNotasContas, ContaForaDoPlanoMantemCodigoEApareceNoRelatorioPorDocumento) {
     NovaGeracao();
-    GerarReg0140(*dm_, Run(), 1);
+    Estabelecimento(1);
     EXPECT_EQ(GerarReg0500(*dm_, Run(), "9999", "NF 10"), "9999");
     EXPECT_EQ(GerarReg0500(*dm_, Run(), "9999", "NF 10"), "9999");  // a second line of the document
     EXPECT_EQ(GerarReg0500(*dm_, Run(), "9999", "NF 11"), "9999");
@@ -170,9 +195,9 @@ TEST_F(NaturezasNotasContas, UmaContaPorGeracaoDepoisDasFiliais) {
     dm_->instalacao.codContabFormatado = true;
     dm_->instalacao.mascaraConta = {1, 1, 2, 3};
     NovaGeracao();
-    GerarReg0140(*dm_, Run(), 2);
+    Estabelecimento(2);
     EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101", "NF 1"), "1.2.34.567");
-    GerarReg0140(*dm_, Run(), 1);
+    Estabelecimento(1);
     EXPECT_EQ(GerarReg0500(*dm_, Run(), "1101", "NF 1"), "1.2.34.567");
     EXPECT_EQ(GerarReg0500(*dm_, Run(), "1102", "NF 1"), "1.1.02.");
     EXPECT_EQ(Codigos(), (std::vector<std::string>{"0140", "0140", "0500", "0500"}));

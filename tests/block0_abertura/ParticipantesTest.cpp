@@ -82,7 +82,7 @@ protected:
         dm_->cdsParams.DATA_INI = inicio;
         dm_->cdsParams.DATA_FIM = inicio + std::chrono::days{27};
         NovaGeracao();
-        GerarReg0140(*dm_, Run(), 1);
+        Estabelecimento(1);
     }
 };
 
@@ -209,10 +209,10 @@ TEST_F(Participantes, UmRegistroPorParticipanteEFilial) {
     Iniciar();
     GerarReg0150(*dm_, Run(), "C", 5, "NF 1");
     GerarReg0150(*dm_, Run(), "C", 5, "NF 2");
-    GerarReg0140(*dm_, Run(), 2);
+    Estabelecimento(2);
     GerarReg0150(*dm_, Run(), "C", 5, "NF 3");
     GerarReg0150(*dm_, Run(), "F", 45, "NF 3");
-    Run().DefinirFilialAtual(1);  // as the invoice producers do for each document
+    NaFilial(1);  // as the invoice producers do for each document
     GerarReg0150(*dm_, Run(), "C", 5, "NF 4");
     GerarReg0150(*dm_, Run(), "F", 45, "NF 4");
     // Establishment 1's group first (C5, F45), then establishment 2's.
@@ -232,7 +232,7 @@ TEST_F(Participantes, ParticipanteRepetidoNaoConsultaOBancoDeNovo) {
     // Were they read again, they would now be missing.
     banco_.executar("delete from CLIENTE where COD_CL = 5; delete from TERCEIRIZADO where COD_BA = 4;");
     EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 5, "NF 2"), "C000005");
-    GerarReg0140(*dm_, Run(), 2);
+    Estabelecimento(2);
     EXPECT_EQ(GerarReg0150(*dm_, Run(), "C", 5, "NF 3"), "C000005");
     EXPECT_EQ(GerarReg0150(*dm_, Run(), "T", 4, "NF 3"), "T000004");
     EXPECT_TRUE(dm_->cdsErros.empty());
@@ -244,7 +244,7 @@ TEST_F(Participantes, ParticipanteRepetidoNaoConsultaOBancoDeNovo) {
 
     // A new run reads them again.
     NovaGeracao();
-    GerarReg0140(*dm_, Run(), 1);
+    Estabelecimento(1);
     GerarReg0150(*dm_, Run(), "C", 5, "NF 4");
     EXPECT_EQ(Erros("0150").size(), 2u);
     EXPECT_TRUE(Linhas("0150").empty());

@@ -27,8 +27,8 @@ TEST_F(Desempenho, DISABLED_CemMilLinhas) {
         m.cod = 5000 + i;
         MPrima(m);
     }
+    Dm().cdsParams.VALIDAR_REG_0205 = true;
     TdmPrinc& dm = NovaGeracao();
-    dm.cdsParams.VALIDAR_REG_0205 = true;
 
     const char* pads[] = {"01", "02", "03"};
     const char* tams[] = {"38", "40", "42", "44"};

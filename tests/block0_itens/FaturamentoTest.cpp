@@ -113,8 +113,8 @@ TEST_F(ProdutoFat, DescricaoDaNotaTemPrecedenciaEProdutoDesconhecidoNaoHerdaOAnt
 
 TEST_F(ProdutoFat, SemFilialLevantaErro) {
     Produto({});
+    Dm().cdsParams.FILIAL = 0;
     TdmPrinc& dm = NovaGeracao();
-    dm.cdsParams.FILIAL = 0;
     try {
         CodigoFaturamento(dm, Run(), "1234", "05", "", "");
         FAIL() << "sem erro";

@@ -58,8 +58,8 @@ TEST_F(Historico, DoItemDeEstoque) {
     ItemEstoque(10, "1234", T("PI-10"), T("BOTA"));
     AlteracoesDoItemDeEstoque();
     AlteracoesDoProduto();
+    Dm().cdsParams.PROD_ITEM_ESTOQUE = true;
     TdmPrinc& dm = NovaGeracao();
-    dm.cdsParams.PROD_ITEM_ESTOQUE = true;
     TEntrada0200 e = LinhaProduto("1234.05.42", "1234", "05", "42");
     e.idProdItemEstoque = 10;
     EXPECT_EQ(GerarReg0200(dm, Run(), e).codItem, "PI-10");
@@ -109,8 +109,8 @@ TEST_F(Historico, AsDuasFontesItemDeEstoquePrimeiro) {
     ItemEstoque(10, "1234", T("PI-10"), T("BOTA"));
     AlteracoesDoItemDeEstoque();
     AlteracoesDoProduto();
+    Dm().cdsParams.GERAR_DESC_PROD_ITEM_EST = true;
     TdmPrinc& dm = NovaGeracao();
-    dm.cdsParams.GERAR_DESC_PROD_ITEM_EST = true;
     TEntrada0200 e = LinhaProduto("1234.05.42", "1234", "05", "42");
     e.idProdItemEstoque = 10;
     EXPECT_EQ(GerarReg0200(dm, Run(), e).codItem, "1234.05.42");
@@ -203,8 +203,8 @@ TEST_P(JanelaValidar0205, AlteracaoMantidaOuDescartada) {
         Alteracao(0, "1234", T("05"), NULO, "ANTES", NULO, D(2020, 1, 1), db::Value{FazerDataHora(c.fimAlteracao, 15)});
     int numero = 0;
     for (const Documento& d : c.documentos) Inserir(d, ++numero);
+    Dm().cdsParams.VALIDAR_REG_0205 = c.validar;
     TdmPrinc& dm = NovaGeracao();
-    dm.cdsParams.VALIDAR_REG_0205 = c.validar;
     const std::string codigo = c.materiaPrima ? "312.007" : "1234.05";
     GerarReg0200(dm, Run(), c.materiaPrima ? LinhaMPrima(312, "007") : LinhaProduto(codigo, "1234", "05"));
     EXPECT_EQ(LinhasDoItem(codigo).size(), c.mantida ? 1u : 0u);
@@ -315,8 +315,8 @@ TEST_F(Historico, AlteracoesLidasUmaVezPorGeracao) {
 TEST_F(Historico, SemCorACorDoDocumentoPodeSerVaziaOuNula) {
     MPrima({});
     Alteracao(312, "0", NULO, NULO, "ANTES", NULO, D(2020, 1, 1), D(2024, 1, 10));
+    Dm().cdsParams.VALIDAR_REG_0205 = true;
     TdmPrinc& dm = NovaGeracao();
-    dm.cdsParams.VALIDAR_REG_0205 = true;
     EXPECT_TRUE(ManterAlteracao0205(dm, Run(), LinhaMPrima(312), FazerDataHora(FazerDia(2024, 1, 10))));
     Inserir(banco_.conexao(), "NOTASAI",
             {{"FILIAL_NS", I(1)},
@@ -342,12 +342,12 @@ TEST_F(Historico, TextoDaConsultaSalvoNaPastaSql) {
     const auto arquivo = pasta / "sqlPesqFaturamento.sql";
     std::error_code ec;
     std::filesystem::remove(arquivo, ec);
+    Dm().cdsParams.VALIDAR_REG_0205 = true;
     TdmPrinc& dm = NovaGeracao();
     dm.pastasSql = {pasta};
-    dm.cdsParams.VALIDAR_REG_0205 = true;
     ManterAlteracao0205(dm, Run(), LinhaProduto("1234.05", "1234", "05"), FazerDataHora(FazerDia(2024, 1, 10)));
     const std::string texto = LerArquivo(arquivo);
-    EXPECT_EQ(texto, SqlPesqFaturamento(dm, false));
+    EXPECT_EQ(texto, SqlPesqFaturamento(Run().parametros, false));
     EXPECT_NE(texto.find("\nUNION ALL\n"), std::string::npos);
     EXPECT_NE(texto.find("where  FILIAL_NS=1\n"), std::string::npos);
     EXPECT_NE(texto.find("where  FILIAL_NE=1\n"), std::string::npos);

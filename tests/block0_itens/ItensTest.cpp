@@ -73,16 +73,17 @@ TEST_F(Itens, NcmDaPadronizacaoEAliquotaDoProduto) {
     Produto(p);
     Padroniz("1234", "05", "PRETO", T("64035990"));
     Padroniz("1234", "06", "BRANCO");
+    Dm().cdsParams.PESQ_NCM_PADRONIZ_PRODUTO = true;
     TdmPrinc& dm = NovaGeracao();
-    dm.cdsParams.PESQ_NCM_PADRONIZ_PRODUTO = true;
     Item(dm, LinhaProduto("A", "1234", "05"));
     Item(dm, LinhaProduto("B", "1234", "06"));
-    dm.cdsParams.PESQ_NCM_PADRONIZ_PRODUTO = false;
-    Item(dm, LinhaProduto("C", "1234", "05"));
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("A").COD_NCM, "64035990");
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("B").COD_NCM, "64039990");
-    EXPECT_EQ(Run().bloco0.cdsReg0200.at("C").COD_NCM, "64039990");
     EXPECT_EQ(Run().bloco0.cdsReg0200.at("A").ALIQ_ICMS, TValor::Inteiro(12));
+    dm.cdsParams.PESQ_NCM_PADRONIZ_PRODUTO = false;
+    NovaGeracao();
+    Item(dm, LinhaProduto("C", "1234", "05"));
+    EXPECT_EQ(Run().bloco0.cdsReg0200.at("C").COD_NCM, "64039990");
 }
 
 struct CasoErro {
@@ -225,8 +226,8 @@ TEST_F(Itens, ItemDeEstoqueDaCodigoEDescricaoValidosNoFimDoPeriodo) {
     ItemEstoque(11, "1234", T("PI-11"), T("SANDALIA"));
     ItemEstoque(12, "1234", NULO, T("SEM CODIGO"));
     ItemEstoque(13, "", T("MP-13"), T("COURO ESTOQUE"));
+    Dm().cdsParams.PROD_ITEM_ESTOQUE = true;
     TdmPrinc& dm = NovaGeracao();
-    dm.cdsParams.PROD_ITEM_ESTOQUE = true;
 
     auto linha = [](TEntrada0200 e, std::int64_t id) {
         e.idProdItemEstoque = id;
@@ -270,8 +271,8 @@ TEST_P(DescricaoComItemEstoque, Precedencia) {
         AlteracaoItemEstoque(10, "DESCRICAO_PI", "DO ITEM ANTES", D(2023, 1, 1), D(2024, 4, 15));
     if (c.alteracaoVariante)
         Alteracao(0, "1234", T("05"), NULO, "DA VARIANTE ANTES", NULO, D(2023, 1, 1), D(2024, 4, 15));
+    Dm().cdsParams.GERAR_DESC_PROD_ITEM_EST = true;
     TdmPrinc& dm = NovaGeracao();
-    dm.cdsParams.GERAR_DESC_PROD_ITEM_EST = true;
     TEntrada0200 e = LinhaProduto("1234.05", "1234", "05");
     e.idProdItemEstoque = 10;
     const TResultado0200 r = Item(dm, e);
@@ -305,9 +306,9 @@ INSTANTIATE_TEST_SUITE_P(Casos, DescricaoComItemEstoque, ::testing::ValuesIn(kDe
 TEST_F(Itens, MesmoItemEmDuasFiliaisUm0200EUnidadesEmCada) {
     Produto({});
     TdmPrinc& dm = NovaGeracao();
-    GerarReg0140(dm, Run(), 2);
+    Estabelecimento(2);
     Item(dm, LinhaProduto("1234", "1234", "", "", "PR"));
-    GerarReg0140(dm, Run(), 1);
+    Estabelecimento(1);
     Item(dm, LinhaProduto("1234", "1234", "", "", "PR"));
     Item(dm, LinhaProduto("1234", "1234", "", "", "PR"));
     GravarCdsReg0200_E_Filhos(dm, Run());
@@ -330,7 +331,7 @@ TEST_F(Itens, UnidadeDesconhecidaUmaMensagemEDescricaoVazia) {
     TdmPrinc& dm = NovaGeracao();
     Item(dm, LinhaProduto("1234", "1234", "", "", "CX"));
     Item(dm, LinhaProduto("1234-B", "1234", "", "", "CX"));
-    Run().DefinirFilialAtual(2);
+    NaFilial(2);
     Item(dm, LinhaProduto("1234", "1234", "", "", "CX"));
     EXPECT_EQ(Linhas("0190"), (std::vector<std::string>{"|0190|CX||", "|0190|CX||"}));
     EXPECT_EQ(Erros("0190"), std::vector<std::string>{"Unidade de medida \"CX\" não cadastrada na tabela 07."});

@@ -10,9 +10,9 @@ namespace {
 
 using Entradas = EntradasTeste;
 
-std::vector<std::int64_t> Selecionados(TdmPrinc& dm, const TPeriodo& periodo) {
+std::vector<std::int64_t> Selecionados(TdmPrinc& dm, const TExecucao& run) {
     std::vector<std::int64_t> docs;
-    SelecionarNotasEntrada(dm, periodo, {}, [&](const TNotaEntrada& n) { docs.push_back(n.DOCTO_NE); });
+    SelecionarNotasEntrada(dm, run, {}, [&](const TNotaEntrada& n) { docs.push_back(n.DOCTO_NE); });
     return docs;
 }
 
@@ -33,10 +33,13 @@ TEST_F(Entradas, SelecaoPorDataDeEntradaEFiliais) {
     Nota(111, {{"EMISSAO_NE", Data(2024, 2, 20)}, {"ENTRADA_NE", Data(2024, 3, 2)}});
 
     TdmPrinc& dm = NovaGeracao();
-    EXPECT_EQ(Selecionados(dm, Run().periodo), (std::vector<std::int64_t>{109, 111, 101, 108, 110}));
+    EXPECT_EQ(Selecionados(dm, Run()), (std::vector<std::int64_t>{109, 111, 101, 108, 110}));
     dm.cdsParams.FILIAL_2 = 2;
-    EXPECT_EQ(Selecionados(dm, Run().periodo), (std::vector<std::int64_t>{109, 111, 101, 108, 110, 104}));
-    EXPECT_EQ(SelecionarNotasEntrada(dm, Run().periodo, {}, [](const TNotaEntrada&) {}), 6);
+    // The run under way keeps the establishments it started with; the next one takes the new list.
+    EXPECT_EQ(Selecionados(dm, Run()), (std::vector<std::int64_t>{109, 111, 101, 108, 110}));
+    NovaGeracao();
+    EXPECT_EQ(Selecionados(dm, Run()), (std::vector<std::int64_t>{109, 111, 101, 108, 110, 104}));
+    EXPECT_EQ(SelecionarNotasEntrada(dm, Run(), {}, [](const TNotaEntrada&) {}), 6);
 }
 
 TEST_F(Entradas, NadaNoPeriodoNaoEscreveNemMexeNoProgresso) {

@@ -41,7 +41,7 @@ TEST_F(NotasSaida, SelecaoPorCfopEspecieProtocoloDatasEFilial) {
         if (c.selecionada) esperadas.insert(std::to_string(c.docto));
     }
     NovaGeracao();
-    EXPECT_EQ(SelecionarNotasSaida(Dm(), Run().periodo), static_cast<std::int64_t>(esperadas.size()));
+    EXPECT_EQ(SelecionarNotasSaida(Dm(), Run().parametros, Run().periodo), static_cast<std::int64_t>(esperadas.size()));
     std::set<std::string> escritas;
     for (const auto& l : GerarSaidas("C100")) escritas.insert(Campo(l, 8));
     EXPECT_EQ(escritas, esperadas);
@@ -417,7 +417,7 @@ TEST_F(NotasSaida, DataDaJanelaIlegivelNoParamGeraErroComNomeEValor) {
     TdmPrinc& dm = NovaGeracao();
     EXPECT_FALSE(dm.cdsParams.DT_INI_ABAT_ICMS_BC_PIS_COFINS);
     ASSERT_TRUE(dm.cdsParams.DT_FIM_ABAT_ICMS_BC_PIS_COFINS);
-    VerificarJanelaExclusaoIcms(dm);
+    VerificarJanelaExclusaoIcms(dm, Run().parametros);
     const auto erros = Erros("C170");
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_NE(erros[0].find("DT_INI_ABAT_ICMS_BC_PIS_COFINS"), std::string::npos) << erros[0];
@@ -431,7 +431,7 @@ TEST_F(NotasSaida, DatasDaJanelaNoFormatoBrasileiroOuIso) {
     EXPECT_TRUE(NaJanelaExclusaoIcms(dm.cdsParams, FazerDia(2017, 3, 15)));
     EXPECT_TRUE(NaJanelaExclusaoIcms(dm.cdsParams, FazerDia(2030, 12, 31)));
     EXPECT_FALSE(NaJanelaExclusaoIcms(dm.cdsParams, FazerDia(2017, 3, 14)));
-    VerificarJanelaExclusaoIcms(dm);
+    VerificarJanelaExclusaoIcms(dm, Run().parametros);
     EXPECT_TRUE(dm.cdsErros.empty());
 }
 

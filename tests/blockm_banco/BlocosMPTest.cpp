@@ -22,6 +22,7 @@ TEST_F(BlocosMP, BlocoMSemMovimento) {
 // count.
 TEST_F(BlocosMP, C170GravadosAlimentamOBlocoM) {
     TdmPrinc& dm = NovaGeracao();
+    NaFilial(1);  // the invoice's establishment
     TAcumuladoresM& acc = Run().blocoM;
     for (const auto& [vlBc, vlPis] : {std::pair{"100,00", "1,65"}, std::pair{"200,00", "3,30"}}) {
         TRegistroEFD c170;
@@ -59,7 +60,10 @@ TEST_F(BlocosMP, C170GravadosAlimentamOBlocoM) {
 // PIS, 1500 for COFINS), after the process registers, and makes the block
 // non-empty; a credit wholly deducted leaves nothing there.
 TEST_F(BlocosMP, SaldoDeCreditoNoBloco1) {
+    dm_->cdsParams.GERAR_REG_1010 = "S";
+    dm_->cdsParams.NUM_PROCESSO_REG_1010 = "5001234";
     TdmPrinc& dm = NovaGeracao();
+    NaFilial(1);  // the invoice's establishment
     TAcumuladoresM& acc = Run().blocoM;
     TRegistroEFD c170;
     AtribuirValor(c170, "REG", "C170");
@@ -71,8 +75,6 @@ TEST_F(BlocosMP, SaldoDeCreditoNoBloco1) {
     Run().Gravar(c170);
     acc.AcumularCredito('P', "01", "50", V("1,65"), V("60"));
     acc.AcumularCredito('C', "01", "50", V("7,6"), V("60"));
-    dm.cdsParams.GERAR_REG_1010 = "S";
-    dm.cdsParams.NUM_PROCESSO_REG_1010 = "5001234";
     GerarBlocoM(dm, Run());
     GerarBloco1(dm, Run());
     const std::vector<std::string> esperado = {
@@ -118,8 +120,8 @@ TItemBlocoP Item(const char* ativ, const char* aliq, std::int64_t dezMilesimos) 
 // when the last document processed was of another establishment.
 TEST_F(BlocosMP, BlocoPCom0145NaFilialDeclarada) {
     TdmPrinc& dm = NovaGeracao();
-    GerarReg0140(dm, Run(), 1);
-    GerarReg0140(dm, Run(), 2);
+    Estabelecimento(1);
+    Estabelecimento(2);  // the last document's establishment, still current
     ASSERT_EQ(Run().filialAtual(), 2);
     TAcumuladoresM& acc = Run().blocoM;
     acc.AcumularItemBlocoP(dm.cdsErros, Item("20000002", "1", 3'000'000));
@@ -152,7 +154,7 @@ TEST_F(BlocosMP, BlocoPCom0145NaFilialDeclarada) {
 TEST_F(BlocosMP, ContaDoBlocoPForaDoPlanoERelatada) {
     dm_->cdsParams.CODCONT_PREV = "2.1.03.005";
     TdmPrinc& dm = NovaGeracao();
-    GerarReg0140(dm, Run(), 1);
+    Estabelecimento(1);
     Run().blocoM.AcumularItemBlocoP(dm.cdsErros, Item("10000001", "2,5", 1'000'000));
     GerarBlocoP(dm, Run());
     EXPECT_EQ(Linhas("P100"),

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -198,6 +199,7 @@ protected:
     // A new run with the parameters as they are now (the previous one ends
     // first); its Block M accumulators are Acum().
     TdmPrinc& NovaGeracao() {
+        escopo_.reset();
         run_.reset();
         run_ = PrepararGeracao(*dm_);
         return *dm_;
@@ -205,9 +207,12 @@ protected:
     TExecucao& Run() { return *run_; }
     const TAcumuladoresM& Acum() { return run_->blocoM; }
 
-    // What the entry walk does before a document's builder.
+    // What the entry walk does before a document's builder: the lines
+    // written from here on (until the next document or the run's end) go
+    // under the document's establishment, whose 0140 is written once.
     void Estabelecimento(const TNotaEntrada& ne) {
-        run_->DefinirFilialAtual(static_cast<int>(ne.FILIAL_NE));
+        escopo_.reset();
+        escopo_.emplace(*run_, static_cast<int>(ne.FILIAL_NE));
         GerarReg0140(*dm_, *run_, static_cast<int>(ne.FILIAL_NE));
     }
     // The document as the walk's selection finds it in NOTAENT: its key and
@@ -222,7 +227,7 @@ protected:
                  {"ENTRADA_NE", ne.ENTRADA_NE ? db::Value{*ne.ENTRADA_NE} : NULO}});
     }
     // What the period's freight documents have in other tables, as the run reads it.
-    documentos::TDadosFretes DadosFretes() { return documentos::LerDadosFretes(*dm_, run_->periodo); }
+    documentos::TDadosFretes DadosFretes() { return documentos::LerDadosFretes(*dm_, run_->parametros, run_->periodo); }
     void Transporte(const TNotaEntrada& ne) {
         Estabelecimento(ne);
         RegistrarEntrada(ne);
@@ -256,6 +261,8 @@ protected:
     BancoTeste banco_;
     std::unique_ptr<TdmPrinc> dm_;
     std::unique_ptr<TExecucao> run_;  // declared after dm_: it ends first
+    // The establishment of the document being written; declared after run_: it ends first.
+    std::optional<TExecucao::TEscopoFilial> escopo_;
     std::set<documentos::ChaveDocumentoEntrada> registradas_;
 };
 

@@ -144,7 +144,7 @@ TEST_F(DocumentosTeste, FamiliasC500ED500FicamNoFimDaParteDoSeuEstabelecimento) 
     auto mercadoria = [&](int filial, const char* cnpj, const char* num) {
         TNotaEntrada ne = NaFilial(Frete(), filial, cnpj);
         Estabelecimento(ne);
-        GerarRegC010(*dm_, Run(), cnpj);
+        GerarRegC010(Run(), cnpj);
         TRegistroEFD c100;
         AtribuirValor(c100, "REG", "C100");
         AtribuirValor(c100, "NUM_DOC", num);
