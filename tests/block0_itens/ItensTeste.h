@@ -13,6 +13,7 @@
 
 #include "BancoTeste.h"
 #include "GeracaoTeste.h"
+#include "RunTeste.h"
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "app/Geracao.h"
@@ -169,25 +170,13 @@ protected:
     TdmPrinc& NovaGeracao() {
         TdmPrinc& dm = Dm();
         AoAlterarFilial(dm.cdsParams, dm.cdsFil);
-        escopo_.reset();
-        run_.reset();
-        run_ = PrepararGeracao(dm);
+        run_.Nova(dm);
         NaFilial(dm.cdsParams.FILIAL);
         return dm;
     }
-    TExecucao& Run() { return *run_; }
-    // What a producer does as it starts an establishment's document: the
-    // lines written from here on go under `codFilial` (until the next call or
-    // the run's end), and its 0140 is written once per run.
-    void Estabelecimento(int codFilial) {
-        NaFilial(codFilial);
-        GerarReg0140(Dm(), *run_, codFilial);
-    }
-    // The lines written from here on go under `codFilial`, no 0140 written.
-    void NaFilial(int codFilial) {
-        escopo_.reset();
-        escopo_.emplace(*run_, codFilial);
-    }
+    TExecucao& Run() { return run_.Run(); }
+    void Estabelecimento(int codFilial) { run_.Estabelecimento(Dm(), codFilial); }
+    void NaFilial(int codFilial) { run_.NaFilial(codFilial); }
     TResultado0200 Item(TdmPrinc& dm, const TEntrada0200& e) { return GerarReg0200(dm, Run(), e); }
 
     static TEntrada0200 LinhaProduto(const std::string& cod, const std::string& prod, const std::string& pad = "",
@@ -228,9 +217,7 @@ protected:
 
     BancoTeste banco_;
     std::unique_ptr<TdmPrinc> dm_;
-    std::unique_ptr<TExecucao> run_;  // declared after dm_: it ends first
-    // The establishment the test writes under; declared after run_: it ends first.
-    std::optional<TExecucao::TEscopoFilial> escopo_;
+    TRunTeste run_;  // declared after dm_: it ends first
     std::int64_t idAlteracao_ = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include "BancoTeste.h"
 #include "GeracaoTeste.h"
+#include "RunTeste.h"
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "app/Geracao.h"
@@ -55,24 +56,12 @@ protected:
     // A new run (the previous one ends first); its Block M accumulators are
     // Run().blocoM.
     TdmPrinc& NovaGeracao() {
-        escopo_.reset();
-        run_.reset();
-        run_ = PrepararGeracao(*dm_);
+        run_.Nova(*dm_);
         return *dm_;
     }
-    TExecucao& Run() { return *run_; }
-    // What a producer does as it starts an establishment's document: the
-    // lines written from here on go under `codFilial` (until the next call or
-    // the run's end), and its 0140 is written once per run.
-    void Estabelecimento(int codFilial) {
-        NaFilial(codFilial);
-        GerarReg0140(*dm_, *run_, codFilial);
-    }
-    // The lines written from here on go under `codFilial`, no 0140 written.
-    void NaFilial(int codFilial) {
-        escopo_.reset();
-        escopo_.emplace(*run_, codFilial);
-    }
+    TExecucao& Run() { return run_.Run(); }
+    void Estabelecimento(int codFilial) { run_.Estabelecimento(*dm_, codFilial); }
+    void NaFilial(int codFilial) { run_.NaFilial(codFilial); }
 
     // The run's lines in file order; only those whose code starts with
     // `prefixo` when given.
@@ -85,9 +74,7 @@ protected:
 
     BancoTeste banco_;
     std::unique_ptr<TdmPrinc> dm_;
-    std::unique_ptr<TExecucao> run_;  // declared after dm_: it ends first
-    // The establishment the test writes under; declared after run_: it ends first.
-    std::optional<TExecucao::TEscopoFilial> escopo_;
+    TRunTeste run_;  // declared after dm_: it ends first
 };
 
 }  // namespace sped::test
