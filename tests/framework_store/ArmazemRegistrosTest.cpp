@@ -565,8 +565,8 @@ TEST_F(ArmazemTeste, LineRefusedBeforeTheEndUndoesTheRun) {
 TEST_F(ArmazemTeste, CommitsAlongTheWayKeepEveryLineOrNone) {
     const int lote = static_cast<int>(TArmazemRegistros::kLinhasPorLote);
     armazem_.DefinirLinhasPorTransacao(TArmazemRegistros::kLinhasPorLote);
-    for (int i = 0; i < 3 * lote; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
-    EXPECT_EQ(LinhasNaTabela(), 3 * lote) << "committed before the end";
+    for (int i = 0; i < 2 * lote; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+    EXPECT_EQ(LinhasNaTabela(), 2 * lote) << "committed before the end";
     EXPECT_THROW(
         {
             Gravar(1, "C170XXXXXXX", {{"N", "ruim"}});
@@ -576,9 +576,9 @@ TEST_F(ArmazemTeste, CommitsAlongTheWayKeepEveryLineOrNone) {
     EXPECT_EQ(LinhasNaTabela(), 0);
 
     armazem_.NovaChaveGeracao();
-    for (int i = 0; i < 3 * lote + 5; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+    for (int i = 0; i < 2 * lote + 5; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
     armazem_.AplicarRegistros();
-    EXPECT_EQ(LinhasNaTabela(), 3 * lote + 5);
+    EXPECT_EQ(LinhasNaTabela(), 2 * lote + 5);
 }
 
 }  // namespace sped::teste

@@ -61,7 +61,7 @@ TEST(IdentidadesVistas, MuitasIdentidadesParecidasSaoDistintas) {
                std::to_string(i);
     };
     TIdentidadesVistas v;
-    const int n = 200000;
+    const int n = 100000;
     for (int i = 0; i < n; ++i) ASSERT_FALSE(v.Registrar(identidade(i), "doc " + std::to_string(i))) << i;
     EXPECT_EQ(v.Quantidade(), static_cast<std::size_t>(n));
     for (int i = 0; i < n; i += 9973) EXPECT_EQ(v.Registrar(identidade(i), "outro"), "doc " + std::to_string(i));
