@@ -294,22 +294,25 @@ bool TLeitorNotasSaida::Proxima(TNotaSaida& nota, std::vector<TItemSaida>& itens
                                      std::to_string(colunasItens_->Inteiro("FILIAL_SA")) + "/" +
                                      std::to_string(colunasItens_->Inteiro("DOCTO_SA")) + "/" +
                                      colunasItens_->Texto("SERIE_SA"));
-        ultima_.reset();
+        ultimoNumero_.reset();
         if (!ProximaFatia()) return false;
     }
     nota = LerNota(*colunasNotas_);
-    // One establishment and day: the number and series increase.
-    std::pair<std::int64_t, std::string> chave{nota.DOCTO_NS, nota.SERIE_NS};
-    if (ultima_ && !(*ultima_ < chave))
+    // One establishment and day: the numbers do not decrease (the series
+    // follow the database's collation, which is not checked here).
+    if (ultimoNumero_ && nota.DOCTO_NS < *ultimoNumero_)
         throw std::runtime_error("Notas de saída fora da ordem do arquivo: " + std::to_string(nota.FILIAL_NS) + "/" +
                                  std::to_string(nota.DOCTO_NS) + "/" + nota.SERIE_NS);
-    ultima_ = std::move(chave);
+    ultimoNumero_ = nota.DOCTO_NS;
     // Both statements list the invoices in the same order, and only the
     // selected invoices have lines in the second: an invoice's lines are
-    // the run of lines with its key.
+    // the run of lines with its key (series compared as the engine joined
+    // them, trailing blanks aside).
     itens.clear();
+    const std::string_view serie = SemBrancosFinais(nota.SERIE_NS);
     while (haItem_ && static_cast<int>(colunasItens_->Inteiro("FILIAL_SA")) == nota.FILIAL_NS &&
-           colunasItens_->Inteiro("DOCTO_SA") == nota.DOCTO_NS && colunasItens_->Texto("SERIE_SA") == nota.SERIE_NS) {
+           colunasItens_->Inteiro("DOCTO_SA") == nota.DOCTO_NS &&
+           SemBrancosFinais(colunasItens_->Texto("SERIE_SA")) == serie) {
         TItemSaida& i = itens.emplace_back(LerItem(*colunasItens_));
         const TAtividadeContribuicao* a = nullptr;
         if (i.COD_MPRIMA_SA > 0) {
@@ -325,8 +328,7 @@ bool TLeitorNotasSaida::Proxima(TNotaSaida& nota, std::vector<TItemSaida>& itens
         // Both natures are found by the PIS situation code, as the ERP keeps
         // them; a line without one has neither.
         if (!colunasItens_->Nulo("CST_PIS_SA")) {
-            ChaveNatureza chave{nota.DOCTO_NS, std::string(SemBrancosFinais(nota.SERIE_NS)),
-                                std::string(SemBrancosFinais(i.CST_PIS_SA)), "P"};
+            ChaveNatureza chave{nota.DOCTO_NS, std::string(serie), std::string(SemBrancosFinais(i.CST_PIS_SA)), "P"};
             if (auto it = naturezas_.find(chave); it != naturezas_.end()) {
                 i.COD_NAT_RECEITA_PIS = it->second.codigo;
                 i.DESC_NAT_RECEITA_PIS = it->second.descricao;

@@ -76,7 +76,7 @@ private:
     std::optional<db::Cursor> notas_, itens_;
     std::optional<TLeitorColunas> colunasNotas_, colunasItens_;
     bool haItem_ = false;
-    std::optional<std::pair<std::int64_t, std::string>> ultima_;  // number and series of the last invoice of the slice
+    std::optional<std::int64_t> ultimoNumero_;  // of the slice's last invoice
 };
 
 }  // namespace sped

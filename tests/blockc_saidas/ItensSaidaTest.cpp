@@ -156,6 +156,18 @@ TEST_F(ItensSaida, DuasNaturezasDaMesmaCstSomamNoM400ESeparamNoM410) {
     EXPECT_NE(erros[0].find("\"3\""), std::string::npos) << erros[0];
 }
 
+// A line whose series has trailing blanks belongs to its invoice, as the
+// engine joins them: it is written, and nothing after it is lost.
+TEST_F(ItensSaida, SerieComBrancosFinaisNaoSeparaAsLinhasDaNota) {
+    Nota(1);
+    Item(1, 1, {{"SERIE_SA", T("1  ")}});
+    Nota(2);
+    Item(2, 1);
+    const auto c170 = GerarSaidas("C170");
+    EXPECT_EQ(c170.size(), 2u);
+    EXPECT_EQ(Linhas("C100").size(), 2u);
+}
+
 // The ERP keeps the COFINS nature of a line under the line's PIS situation
 // code, and codes compare without their trailing blanks.
 TEST_F(ItensSaida, NaturezaDaCofinsPelaCstDoPisSemBrancosFinais) {
