@@ -8,6 +8,7 @@
 #include "framework/CondicaoConteudo.h"
 #include "framework/Formatacao.h"
 #include "framework/Verificadores.h"
+#include "support/IdentidadesVistas.h"
 #include "support/Texto.h"
 
 namespace sped {
@@ -94,7 +95,9 @@ private:
         std::vector<std::pair<std::size_t, TCondicaoResolvida>> campoSe;  // index into pos, clause
         int indicePai = -1;
         // Keys seen, with the line each was first seen on; for keys by parent, its line.
-        std::unordered_map<std::string, std::int64_t> vistas;
+        // The keys met, as digests (the file's documents may be millions),
+        // with the line of the first.
+        std::unordered_map<TResumo128, std::int64_t, THashResumo128> vistas;
         std::vector<std::pair<std::string, std::int64_t>> vistasPai;
         std::int64_t linhaPai = 0;
     };
@@ -708,7 +711,7 @@ void TVerificadorConteudo::Chaves(const TLinhaEfd& l, TRegistro& r, TContextoVer
             }
             primeira = it->second;
         } else {
-            const auto [it, nova] = vistas.try_emplace(chave, l.numero);
+            const auto [it, nova] = vistas.try_emplace(Resumir128(chave), l.numero);
             if (nova) continue;
             primeira = it->second;
         }

@@ -29,14 +29,14 @@ std::uint64_t Fnv1a(std::string_view s) {
 
 }  // namespace
 
-TIdentidadesVistas::Resumo TIdentidadesVistas::Resumir(std::string_view s) {
+TResumo128 Resumir128(std::string_view s) {
     // The library's string hash (MurmurHash2, 64 bits) and FNV-1a: two
     // unrelated functions.
     return {Misturar(std::hash<std::string_view>{}(s)), Fnv1a(s)};
 }
 
 std::optional<std::string> TIdentidadesVistas::Registrar(std::string_view identidade, std::string_view descricao) {
-    const auto [it, nova] = vistas_.try_emplace(Resumir(identidade));
+    const auto [it, nova] = vistas_.try_emplace(Resumir128(identidade));
     if (!nova) return textos_.substr(it->second.inicio, it->second.tamanho);
     it->second = {textos_.size(), static_cast<std::uint32_t>(descricao.size())};
     textos_.append(descricao);
@@ -46,8 +46,8 @@ std::optional<std::string> TIdentidadesVistas::Registrar(std::string_view identi
 std::size_t TIdentidadesVistas::Memoria() const {
     // A node holds the key, the value and the next pointer; a bucket one
     // pointer.
-    return vistas_.size() * (sizeof(Resumo) + sizeof(Texto) + sizeof(void*)) + vistas_.bucket_count() * sizeof(void*) +
-           textos_.capacity();
+    return vistas_.size() * (sizeof(TResumo128) + sizeof(Texto) + sizeof(void*)) +
+           vistas_.bucket_count() * sizeof(void*) + textos_.capacity();
 }
 
 }  // namespace sped

@@ -10,9 +10,19 @@
 
 namespace sped {
 
-// Keeps a 128-bit digest of each identity instead of the identity (two
-// independent 64-bit hashes: two different identities share a digest with a
-// chance of about n^2 / 2^129, some 1e-27 for a million of them), and the
+// A 128-bit digest of a text: two independent 64-bit hashes. Two different
+// texts share a digest with a chance of about n^2 / 2^129 among n of them,
+// some 1e-27 for a million.
+struct TResumo128 {
+    std::uint64_t a = 0, b = 0;
+    bool operator==(const TResumo128&) const = default;
+};
+struct THashResumo128 {
+    std::size_t operator()(const TResumo128& r) const noexcept { return static_cast<std::size_t>(r.a); }
+};
+TResumo128 Resumir128(std::string_view s);
+
+// Keeps a 128-bit digest of each identity instead of the identity, and the
 // texts back to back in one buffer: some 80 bytes per identity, where the
 // identity and its text as strings in a map took about 250.
 class TIdentidadesVistas {
@@ -25,20 +35,12 @@ public:
     std::size_t Memoria() const;
 
 private:
-    struct Resumo {
-        std::uint64_t a = 0, b = 0;
-        bool operator==(const Resumo&) const = default;
-    };
-    struct HashResumo {
-        std::size_t operator()(const Resumo& r) const noexcept { return static_cast<std::size_t>(r.a); }
-    };
     struct Texto {
         std::size_t inicio = 0;
         std::uint32_t tamanho = 0;
     };
-    static Resumo Resumir(std::string_view s);
 
-    std::unordered_map<Resumo, Texto, HashResumo> vistas_;
+    std::unordered_map<TResumo128, Texto, THashResumo128> vistas_;
     std::string textos_;
 };
 
