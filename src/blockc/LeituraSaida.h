@@ -30,8 +30,11 @@ struct TInfComplementarSaida {
 TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);
 
 // The condition that narrows the selection to one establishment; the day is
-// the selection's own DATA_INI and DATA_FIM.
-inline constexpr const char* kFatiaNotasSaida = "and FILIAL_NS = :FILIAL_FATIA\n";
+// the selection's own DATA_INI and DATA_FIM. "+ 0" keeps the engine from
+// carrying the establishment over the join to the lines' index that starts
+// with it (establishment, date of the line): that walked every line the
+// establishment ever had, for every day. The issue date index narrows.
+inline constexpr const char* kFatiaNotasSaida = "and NS.FILIAL_NS + 0 = :FILIAL_FATIA\n";
 
 // The selected invoices with their lines, in the order of the invoices: two
 // statements, each prepared once, walked side by side. They are run once per
