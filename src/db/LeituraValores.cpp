@@ -112,16 +112,18 @@ TLeitorColunas::TLeitorColunas(const db::Cursor& c, std::string tabela, std::vec
     : c_(c), tabela_(std::move(tabela)), documento_(std::move(documento)) {}
 
 std::size_t TLeitorColunas::Indice(const char* nome) {
-    auto [it, novo] = indices_.try_emplace(nome, 0);
-    if (novo) {
-        try {
-            it->second = c_.columnIndex(nome);
-        } catch (...) {
-            indices_.erase(it);
-            throw;
-        }
+    // Row after row the columns are asked for in the same order: the name
+    // asked is most often the one after the last, or the last again.
+    if (proximo_ < ordem_.size() && ordem_[proximo_].first == nome) return ordem_[proximo_++].second;
+    if (proximo_ > 0 && ordem_[proximo_ - 1].first == nome) return ordem_[proximo_ - 1].second;
+    auto it = posicoes_.find(nome);
+    if (it == posicoes_.end()) {
+        const std::size_t indice = c_.columnIndex(nome);  // a column the cursor lacks throws here
+        it = posicoes_.emplace(nome, ordem_.size()).first;
+        ordem_.emplace_back(nome, indice);
     }
-    return it->second;
+    proximo_ = it->second + 1;
+    return ordem_[it->second].second;
 }
 
 std::optional<TValor> TLeitorColunas::ExatoOpcional(const char* nome) {

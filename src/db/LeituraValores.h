@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "db/Database.h"
@@ -85,7 +86,11 @@ private:
     std::string tabela_;
     std::vector<const char*> documento_;
     std::string contexto_;
-    std::unordered_map<const char*, std::size_t> indices_;
+    // The columns in the order first asked for, with their index in the
+    // cursor; where each name is in that list; the place after the last asked.
+    std::vector<std::pair<const char*, std::size_t>> ordem_;
+    std::unordered_map<const char*, std::size_t> posicoes_;
+    std::size_t proximo_ = 0;
 };
 
 }  // namespace sped

@@ -83,5 +83,34 @@ TEST_F(LeitorColunasTest, SemDocumentoNomeiaTabelaEColuna) {
     tx.rollback();
 }
 
+// Columns asked for in any order, skipped, repeated or unknown, row after row:
+// each name gives its own column.
+TEST_F(LeitorColunasTest, CadaNomeDaSuaColunaEmQualquerOrdem) {
+    const std::string t = makeTable("A integer, B integer, C integer, D integer");
+    Transaction tx = con().begin();
+    for (int r = 1; r <= 3; ++r)
+        Statement(con(), "insert into " + t + " values (:A, :B, :C, :D)")
+            .set("A", std::int64_t{r * 10 + 1})
+            .set("B", std::int64_t{r * 10 + 2})
+            .set("C", std::int64_t{r * 10 + 3})
+            .set("D", std::int64_t{r * 10 + 4})
+            .execute(tx);
+    Statement st(con(), "select A, B, C, D from " + t + " order by A");
+    Cursor cur = st.open(tx);
+    TLeitorColunas l(cur, "TABELA");
+    const std::vector<std::vector<const char*>> ordens = {
+        {"A", "B", "C", "D"}, {"A", "B", "C", "D"}, {"D", "A", "B", "B", "C"}, {"C", "A", "A", "D", "B"}};
+    const auto esperado = [](int linha, const char* nome) { return std::int64_t{linha * 10 + (nome[0] - 'A' + 1)}; };
+    for (int linha = 1; linha <= 3; ++linha) {
+        ASSERT_TRUE(cur.next());
+        for (const auto& ordem : ordens)
+            for (const char* nome : ordem) EXPECT_EQ(l.Inteiro(nome), esperado(linha, nome)) << linha << nome;
+        EXPECT_THROW(l.Inteiro("X"), std::exception);
+        EXPECT_EQ(l.Inteiro("B"), esperado(linha, "B"));
+        EXPECT_EQ(l.Inteiro("C"), esperado(linha, "C"));
+    }
+    tx.rollback();
+}
+
 }  // namespace
 }  // namespace sped::db::test
