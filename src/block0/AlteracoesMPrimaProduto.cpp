@@ -3,15 +3,11 @@
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "db/LeituraValores.h"
+#include "support/Texto.h"
 
 namespace sped {
 
 namespace {
-
-std::string_view SemBrancosFinais(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 bool Serve(const std::optional<std::string>& guardado, const std::string& valor) {
     if (!guardado) return true;

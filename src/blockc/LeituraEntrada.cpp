@@ -10,6 +10,7 @@
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "db/SqlOrdenada.h"
+#include "support/Texto.h"
 
 namespace sped {
 namespace {
@@ -67,6 +68,7 @@ constexpr const char* kChaveDasLinhas =
 // The lines of the selected documents in ENTRADAMP, in the documents' order
 // (then by key, item, size and the line's sequence). The engine sorts only
 // the lines' addresses (kSelecaoEntMP) and reads each line by its address.
+// What a line takes from the registers comes from TCadastrosItensEntrada.
 constexpr const char* kSqlEntMP =
     "select 'ENTRADAMP' as NOME_TABELA, EMP.ITEM_EMP as ITEM, EMP.DATA_EMP as DATA, EMP.MPRIMA_EMP as MPRIMA, "
     "EMP.COR_EMP as COR,\n"
@@ -81,9 +83,7 @@ constexpr const char* kSqlEntMP =
     "       EMP.ALIQ_PIS_EMP as ALIQ_PIS, EMP.ALIQ_COFINS_EMP as ALIQ_COFINS, EMP.VALOR_PIS_EMP as VALOR_PIS,\n"
     "       EMP.VALOR_COFINS_EMP as VALOR_COFINS, EMP.UN_COMERCIAL_EMP as UN, EMP.CFISIPI_EMP,\n"
     "       EMP.PERC_DESCTO_EMP as PERC_DESCTO, EMP.VRDESCTO_EMP as VR_DESCTO, EMP.ATUEST_EMP as ATUEST,\n"
-    "       EMP.INFADIC_EMP as INFADIC, EMP.NAT_BC_CRED_EMP as NAT_BC_CRED,\n"
-    "       (select DESC_TA from TABELA where NUM_TA='17' and COD_TA=EMP.CFOP_EMP) as NATOPER,\n"
-    "       MF.DESCMP_MF as DESCMP_FORNEC, MP.TIPO_FISCAL_MP, PR.GRUPO_PR, EMP.DESPES_EMP,\n"
+    "       EMP.INFADIC_EMP as INFADIC, EMP.NAT_BC_CRED_EMP as NAT_BC_CRED, EMP.DESPES_EMP,\n"
     "       EMP.TOT_DESCTO_SUFRAMA_EMP, EMP.VRFRETE_ITEM_EMP, EMP.PRECO_TOTAL_EMP, EMP.CODBARRAS_EMP as CODBARRAS,\n"
     "       EMP.MOV_FISICA_EMP, EMP.FILIAL_DEVOL_EMP as FILIAL_DEVOL, EMP.NF_DEVOL_EMP as NF_DEVOL,\n"
     "       EMP.SERIE_DEVOL_EMP as SERIE_DEVOL, EMP.ITEM_DEVOL_EMP as ITEM_DEVOL, EMP.ID_PROD_ITEM_ESTOQUE_EMP,\n";
@@ -91,10 +91,7 @@ constexpr const char* kOrigemEntMP =
     "from (%s) S\n"
     "inner join ENTRADAMP EMP on EMP.RDB$DB_KEY = S.LINHA\n"
     "inner join NOTAENT NE on NE.FILIAL_NE = EMP.FILIAL_EMP and NE.FORNEC_NE = EMP.FORNEC_EMP and NE.DOCTO_NE = "
-    "EMP.DOCTO_EMP and NE.SERIE_NE = EMP.SERIE_EMP\n"
-    "left join MPRIMA MP on MP.COD_MP = EMP.MPRIMA_EMP\n"
-    "left join PRODUTO PR on PR.COD_PR = EMP.PROD_EMP\n"
-    "left join MPRIMA_FORNEC MF on MF.FORNEC_MF = EMP.FORNEC_EMP and MF.MPRIMA_MF = EMP.MPRIMA_EMP\n";
+    "EMP.DOCTO_EMP and NE.SERIE_NE = EMP.SERIE_EMP\n";
 constexpr const char* kSelecaoEntMP =
     "select EMP.RDB$DB_KEY as LINHA from ENTRADAMP EMP\n"
     "inner join NOTAENT NE on NE.FILIAL_NE = EMP.FILIAL_EMP and NE.FORNEC_NE = EMP.FORNEC_EMP and NE.DOCTO_NE = "
@@ -114,8 +111,7 @@ constexpr const char* kSqlEntProd =
     "       EP.CST_COFINS_EP as CST_COFINS, sum(EP.BASEIPI_EP) as BASEIPI, max(EP.ALIQIPI_EP) as ALIQIPI,\n"
     "       sum(EP.VRIPI_EP) as VRIPI, max(EP.ALIQ_PIS_EP) as ALIQ_PIS, max(EP.ALIQ_COFINS_EP) as ALIQ_COFINS,\n"
     "       sum(EP.VALOR_PIS_EP) as VALOR_PIS, sum(EP.VALOR_COFINS_EP) as VALOR_COFINS,\n"
-    "       max(EP.PERC_DESCTO_EP) as PERC_DESCTO, PR.UN_PR as UN,\n"
-    "       (select DESC_TA from TABELA where NUM_TA='17' and COD_TA=EP.CFOP_EP) as NATOPER,\n";
+    "       max(EP.PERC_DESCTO_EP) as PERC_DESCTO, PR.UN_PR as UN,\n";
 constexpr const char* kOrigemEntProd =
     "from ENTRADAPROD EP\n"
     "inner join NOTAENT NE on NE.FILIAL_NE = EP.FILIAL_EP and NE.FORNEC_NE = EP.FORNEC_EP and NE.DOCTO_NE = "
@@ -162,7 +158,6 @@ constexpr TColunaItem kColunasComuns[] = {
     {"VALOR_COFINS", &TItemEntrada::VALOR_COFINS},
     {"PERC_DESCTO", &TItemEntrada::PERC_DESCTO},
     {"UN", &TItemEntrada::UN},
-    {"NATOPER", &TItemEntrada::NATOPER},
 };
 
 // The columns only ENTRADAMP has.
@@ -177,9 +172,6 @@ constexpr TColunaItem kColunasEntradaMP[] = {
     {"ATUEST", &TItemEntrada::ATUEST},
     {"INFADIC", &TItemEntrada::INFADIC},
     {"NAT_BC_CRED", &TItemEntrada::NAT_BC_CRED},
-    {"DESCMP_FORNEC", &TItemEntrada::DESCMP_FORNEC},
-    {"TIPO_FISCAL_MP", &TItemEntrada::TIPO_FISCAL_MP},
-    {"GRUPO_PR", &TItemEntrada::GRUPO_PR},
     {"DESPES_EMP", &TItemEntrada::DESPES_EMP},
     {"TOT_DESCTO_SUFRAMA_EMP", &TItemEntrada::TOT_DESCTO_SUFRAMA_EMP},
     {"VRFRETE_ITEM_EMP", &TItemEntrada::VRFRETE_ITEM_EMP},
@@ -212,7 +204,7 @@ void LerColuna(TLeitorColunas& l, const TColunaItem& coluna, TItemEntrada& it) {
 // One line of the source. A grouped product line leaves empty or zero what
 // its table does not have; its PIS/COFINS base is the net value (its date,
 // the document's entry, is set by the walk).
-TItemEntrada LerItemEntrada(bool entradaMP, TLeitorColunas& l) {
+TItemEntrada LerItemEntrada(bool entradaMP, TLeitorColunas& l, const TCadastrosItensEntrada& cadastros) {
     TItemEntrada it;
     it.entradaMP = entradaMP;
     for (const TColunaItem& coluna : kColunasComuns) LerColuna(l, coluna, it);
@@ -220,6 +212,7 @@ TItemEntrada LerItemEntrada(bool entradaMP, TLeitorColunas& l) {
         for (const TColunaItem& coluna : kColunasEntradaMP) LerColuna(l, coluna, it);
     else
         it.BASE_PIS_COFINS = it.PRREAL;
+    cadastros.Completar(it, l);
     return it;
 }
 
@@ -429,8 +422,44 @@ std::int64_t ContarNotasEntrada(TdmPrinc& dm, const TParametros& p, const TPerio
     return c.next() ? c.getInt(0) : 0;
 }
 
-TFluxoItensEntrada::TFluxoItensEntrada(db::Cursor cursor, bool entradaMP)
-    : c_(std::move(cursor)), l_(c_, entradaMP ? "ENTRADAMP" : "ENTRADAPROD", {"ITEM"}), entradaMP_(entradaMP) {
+void TCadastrosItensEntrada::Completar(TItemEntrada& it, TLeitorColunas& l) const {
+    const auto achar = [](const auto& mapa, const auto& chave) {
+        const auto i = mapa.find(chave);
+        return i == mapa.end() ? std::string() : i->second;
+    };
+    // A NULL code finds nothing, as in a join.
+    it.NATOPER = l.Nulo("CFOP") ? std::string() : achar(naturezaOperacao, std::string(SemBrancosFinais(it.CFOP)));
+    if (!it.entradaMP) return;
+    const bool semMPrima = l.Nulo("MPRIMA");
+    it.TIPO_FISCAL_MP = semMPrima ? std::string() : achar(tipoFiscalMPrima, it.MPRIMA);
+    it.DESCMP_FORNEC =
+        semMPrima ? std::string() : achar(descricaoFornecedor, std::pair{l.Inteiro("CH_FORNEC"), it.MPRIMA});
+    it.GRUPO_PR = l.Nulo("PROD") ? std::string() : achar(grupoProduto, std::string(SemBrancosFinais(it.PROD)));
+}
+
+TCadastrosItensEntrada LerCadastrosItensEntrada(TdmPrinc& dm) {
+    TCadastrosItensEntrada k;
+    const auto ler = [&](const char* sql, auto guardar) {
+        auto c = dm.Consulta(sql).open(dm.Leitura());
+        while (c.next()) guardar(c);
+    };
+    ler("select COD_TA, DESC_TA from TABELA where NUM_TA='17'",
+        [&](db::Cursor& c) { k.naturezaOperacao.emplace(SemBrancosFinais(c.getString(0)), c.getString(1)); });
+    ler("select COD_MP, TIPO_FISCAL_MP from MPRIMA",
+        [&](db::Cursor& c) { k.tipoFiscalMPrima.emplace(c.getInt(0), c.getString(1)); });
+    ler("select COD_PR, GRUPO_PR from PRODUTO",
+        [&](db::Cursor& c) { k.grupoProduto.emplace(SemBrancosFinais(c.getString(0)), c.getString(1)); });
+    ler("select FORNEC_MF, MPRIMA_MF, DESCMP_MF from MPRIMA_FORNEC where DESCMP_MF is not null", [&](db::Cursor& c) {
+        k.descricaoFornecedor.emplace(std::pair{c.getInt(0), c.getInt(1)}, c.getString(2));
+    });
+    return k;
+}
+
+TFluxoItensEntrada::TFluxoItensEntrada(db::Cursor cursor, bool entradaMP, const TCadastrosItensEntrada& cadastros)
+    : c_(std::move(cursor)),
+      l_(c_, entradaMP ? "ENTRADAMP" : "ENTRADAPROD", {"ITEM"}),
+      entradaMP_(entradaMP),
+      cadastros_(cadastros) {
     ha_ = c_.next();
 }
 
@@ -454,7 +483,7 @@ void TFluxoItensEntrada::Posicionar(std::int64_t filial, const DataHora& entrada
                 fmt::format("NF entrada num. {} série {} fornecedor {}", docto, Aparar(chave.first), chave.second));
             documento = chave;
         }
-        grupo_[std::move(chave)].push_back(LerItemEntrada(entradaMP_, l_));
+        grupo_[std::move(chave)].push_back(LerItemEntrada(entradaMP_, l_, cadastros_));
         ha_ = c_.next();
     }
 }
@@ -486,6 +515,7 @@ TLeitorNotasEntrada::TLeitorNotasEntrada(TdmPrinc& dm, const TParametros& p, con
                                      kSelecaoEntMP + CondicoesNotasEntrada(p) + kFatiaEntrada + kOrdemEntMP))),
       sqlItensProd_(dm.Consulta(std::string(kSqlEntProd) + kChaveDasLinhas + kOrigemEntProd + CondicoesNotasEntrada(p) +
                                 kFatiaEntrada + "group by " + kGrupoEntProd + "\norder by " + kGrupoEntProd)),
+      cadastros_(LerCadastrosItensEntrada(dm)),
       fatias_(CodigosFiliais(p), periodo.inicio, periodo.fim) {}
 
 db::Cursor TLeitorNotasEntrada::Abrir(db::Statement& st) const {
@@ -510,8 +540,8 @@ bool TLeitorNotasEntrada::ProximaFatia() {
     if (!fatias_.Proxima()) return false;
     notas_.emplace(Abrir(sqlNotas_));
     colunas_.emplace(*notas_, "NOTAENT", std::vector<const char*>{"FILIAL_NE", "DOCTO_NE", "SERIE_NE", "FORNEC_NE"});
-    itensMP_.emplace(Abrir(sqlItensMP_), true);
-    itensProd_.emplace(Abrir(sqlItensProd_), false);
+    itensMP_.emplace(Abrir(sqlItensMP_), true, cadastros_);
+    itensProd_.emplace(Abrir(sqlItensProd_), false, cadastros_);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,11 +69,28 @@ std::map<ChaveNotaEntrada, TNotaPropria> LerNotasPropriasEntrada(TdmPrinc& dm, c
 std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm, const TParametros& p,
                                                                     const TPeriodo& periodo);
 
+// What the item lines take from the registers, read once per run: the
+// nature of operation of each CFOP (TABELA 17), the fiscal type of each raw
+// material, the group of each product and the supplier's own description of a
+// raw material. The keys are unique in the registers; codes compare without
+// trailing blanks, as the database compares them.
+struct TCadastrosItensEntrada {
+    std::unordered_map<std::string, std::string> naturezaOperacao;                     // CFOP -> DESC_TA
+    std::unordered_map<std::int64_t, std::string> tipoFiscalMPrima;                    // COD_MP -> TIPO_FISCAL_MP
+    std::unordered_map<std::string, std::string> grupoProduto;                         // COD_PR -> GRUPO_PR
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> descricaoFornecedor;  // supplier, raw material
+
+    // Fills NATOPER and, on an ENTRADAMP line, TIPO_FISCAL_MP, DESCMP_FORNEC
+    // and GRUPO_PR of the line `l` stands on; what is not registered is empty.
+    void Completar(TItemEntrada& it, TLeitorColunas& l) const;
+};
+TCadastrosItensEntrada LerCadastrosItensEntrada(TdmPrinc& dm);
+
 // A stream of item rows in the order of the documents, handed out document by
 // document (see TLeitorNotasEntrada).
 class TFluxoItensEntrada {
 public:
-    TFluxoItensEntrada(db::Cursor cursor, bool entradaMP);
+    TFluxoItensEntrada(db::Cursor cursor, bool entradaMP, const TCadastrosItensEntrada& cadastros);
     TFluxoItensEntrada(const TFluxoItensEntrada&) = delete;
     TFluxoItensEntrada& operator=(const TFluxoItensEntrada&) = delete;
 
@@ -90,6 +108,7 @@ private:
     db::Cursor c_;
     TLeitorColunas l_;
     bool entradaMP_;
+    const TCadastrosItensEntrada& cadastros_;
     bool ha_ = false;
     [[noreturn]] void ForaDeOrdem();
     // The rows at hand, by series and supplier.
@@ -121,6 +140,7 @@ private:
     db::Statement& sqlNotas_;
     db::Statement& sqlItensMP_;
     db::Statement& sqlItensProd_;
+    TCadastrosItensEntrada cadastros_;
     TFatiasFilialDia fatias_;
     std::optional<db::Cursor> notas_;
     std::optional<TLeitorColunas> colunas_;

@@ -6,6 +6,7 @@
 #include "app/DPrinc.h"
 #include "app/Execucao.h"
 #include "db/SqlOrdenada.h"
+#include "support/Texto.h"
 
 namespace sped {
 namespace {
@@ -131,12 +132,6 @@ TItemSaida LerItem(TLeitorColunas& c) {
     i.VRDESPESA = c.Exato("VRDESPESA_SA");
     i.BASE_PIS_COFINS = c.Exato("BASE_PIS_COFINS");
     return i;
-}
-
-// A code as the engine compares it: trailing blanks do not count.
-std::string_view SemBrancosFinais(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
 }
 
 // The economic activity of the payroll contribution of every product and

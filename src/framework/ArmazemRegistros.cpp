@@ -4,6 +4,7 @@
 #include "framework/LeiauteEfd.h"
 #include "framework/RegrasConteudo.h"
 #include "support/Datas.h"
+#include "support/Texto.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,12 +44,6 @@ bool CodigoAgrupadoPorFilial(std::string_view cod) {
 std::string_view CampoAgrupamento(std::string_view cod) {
     const TDefinicaoCodigo* d = CodigoDefinido(cod);
     return d ? std::string_view(d->campo) : std::string_view();
-}
-
-// The database compares text padded with blanks: "AB" equals "AB  ".
-std::string_view SemBrancosFinais(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
 }
 
 std::string IdentidadeChave(std::string_view cod, std::string_view chave) {

@@ -17,6 +17,13 @@ constexpr std::string_view ApararVista(std::string_view s) {
 }
 inline std::string Aparar(std::string_view s) { return std::string(ApararVista(s)); }
 
+// A code as the database compares text: trailing blanks do not count ("AB"
+// equals "AB  ").
+constexpr std::string_view SemBrancosFinais(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
 // Not empty and nothing but the digits 0 to 9.
 constexpr bool SoDigitos(std::string_view s) {
     if (s.empty()) return false;

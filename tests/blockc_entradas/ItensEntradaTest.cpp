@@ -2,6 +2,7 @@
 // C170, the credit of every line, returns and their 1011 rows, the ICMS
 // window, and the item figures.
 #include "EntradasTeste.h"
+#include "blockc/LeituraEntrada.h"
 #include "blockm/ApuracaoM.h"
 
 namespace sped::test {
@@ -129,6 +130,65 @@ TEST(AgruparItensEntrada, SomaNaPrimeiraLinhaEApagaOTamanho) {
         // A single row keeps its size.
         EXPECT_EQ(itens[1].TAMANHO, "U");
     }
+}
+
+// What a line takes from the registers: the nature of its CFOP (table 17
+// only), the fiscal type of its raw material, its supplier's own description
+// of it and its product's group. Codes compare without trailing blanks, as
+// the database compares them; a code that is NULL or not registered gives
+// nothing.
+TEST_F(ItensEntrada, CadastrosDaLinhaComoOBancoCompara) {
+    db::Connection& con = banco_.conexao();
+    Inserir(con, "TABELA", {{"NUM_TA", T("17")}, {"COD_TA", T("1101")}, {"DESC_TA", T("COMPRA INDUSTRIALIZACAO")}});
+    Inserir(con, "TABELA", {{"NUM_TA", T("17")}, {"COD_TA", T("1102")}, {"DESC_TA", T("COMPRA COMERCIALIZACAO")}});
+    Inserir(con, "TABELA", {{"NUM_TA", T("18")}, {"COD_TA", T("1949")}, {"DESC_TA", T("OUTRA TABELA")}});
+    Inserir(con, "MPRIMA_FORNEC",
+            {{"FORNEC_MF", I(10)}, {"MPRIMA_MF", I(312)}, {"DESCMP_MF", T("COURO DO FORNECEDOR")}});
+    Inserir(con, "MPRIMA_FORNEC",
+            {{"FORNEC_MF", I(11)}, {"MPRIMA_MF", I(313)}, {"DESCMP_MF", T("DE OUTRO FORNECEDOR")}});
+    {
+        auto tx = con.begin();
+        db::Statement(con, "update PRODUTO set GRUPO_PR = 'G1' where COD_PR = '1234'").execute(tx);
+        tx.commit();
+    }
+    struct Caso {
+        db::Value cfop, mprima, prod;
+        const char *natoper, *tipoFiscal, *descricao, *grupo;
+    };
+    const Caso casos[] = {
+        {T("1101"), I(312), T("1234"), "COMPRA INDUSTRIALIZACAO", "01", "COURO DO FORNECEDOR", "G1"},
+        {T("1101  "), I(312), T("1234 "), "COMPRA INDUSTRIALIZACAO", "01", "COURO DO FORNECEDOR", "G1"},
+        {T("1949"), I(999), T("9999"), "", "", "", ""},
+        {NULO, NULO, NULO, "", "", "", ""},
+        {T("1102"), I(313), T("1234"), "COMPRA COMERCIALIZACAO", "", "", "G1"},
+    };
+    Nota(100);
+    for (std::size_t i = 0; i < std::size(casos); ++i)
+        LinhaMP(100, static_cast<std::int64_t>(i + 1), 1,
+                {{"CFOP_EMP", casos[i].cfop}, {"MPRIMA_EMP", casos[i].mprima}, {"PROD_EMP", casos[i].prod}});
+    // A document with lines only in ENTRADAPROD: the nature of the CFOP.
+    Nota(101);
+    LinhaProd(101, 1, 1, {{"CFOP_EP", T("1102 ")}});
+    NovaGeracao();
+    TLeitorNotasEntrada leitor(Dm(), Run().parametros, Run().periodo);
+    TNotaEntrada nota;
+    std::vector<TItemEntrada> itens;
+    ASSERT_TRUE(leitor.Proxima(nota, itens));
+    ASSERT_EQ(nota.DOCTO_NE, 100);
+    ASSERT_EQ(itens.size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(itens[i].NATOPER, casos[i].natoper);
+        EXPECT_EQ(itens[i].TIPO_FISCAL_MP, casos[i].tipoFiscal);
+        EXPECT_EQ(itens[i].DESCMP_FORNEC, casos[i].descricao);
+        EXPECT_EQ(itens[i].GRUPO_PR, casos[i].grupo);
+    }
+    ASSERT_TRUE(leitor.Proxima(nota, itens));
+    ASSERT_EQ(nota.DOCTO_NE, 101);
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_FALSE(itens[0].entradaMP);
+    EXPECT_EQ(itens[0].NATOPER, "COMPRA COMERCIALIZACAO");
+    EXPECT_FALSE(leitor.Proxima(nota, itens));
 }
 
 TEST_F(ItensEntrada, ProdutosDaTabelaAntigaAgrupadosPorItem) {
