@@ -5,20 +5,20 @@
 # GCC takes a precompiled header only in a unit compiled with the options and
 # macros it was made with (position-independent code, the build's
 # optimisation, sped_options, fmt's FMT_SHARED): the libraries share this one
-# (REUSE_FROM); the test programs (-O0, position-independent executables) and
-# the window (Qt) have their own. -Winvalid-pch makes a unit that cannot take
-# it an error, not a silently slower build.
+# (REUSE_FROM); the test programs (-O0, position-independent executables)
+# have their own, and the window (Qt's options) is left out. -Winvalid-pch
+# makes a unit that cannot take it an error, not a silently slower build.
 #
 # Only headers that most library units read: a header in it costs every unit
-# its loading. nlohmann/json (a few units) and the project's own headers cost
-# more in loading than they save in parsing, and the latter would hide a
+# its loading. nlohmann/json, read by a few units, costs the others more in
+# loading than it saves those few; the project's own headers would hide a
 # missing include.
 #
 # Unoptimised builds only (SPED_PCH_BIBLIOTECAS, on by default in Debug, the
-# sanitizer build): there parsing is most of a unit's time. At -O2 the code
-# generation is, and GCC 12 then reports its false -Warray-bounds on
-# std::string concatenations inlined from a precompiled standard library
-# (not from the same headers read as text), which -Werror turns into errors.
+# sanitizer build). At -O2 code generation is most of a unit's time and the
+# header saves little; and GCC 12 then reports its false -Warray-bounds on
+# std::string concatenations inlined from a precompiled standard library (not
+# from the same headers read as text), which -Werror turns into errors.
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(sped_pch_bibliotecas_padrao ON)
 else()
