@@ -431,7 +431,8 @@ void TCadastrosItensEntrada::Completar(TItemEntrada& it, TLeitorColunas& l) cons
     it.NATOPER = l.Nulo("CFOP") ? std::string() : achar(naturezaOperacao, std::string(SemBrancosFinais(it.CFOP)));
     if (!it.entradaMP) return;
     const bool semMPrima = l.Nulo("MPRIMA");
-    it.TIPO_FISCAL_MP = semMPrima ? std::string() : achar(tipoFiscalMPrima, it.MPRIMA);
+    const TMPrima* mp = semMPrima ? nullptr : caches->MPrima(it.MPRIMA);
+    it.TIPO_FISCAL_MP = mp ? mp->TIPO_FISCAL_MP : std::string();
     it.DESCMP_FORNEC =
         semMPrima ? std::string() : achar(descricaoFornecedor, std::pair{l.Inteiro("CH_FORNEC"), it.MPRIMA});
     it.GRUPO_PR = l.Nulo("PROD") ? std::string() : achar(grupoProduto, std::string(SemBrancosFinais(it.PROD)));
@@ -439,14 +440,13 @@ void TCadastrosItensEntrada::Completar(TItemEntrada& it, TLeitorColunas& l) cons
 
 TCadastrosItensEntrada LerCadastrosItensEntrada(TdmPrinc& dm) {
     TCadastrosItensEntrada k;
+    k.caches = &dm.caches;
     const auto ler = [&](const char* sql, auto guardar) {
         auto c = dm.Consulta(sql).open(dm.Leitura());
         while (c.next()) guardar(c);
     };
     ler("select COD_TA, DESC_TA from TABELA where NUM_TA='17'",
         [&](db::Cursor& c) { k.naturezaOperacao.emplace(SemBrancosFinais(c.getString(0)), c.getString(1)); });
-    ler("select COD_MP, TIPO_FISCAL_MP from MPRIMA",
-        [&](db::Cursor& c) { k.tipoFiscalMPrima.emplace(c.getInt(0), c.getString(1)); });
     ler("select COD_PR, GRUPO_PR from PRODUTO",
         [&](db::Cursor& c) { k.grupoProduto.emplace(SemBrancosFinais(c.getString(0)), c.getString(1)); });
     ler("select FORNEC_MF, MPRIMA_MF, DESCMP_MF from MPRIMA_FORNEC where DESCMP_MF is not null", [&](db::Cursor& c) {

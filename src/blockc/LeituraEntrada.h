@@ -23,6 +23,7 @@
 namespace sped {
 
 class TdmPrinc;
+struct TCaches;
 struct TPeriodo;
 
 // NOTAENT's key: establishment, supplier, number and series.
@@ -70,13 +71,13 @@ std::map<ChaveItemVendido, TItemVendido> LerItensVendidosDevolvidos(TdmPrinc& dm
                                                                     const TPeriodo& periodo);
 
 // What the item lines take from the registers, read once per run: the
-// nature of operation of each CFOP (TABELA 17), the fiscal type of each raw
-// material, the group of each product and the supplier's own description of a
-// raw material. The keys are unique in the registers; codes compare without
-// trailing blanks, as the database compares them.
+// nature of operation of each CFOP (TABELA 17), the group of each product and
+// the supplier's own description of a raw material; the raw material's fiscal
+// type comes from the run's caches. The keys are unique in the registers;
+// codes compare without trailing blanks, as the database compares them.
 struct TCadastrosItensEntrada {
+    const TCaches* caches = nullptr;
     std::unordered_map<std::string, std::string> naturezaOperacao;                     // CFOP -> DESC_TA
-    std::unordered_map<std::int64_t, std::string> tipoFiscalMPrima;                    // COD_MP -> TIPO_FISCAL_MP
     std::unordered_map<std::string, std::string> grupoProduto;                         // COD_PR -> GRUPO_PR
     std::map<std::pair<std::int64_t, std::int64_t>, std::string> descricaoFornecedor;  // supplier, raw material
 

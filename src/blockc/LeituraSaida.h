@@ -36,11 +36,6 @@ TInfComplementarSaida LerInfComplementarSaida(TdmPrinc& dm, const TParametros& p
 // establishment ever had, for every day. The issue date index narrows.
 inline constexpr const char* kFatiaNotasSaida = "and NS.FILIAL_NS + 0 = :FILIAL_FATIA\n";
 
-// The selected invoices with their lines, in the order of the invoices: two
-// statements, each prepared once, walked side by side. They are run once per
-// establishment and day, in the order of the invoices (establishment, then
-// date): the engine sorts one day's lines at a time, whatever the size of
-// the month, instead of the whole month's at once.
 // The economic activity of the payroll contribution and its rate.
 struct TAtividadeContribuicao {
     std::string codigo;
@@ -53,6 +48,11 @@ struct TNaturezaReceita {
     std::string codigo, descricao;
 };
 
+// The selected invoices with their lines, in the order of the invoices: two
+// statements, each prepared once, walked side by side. They are run once per
+// establishment and day, in the order of the invoices (establishment, then
+// date): the engine sorts one day's lines at a time, whatever the size of
+// the month, instead of the whole month's at once.
 class TLeitorNotasSaida {
 public:
     TLeitorNotasSaida(TdmPrinc& dm, const TParametros& p, const TPeriodo& periodo);

@@ -151,10 +151,7 @@ void TArmazemRegistros::ApagarLinhasCometidas() {
     if (!linhasCometidas_) return;
     linhasCometidas_ = false;
     try {
-        auto tx = con_.begin();
-        db::Statement del(con_, "delete from SPED_EFD where CHAVE_SE=:CHAVE");
-        del.set("CHAVE", chaveGeracao_).execute(tx);
-        tx.commit();
+        ApagarLinhasDaChave();
     } catch (const db::DbError&) {
         // The run's end deletes its lines again; the write's failure is the
         // one to report.
@@ -164,6 +161,10 @@ void TArmazemRegistros::ApagarLinhasCometidas() {
 void TArmazemRegistros::DescartarLinhasGeracao() {
     DesfazerPendentes();
     if (chaveGeracao_ == 0) return;
+    ApagarLinhasDaChave();
+}
+
+void TArmazemRegistros::ApagarLinhasDaChave() {
     auto tx = con_.begin();
     db::Statement del(con_, "delete from SPED_EFD where CHAVE_SE=:CHAVE");
     del.set("CHAVE", chaveGeracao_).execute(tx);

@@ -214,6 +214,8 @@ private:
     void DesfazerPendentes();
     // Deletes the lines of the run already committed, after a failed write.
     void ApagarLinhasCometidas();
+    // Deletes every stored line of the run's key, in a transaction of its own.
+    void ApagarLinhasDaChave();
     [[noreturn]] void FalhaGravacao(const Linha& l, const std::string& textos, const std::string& mensagem) const;
 
     db::Connection& con_;
