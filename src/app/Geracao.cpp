@@ -128,6 +128,8 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
     dm.progresso.Etapa("arquivo TXT");
     dm.progresso.SetTexto("Gravando registros no arquivo TXT ...");
     GerarArquivoTxt(dm.sqlCon(), dm.armazem, arquivo, dm.progresso);
+    // The lines are in the file: they leave SPED_EFD while the file is checked.
+    dm.armazem.IniciarDescarteLinhas();
     // The written file against the official layout, before anyone takes it as done.
     dm.progresso.Etapa("verificacao do leiaute");
     dm.progresso.SetTexto("Verificando o arquivo contra o leiaute ...");

@@ -21,6 +21,12 @@ Connection Connection::create(const ConnectionSettings& settings, int pageSize) 
     return Connection(std::move(impl));
 }
 
+Connection Connection::attachAgain() const {
+    auto impl = std::make_unique<Impl>();
+    impl->session = fb::Session::open(impl_->session->settings(), std::nullopt);
+    return Connection(std::move(impl));
+}
+
 Transaction Connection::begin(bool readOnly) {
     auto impl = std::make_unique<Transaction::Impl>();
     impl->session = impl_->session.get();

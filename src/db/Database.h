@@ -90,6 +90,10 @@ public:
     Connection& operator=(Connection&&) noexcept;
     ~Connection();
 
+    // A second attachment to the same database with the same settings, for
+    // work on another thread (an attachment serves one statement at a time).
+    Connection attachAgain() const;
+
     // Read-committed, record versions, waits on locks.
     Transaction begin(bool readOnly = false);
     // Read-only snapshot: every statement in it sees the database as it was

@@ -44,6 +44,7 @@ Owned<IXpbBuilder> makeDpb(Status& status, const ConnectionSettings& s, bool rem
 std::unique_ptr<Session> Session::open(const ConnectionSettings& settings, std::optional<int> createPageSize) {
     auto s = std::make_unique<Session>();
     s->location_ = settings.location;
+    s->settings_ = settings;
     s->remote_ = isRemoteLocation(settings.location);
     const char* what = createPageSize ? "criar" : "abrir";
     if (settings.location.empty())

@@ -26,6 +26,8 @@ public:
     Firebird::IAttachment* attachment() const { return att_; }
     const std::string& location() const { return location_; }
     bool remote() const { return remote_; }
+    // What it attached with, to attach once more the same way.
+    const ConnectionSettings& settings() const { return settings_; }
     Status& status() { return status_; }
     Firebird::CheckStatusWrapper* st() { return status_.get(); }
 
@@ -50,6 +52,7 @@ private:
     Firebird::ITransaction* prepareTx_ = nullptr;
     std::optional<unsigned> charset_;
     std::string location_;
+    ConnectionSettings settings_;
     bool remote_ = false;
     Status status_;
 };

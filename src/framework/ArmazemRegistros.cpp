@@ -76,6 +76,9 @@ bool Like(std::string_view texto, std::string_view padrao) {
     return p == padrao.size();
 }
 
+// A refusal met on the writing thread; the run's thread reports it.
+struct RecusaGravacao {};
+
 std::int64_t Monotonico() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -108,10 +111,11 @@ TArmazemRegistros::TArmazemRegistros(db::Connection& con, CnpjFilial cnpjFilial)
     ReiniciarLinhas();
 }
 
-TArmazemRegistros::~TArmazemRegistros() = default;
+TArmazemRegistros::~TArmazemRegistros() { fila_.reset(); }
 
 void TArmazemRegistros::ReiniciarLinhas() {
     DesfazerPendentes();
+    linhasApagadas_ = false;
     linhasCometidas_ = false;
     linhasNaTransacao_ = 0;
     quantidadeLinhas_ = 0;
@@ -138,10 +142,9 @@ void TArmazemRegistros::LimparRegistros() {
 }
 
 void TArmazemRegistros::DesfazerPendentes() {
-    pendentes_.clear();
-    pendentes_.shrink_to_fit();
-    textos_.clear();
-    textos_.shrink_to_fit();
+    lote_ = Lote{};
+    if (fila_) fila_->Descartar();
+    loteRecusado_.reset();
     insercao_.reset();
     if (transacao_ && transacao_->active()) transacao_->rollback();
     transacao_.reset();
@@ -151,7 +154,7 @@ void TArmazemRegistros::ApagarLinhasCometidas() {
     if (!linhasCometidas_) return;
     linhasCometidas_ = false;
     try {
-        ApagarLinhasDaChave();
+        ApagarLinhasDaChave(con_);
     } catch (const db::DbError&) {
         // The run's end deletes its lines again; the write's failure is the
         // one to report.
@@ -160,13 +163,32 @@ void TArmazemRegistros::ApagarLinhasCometidas() {
 
 void TArmazemRegistros::DescartarLinhasGeracao() {
     DesfazerPendentes();
-    if (chaveGeracao_ == 0) return;
-    ApagarLinhasDaChave();
+    FecharGravacao();
+    if (chaveGeracao_ == 0 || std::exchange(linhasApagadas_, false)) return;
+    ApagarLinhasDaChave(con_);
 }
 
-void TArmazemRegistros::ApagarLinhasDaChave() {
-    auto tx = con_.begin();
-    db::Statement del(con_, "delete from SPED_EFD where CHAVE_SE=:CHAVE");
+void TArmazemRegistros::IniciarDescarteLinhas() {
+    if (!fila_ || chaveGeracao_ == 0) return;
+    try {
+        fila_->Executar([this] {
+            ApagarLinhasDaChave(*conGravacao_);
+            linhasApagadas_ = true;
+        });
+    } catch (const RecusaGravacao&) {
+        // A write refused and not yet reported: the run's end deletes the lines.
+    }
+}
+
+void TArmazemRegistros::FecharGravacao() {
+    fila_.reset();
+    conGravacao_.reset();
+    semSegundaConexao_ = false;
+}
+
+void TArmazemRegistros::ApagarLinhasDaChave(db::Connection& con) {
+    auto tx = con.begin();
+    db::Statement del(con, "delete from SPED_EFD where CHAVE_SE=:CHAVE");
     del.set("CHAVE", chaveGeracao_).execute(tx);
     tx.commit();
 }
@@ -246,19 +268,17 @@ void TArmazemRegistros::AnexarRegistro(std::string_view codReg, std::string_view
                                        int codFilial) {
     if (linha.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("Registro " + std::string(codReg) + " longo demais");
-    Linha l{};
-    l.ordemSe = OrdemSe(OrdemRegistro(codReg, codFilial));
-    l.codigo = IndiceCodigo(codReg);
-    l.chave = chaveAgrup.empty() ? 0 : IndiceChave(codReg, chaveAgrup);
-    l.msDesdeInicio = static_cast<std::uint32_t>(Monotonico() - inicioMonotonico_);
-    l.inicioTexto = textos_.size();
-    l.tamanho = static_cast<std::uint32_t>(linha.size());
-    textos_.append(linha);
-    pendentes_.push_back(l);
-    ++codigos_[l.codigo].quantidade;
+    const std::int64_t ordemSe = OrdemSe(OrdemRegistro(codReg, codFilial));
+    const std::uint16_t codigo = IndiceCodigo(codReg);
+    const std::uint32_t chave = chaveAgrup.empty() ? 0 : IndiceChave(codReg, chaveAgrup);
+    lote_.linhas.push_back({ordemSe, lote_.textos.size(), static_cast<std::uint32_t>(linha.size()),
+                            static_cast<std::uint32_t>(Monotonico() - inicioMonotonico_), codigos_[codigo].cod,
+                            chaves_[chave]});
+    lote_.textos.append(linha);
+    ++codigos_[codigo].quantidade;
     ++quantidadeLinhas_;
-    ultimoCodigo_ = l.codigo;
-    if (pendentes_.size() >= kLinhasPorLote) EnviarLinhas();
+    ultimoCodigo_ = codigo;
+    if (lote_.linhas.size() >= kLinhasPorLote) EnviarLinhas();
 }
 
 std::int64_t TArmazemRegistros::OrdemSe(const TOrdemRegistro& o) {
@@ -344,7 +364,9 @@ std::size_t TArmazemRegistros::MemoriaLinhas() const {
     for (const auto& [id, indice] : indiceChaves_) chaves += id.capacity() + chaves_[indice].capacity() + 64;
     std::size_t faixas = 0;
     for (const auto& [chave, parte] : partes_) faixas += parte.faixas.capacity() * sizeof(TFaixaOrdem) + 64;
-    return textos_.capacity() + pendentes_.capacity() * sizeof(Linha) + chaves + faixas;
+    std::size_t lote = lote_.textos.capacity() + lote_.linhas.capacity() * sizeof(Linha);
+    for (const Linha& l : lote_.linhas) lote += l.chave.capacity() > 15 ? l.chave.capacity() : 0;
+    return lote + chaves + faixas;
 }
 
 std::int64_t TArmazemRegistros::QuantidadeRegistros(std::string_view padraoLike) const {
@@ -364,39 +386,76 @@ std::vector<std::pair<std::string, std::int64_t>> TArmazemRegistros::ResumoRegis
 
 void TArmazemRegistros::AplicarRegistros() {
     EnviarLinhas();
-    if (!transacao_) return;
+    Gravacao([this] { CometerGravacao(); });
+    AguardarGravacao();
+}
+
+void TArmazemRegistros::AguardarGravacao() {
+    if (!fila_) return;
     try {
-        transacao_->commit();
-    } catch (const db::DbError& e) {
-        VerificarInterrupcao();
-        DesfazerPendentes();
-        ApagarLinhasCometidas();
-        throw ErroGravacaoRegistro(fmt::format("Erro ao gravar o Registro:\nChave: {}\n{}", chaveGeracao_, e.what()));
+        fila_->Aguardar();
+    } catch (const RecusaGravacao&) {
+        TratarRecusa();
     }
-    insercao_.reset();
-    transacao_.reset();
 }
 
 void TArmazemRegistros::EnviarLinhas() {
-    if (pendentes_.empty()) return;
-    static const std::vector<std::string> kColunas = {"CHAVE_SE",    "ORDEM_SE",       "COD_REG_SE",
-                                                      "CONTEUDO_SE", "CHAVE_AGRUP_SE", "DATA_GERACAO_SE"};
-    auto linhaDb = [&](const Linha& l, const std::string& textos) {
-        return std::vector<db::Value>{chaveGeracao_,          l.ordemSe,
-                                      codigos_[l.codigo].cod, textos.substr(l.inicioTexto, l.tamanho),
-                                      chaves_[l.chave],       inicio_ + std::chrono::milliseconds(l.msDesdeInicio)};
-    };
+    if (lote_.linhas.empty()) return;
+    if (!fila_ && !semSegundaConexao_) {
+        try {
+            conGravacao_.emplace(abrirConexaoGravacao_ ? abrirConexaoGravacao_(con_) : con_.attachAgain());
+            fila_ = std::make_unique<TFilaTarefas>(kLotesEmEspera, "sped-gravacao");
+        } catch (const db::DbError&) {
+            // The server may refuse another attachment: the lines then go
+            // through the run's own, in turn.
+            semSegundaConexao_ = true;
+        }
+    }
+    // The next batch starts with the room this one took: lines of a run are
+    // much alike, so it seldom grows again.
+    const std::size_t tamanhoTextos = lote_.textos.size();
+    Lote lote = std::exchange(lote_, Lote{});
+    lote_.linhas.reserve(kLinhasPorLote);
+    lote_.textos.reserve(tamanhoTextos + tamanhoTextos / 8);
+    lote.inicio = inicio_;
+    lote.chaveGeracao = chaveGeracao_;
+    Gravacao([this, lote = std::move(lote)] { GravarLote(lote); });
+}
+
+void TArmazemRegistros::Gravacao(std::function<void()> passo) {
     try {
-        if (!transacao_) transacao_.emplace(con_.begin());
-        if (!insercao_) insercao_.emplace(con_, "SPED_EFD", kColunas);
-        for (const Linha& l : pendentes_) {
+        if (fila_)
+            fila_->Executar(std::move(passo));
+        else
+            passo();
+    } catch (const RecusaGravacao&) {
+        TratarRecusa();
+    }
+}
+
+namespace {
+
+const std::vector<std::string>& ColunasSpedEfd() {
+    static const std::vector<std::string> colunas = {"CHAVE_SE",    "ORDEM_SE",       "COD_REG_SE",
+                                                     "CONTEUDO_SE", "CHAVE_AGRUP_SE", "DATA_GERACAO_SE"};
+    return colunas;
+}
+
+}  // namespace
+
+void TArmazemRegistros::GravarLote(const Lote& lote) {
+    db::Connection& con = conGravacao_ ? *conGravacao_ : con_;
+    try {
+        if (!transacao_) transacao_.emplace(con.begin());
+        if (!insercao_) insercao_.emplace(con, "SPED_EFD", ColunasSpedEfd());
+        for (const Linha& l : lote.linhas) {
             VerificarInterrupcao();
-            insercao_->add(*transacao_, linhaDb(l, textos_));
+            insercao_->add(*transacao_, Valores(lote, l));
         }
         insercao_->flush(*transacao_);
         // A long run commits as it goes: the engine keeps what a transaction
         // inserted until it ends, which would grow with the file.
-        linhasNaTransacao_ += pendentes_.size();
+        linhasNaTransacao_ += lote.linhas.size();
         if (linhasNaTransacao_ >= linhasPorTransacao_) {
             insercao_.reset();
             transacao_->commit();
@@ -405,43 +464,70 @@ void TArmazemRegistros::EnviarLinhas() {
             linhasNaTransacao_ = 0;
         }
     } catch (const db::DbError& e) {
-        // A stop asked for cancels the insert: that is the reason, not the line.
-        VerificarInterrupcao();
-        const std::string mensagem = e.what();
-        const std::vector<Linha> lote = std::move(pendentes_);
-        const std::string textos = std::move(textos_);
-        // Nothing of the run stays: what was not committed is undone, what
-        // was is deleted.
-        DesfazerPendentes();
-        ApagarLinhasCometidas();
-        // Several rows may have gone in one call: find the one the database
-        // refuses by sending them one at a time, then undo.
-        auto teste = con_.begin();
-        db::Statement ins(con_,
-                          "insert into SPED_EFD (CHAVE_SE, ORDEM_SE, COD_REG_SE, CONTEUDO_SE, CHAVE_AGRUP_SE, "
-                          "DATA_GERACAO_SE) values (?, ?, ?, ?, ?, ?)");
-        for (const Linha& l : lote) {
-            auto valores = linhaDb(l, textos);
-            try {
-                for (std::size_t c = 0; c < valores.size(); ++c) ins.set(c, valores[c]);
-                ins.execute(teste);
-            } catch (const db::DbError& erroLinha) {
-                teste.rollback();
-                FalhaGravacao(l, textos, erroLinha.what());
-            }
-        }
-        teste.rollback();
-        FalhaGravacao(lote.front(), textos, mensagem);
+        loteRecusado_ = lote;
+        mensagemRecusa_ = e.what();
+        throw RecusaGravacao{};
     }
-    pendentes_.clear();
-    textos_.clear();
+}
+
+std::vector<db::Value> TArmazemRegistros::Valores(const Lote& lote, const Linha& l) {
+    return {lote.chaveGeracao,
+            l.ordemSe,
+            l.cod,
+            lote.textos.substr(l.inicioTexto, l.tamanho),
+            l.chave,
+            lote.inicio + std::chrono::milliseconds(l.msDesdeInicio)};
+}
+
+void TArmazemRegistros::CometerGravacao() {
+    if (!transacao_) return;
+    try {
+        insercao_.reset();
+        transacao_->commit();
+    } catch (const db::DbError& e) {
+        loteRecusado_ = Lote{};
+        mensagemRecusa_ = e.what();
+        throw RecusaGravacao{};
+    }
+    transacao_.reset();
+    linhasNaTransacao_ = 0;
+}
+
+void TArmazemRegistros::TratarRecusa() {
+    // A stop asked for cancels the insert: that is the reason, not the line.
+    VerificarInterrupcao();
+    const std::string mensagem = std::move(mensagemRecusa_);
+    const Lote lote = loteRecusado_ ? std::move(*loteRecusado_) : Lote{};
+    // Nothing of the run stays: what was not committed is undone, what was
+    // is deleted.
+    DesfazerPendentes();
+    ApagarLinhasCometidas();
+    if (lote.linhas.empty())
+        throw ErroGravacaoRegistro(fmt::format("Erro ao gravar o Registro:\nChave: {}\n{}", chaveGeracao_, mensagem));
+    // Several rows may have gone in one call: find the one the database
+    // refuses by sending them one at a time, then undo.
+    auto teste = con_.begin();
+    db::Statement ins(con_,
+                      "insert into SPED_EFD (CHAVE_SE, ORDEM_SE, COD_REG_SE, CONTEUDO_SE, CHAVE_AGRUP_SE, "
+                      "DATA_GERACAO_SE) values (?, ?, ?, ?, ?, ?)");
+    for (const Linha& l : lote.linhas) {
+        const std::vector<db::Value> valores = Valores(lote, l);
+        try {
+            for (std::size_t c = 0; c < valores.size(); ++c) ins.set(c, valores[c]);
+            ins.execute(teste);
+        } catch (const db::DbError& erroLinha) {
+            teste.rollback();
+            FalhaGravacao(l, lote.textos, erroLinha.what());
+        }
+    }
+    teste.rollback();
+    FalhaGravacao(lote.linhas.front(), lote.textos, mensagem);
 }
 
 void TArmazemRegistros::FalhaGravacao(const Linha& l, const std::string& textos, const std::string& mensagem) const {
-    throw ErroGravacaoRegistro(
-        fmt::format("Erro ao gravar o Registro:\nChave: {}\nChave Agrup: {}\nOrdem: {}\nCód. Reg: {}\nConteúdo: {}\n{}",
-                    chaveGeracao_, chaves_[l.chave], l.ordemSe, codigos_[l.codigo].cod,
-                    std::string_view(textos).substr(l.inicioTexto, l.tamanho), mensagem));
+    throw ErroGravacaoRegistro(fmt::format(
+        "Erro ao gravar o Registro:\nChave: {}\nChave Agrup: {}\nOrdem: {}\nCód. Reg: {}\nConteúdo: {}\n{}",
+        chaveGeracao_, l.chave, l.ordemSe, l.cod, std::string_view(textos).substr(l.inicioTexto, l.tamanho), mensagem));
 }
 
 }  // namespace sped

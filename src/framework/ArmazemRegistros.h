@@ -3,7 +3,11 @@
 //
 // Lines go to the table SPED_EFD in batches while the run produces them,
 // committed every kLinhasPorTransacao lines and at AplicarRegistros (a write
-// that fails deletes what the run had committed); what stays in memory is what
+// that fails deletes what the run had committed). The batches are written by
+// a thread of the store's own through a second attachment to the database, so
+// that the run goes on building lines while the engine stores the last ones;
+// where the second attachment cannot be opened they are written in turn
+// through the run's connection. What stays in memory is what
 // the whole run needs: the grouping keys (the duplicate test of the Block 0
 // tables), the counts per register code (the closing registers) and, per part
 // of the file, the ORDEM_SE ranges its lines took. Memory does not grow with
@@ -35,6 +39,7 @@
 #include "db/Database.h"
 #include "framework/RegistroEFD.h"
 #include "support/DataHora.h"
+#include "support/FilaTarefas.h"
 
 namespace sped {
 
@@ -103,6 +108,11 @@ public:
     static constexpr int kSemFilial = 0;
 
     void DefinirGanchoColisao(GanchoColisao gancho) { ganchoColisao_ = std::move(gancho); }
+    // Opens the attachment the writing thread uses; by default the run's
+    // connection attaches again with its settings. When it raises DbError the
+    // run writes its batches itself through its connection.
+    using AbrirConexao = std::function<db::Connection(db::Connection& daGeracao)>;
+    void DefinirConexaoGravacao(AbrirConexao abrir) { abrirConexaoGravacao_ = std::move(abrir); }
 
     // Run set-up. Other runs may be using SPED_EFD at the same time (another
     // window, another operator on the same server), so a run only ever
@@ -118,6 +128,10 @@ public:
     void AbrirBufferRegistros(DataHora dataIni);
     // Deletes the rows of the run's key (end of a run, written or failed).
     void DescartarLinhasGeracao();
+    // Starts deleting them on the writing thread, once the file is written,
+    // while the run does its last work; DescartarLinhasGeracao waits for it
+    // (and deletes them itself when it did not happen).
+    void IniciarDescarteLinhas();
     static constexpr std::chrono::hours IdadeLinhasAbandonadas{48};
 
     // The add operation: builds the line, drops a second copy of a Block 0
@@ -147,8 +161,13 @@ public:
     TOrdemRegistro OrdemRegistro(std::string_view codReg, int codFilial);
     // Sends the lines not yet sent and commits the run's transaction: every
     // line added so far is in SPED_EFD. Raises ErroGravacaoRegistro naming the
-    // line the database refused (nothing of the run stays in the table).
+    // line the database refused (nothing of the run stays in the table). A
+    // line refused while the run goes on may be reported by a later add, at
+    // the latest here.
     void AplicarRegistros();
+    // Waits until the batches sent so far are written (committed where a
+    // transaction filled up); raises as AplicarRegistros does.
+    void AguardarGravacao();
     // The ORDEM_SE ranges of the run's lines in file order.
     std::vector<TFaixaOrdem> FaixasArquivo() const;
     // Reads the run's lines back in file order (applied lines only).
@@ -157,6 +176,9 @@ public:
     }
     // Lines are sent to the database in batches of this many.
     static constexpr std::size_t kLinhasPorLote = 2048;
+    // Batches sent and waiting for the writing thread, besides the one it
+    // writes; the run waits while that many wait.
+    static constexpr std::size_t kLotesEmEspera = 2;
     // Lines are committed every this many (at the end of a batch).
     static constexpr std::size_t kLinhasPorTransacao = 65536;
     void DefinirLinhasPorTransacao(std::size_t n) { linhasPorTransacao_ = n; }
@@ -172,7 +194,9 @@ public:
     // Lines per register code, codes in byte order.
     std::vector<std::pair<std::string, std::int64_t>> ResumoRegistros() const;
     std::int64_t QuantidadeLinhas() const { return quantidadeLinhas_; }
-    // Bytes held for the lines (pending texts, ranges, keys), for measurements.
+    // Bytes held for the lines (the batch being filled, ranges, keys), for
+    // measurements. The batches sent and not yet written, at most
+    // kLotesEmEspera + 1, come on top.
     std::size_t MemoriaLinhas() const;
 
     std::int64_t chaveGeracao() const { return chaveGeracao_; }
@@ -184,14 +208,22 @@ public:
     db::Connection& conexao() { return con_; }
 
 private:
-    // A line added and not yet sent; its text is in textos_.
+    // A line added and not yet written, with every value its row needs: the
+    // writing thread reads nothing else of the store. Its text is in the
+    // batch's textos.
     struct Linha {
         std::int64_t ordemSe;
         std::size_t inicioTexto;
         std::uint32_t tamanho;
-        std::uint32_t msDesdeInicio;  // DATA_GERACAO_SE relative to inicio_
-        std::uint32_t chave;          // index in chaves_; 0 = no grouping key
-        std::uint16_t codigo;         // index in codigos_
+        std::uint32_t msDesdeInicio;  // DATA_GERACAO_SE relative to the batch's inicio
+        std::string cod;
+        std::string chave;  // as stored: cut to 20 characters
+    };
+    struct Lote {
+        std::vector<Linha> linhas;
+        std::string textos;
+        DataHora inicio{};
+        std::int64_t chaveGeracao = 0;
     };
     struct Codigo {
         std::string cod;
@@ -211,12 +243,23 @@ private:
     std::uint32_t IndiceChave(std::string_view codReg, std::string_view chaveAgrup);
     std::int64_t OrdemSe(const TOrdemRegistro& ordem);
     void EnviarLinhas();
+    // Runs a step of the writing on the writing thread (or here, without
+    // one), and turns a refusal the thread met into ErroGravacaoRegistro.
+    void Gravacao(std::function<void()> passo);
+    void TratarRecusa();
+    // Steps of the writing, on the writing thread.
+    void GravarLote(const Lote& lote);
+    void CometerGravacao();
+    // The row of SPED_EFD of a line, in the order of the insert's columns.
+    static std::vector<db::Value> Valores(const Lote& lote, const Linha& l);
     void DesfazerPendentes();
     // Deletes the lines of the run already committed, after a failed write.
     void ApagarLinhasCometidas();
     // Deletes every stored line of the run's key, in a transaction of its own.
-    void ApagarLinhasDaChave();
+    void ApagarLinhasDaChave(db::Connection& con);
     [[noreturn]] void FalhaGravacao(const Linha& l, const std::string& textos, const std::string& mensagem) const;
+    // Ends the run's writing thread and closes its attachment.
+    void FecharGravacao();
 
     db::Connection& con_;
     CnpjFilial cnpjFilial_;
@@ -229,19 +272,30 @@ private:
     std::unordered_map<int, int> estabelecimentos_;  // code -> branch number
 
     std::int64_t quantidadeLinhas_ = 0;
-    std::vector<Linha> pendentes_;        // added, not yet sent
-    std::string textos_;                  // their texts, back to back
+    Lote lote_;                           // added, not yet sent
     std::map<ChaveParte, Parte> partes_;  // in file order
     Parte* ultimaParte_ = nullptr;
     ChaveParte chaveUltimaParte_{};
     std::int64_t fatias_ = 0;  // slices of ORDEM_SE handed out
+    std::size_t linhasPorTransacao_ = kLinhasPorTransacao;
+
+    // The writing: what the steps on the writing thread use. The run's thread
+    // touches it only while no step runs (after TFilaTarefas::Aguardar or
+    // Descartar).
+    AbrirConexao abrirConexaoGravacao_;
+    std::optional<db::Connection> conGravacao_;  // the second attachment, while a run writes
+    bool semSegundaConexao_ = false;             // it could not be opened: write through con_
     // The run's transaction while lines were sent and not committed, and the
     // insert it uses (prepared once per transaction).
     std::optional<db::Transaction> transacao_;
     std::optional<db::BatchInsert> insercao_;
     std::size_t linhasNaTransacao_ = 0;
-    std::size_t linhasPorTransacao_ = kLinhasPorTransacao;
     bool linhasCometidas_ = false;  // some lines of the run were committed before AplicarRegistros
+    bool linhasApagadas_ = false;   // the writing thread deleted the run's rows
+    // What the database refused: the batch (empty for the final commit) and its message.
+    std::optional<Lote> loteRecusado_;
+    std::string mensagemRecusa_;
+
     int ultimoCodigo_ = -1;
     std::vector<Codigo> codigos_;
     std::unordered_map<std::string, std::uint16_t> indiceCodigos_;
@@ -254,6 +308,8 @@ private:
     std::unordered_map<std::uint32_t, std::string> origens_;
     DataHora inicio_{};
     std::int64_t inicioMonotonico_ = 0;
+    // The writing thread; declared last, so that it ends before what it uses goes.
+    std::unique_ptr<TFilaTarefas> fila_;
 };
 
 }  // namespace sped

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -546,7 +548,8 @@ TEST_F(ArmazemTeste, MemoryDoesNotGrowWithTheLines) {
 }
 
 // A line refused while a batch goes out in the middle of the run ends the run
-// with the line named, and nothing of the run stays in the table.
+// with the line named (at a later add, at the latest when the batches sent
+// are waited for), and nothing of the run stays in the table.
 TEST_F(ArmazemTeste, LineRefusedBeforeTheEndUndoesTheRun) {
     const int n = static_cast<int>(TArmazemRegistros::kLinhasPorLote) * 2;
     for (int i = 0; i < n; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
@@ -554,9 +557,15 @@ TEST_F(ArmazemTeste, LineRefusedBeforeTheEndUndoesTheRun) {
         {
             Gravar(1, "C170XXXXXXX", {{"N", "ruim"}});
             for (int i = 0; i < n; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+            armazem_.AguardarGravacao();
         },
         ErroGravacaoRegistro);
     EXPECT_EQ(LinhasNaTabela(), 0);
+    // The store takes a new run afterwards.
+    armazem_.NovaChaveGeracao();
+    for (int i = 0; i < n + 3; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+    armazem_.AplicarRegistros();
+    EXPECT_EQ(LinhasNaTabela(), n + 3);
 }
 
 // A long run commits as it goes; a line refused after some commits still
@@ -566,11 +575,13 @@ TEST_F(ArmazemTeste, CommitsAlongTheWayKeepEveryLineOrNone) {
     const int lote = static_cast<int>(TArmazemRegistros::kLinhasPorLote);
     armazem_.DefinirLinhasPorTransacao(TArmazemRegistros::kLinhasPorLote);
     for (int i = 0; i < 2 * lote; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+    armazem_.AguardarGravacao();
     EXPECT_EQ(LinhasNaTabela(), 2 * lote) << "committed before the end";
     EXPECT_THROW(
         {
             Gravar(1, "C170XXXXXXX", {{"N", "ruim"}});
             for (int i = 0; i < lote; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+            armazem_.AguardarGravacao();
         },
         ErroGravacaoRegistro);
     EXPECT_EQ(LinhasNaTabela(), 0);
@@ -579,6 +590,67 @@ TEST_F(ArmazemTeste, CommitsAlongTheWayKeepEveryLineOrNone) {
     for (int i = 0; i < 2 * lote + 5; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
     armazem_.AplicarRegistros();
     EXPECT_EQ(LinhasNaTabela(), 2 * lote + 5);
+}
+
+// Whether the store's writing thread is alive in this process.
+bool ThreadDeGravacao() {
+    for (const auto& tarefa : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(tarefa.path() / "comm");
+        std::string nome;
+        if (std::getline(comm, nome) && nome == "sped-gravacao") return true;
+    }
+    return false;
+}
+
+// Batches are written by a thread of the store's own through a second
+// attachment; where that attachment cannot be opened, the run writes them
+// itself through its connection, with the same results.
+TEST_F(ArmazemTeste, WritesThroughTheRunsConnectionWhenNoSecondAttachmentOpens) {
+    const int lote = static_cast<int>(TArmazemRegistros::kLinhasPorLote);
+    for (int i = 0; i < lote + 1; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+    EXPECT_TRUE(ThreadDeGravacao());
+    armazem_.AplicarRegistros();
+    EXPECT_EQ(LinhasNaTabela(), lote + 1);
+    armazem_.DescartarLinhasGeracao();
+    EXPECT_FALSE(ThreadDeGravacao()) << "the thread ends with the run";
+
+    // A server that refuses another attachment.
+    armazem_.DefinirConexaoGravacao([](db::Connection&) -> db::Connection { throw db::DbError("conexões demais"); });
+    armazem_.NovaChaveGeracao();
+    for (int i = 0; i < 2 * lote + 5; ++i) Gravar(1 + i % 2, "C170", {{"N", std::to_string(i)}});
+    Gravar(1, "0000");
+    EXPECT_FALSE(ThreadDeGravacao());
+    armazem_.AplicarRegistros();
+    const auto linhas = LinhasGravadas();
+    ASSERT_EQ(linhas.size(), static_cast<std::size_t>(2 * lote + 6));
+    EXPECT_EQ(linhas.front().conteudo, "|0000|");
+    EXPECT_EQ(LinhasNaTabela(), 2 * lote + 6);
+
+    armazem_.NovaChaveGeracao();
+    for (int i = 0; i < lote; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+    EXPECT_THROW(
+        {
+            Gravar(1, "C170XXXXXXX", {{"N", "ruim"}});
+            armazem_.AplicarRegistros();
+        },
+        ErroGravacaoRegistro);
+    EXPECT_EQ(LinhasNaTabela(), 0);
+}
+
+// Once the file is written the run's rows start leaving the table on the
+// writing thread; the run's end waits for that, and a run that never started
+// it deletes them itself.
+TEST_F(ArmazemTeste, RowsLeaveTheTableOnTheWritingThreadOrAtTheEnd) {
+    const int lote = static_cast<int>(TArmazemRegistros::kLinhasPorLote);
+    for (bool iniciar : {true, false}) {
+        armazem_.NovaChaveGeracao();
+        for (int i = 0; i < lote + 7; ++i) Gravar(1, "C170", {{"N", std::to_string(i)}});
+        armazem_.AplicarRegistros();
+        ASSERT_EQ(LinhasNaTabela(), lote + 7);
+        if (iniciar) armazem_.IniciarDescarteLinhas();
+        armazem_.DescartarLinhasGeracao();
+        EXPECT_EQ(LinhasNaTabela(), 0) << iniciar;
+    }
 }
 
 }  // namespace sped::teste
