@@ -127,13 +127,16 @@ std::filesystem::path GerarArquivoSped(TdmPrinc& dm, const std::function<void(Td
 
     dm.progresso.Etapa("arquivo TXT");
     dm.progresso.SetTexto("Gravando registros no arquivo TXT ...");
-    GerarArquivoTxt(dm.sqlCon(), dm.armazem, arquivo, dm.progresso);
-    // The lines are in the file: they leave SPED_EFD while the file is checked.
+    // The written file against the official layout, before anyone takes it
+    // as done: its bytes are checked on another thread as they are written.
+    TVerificacaoEmParalelo verificacao;
+    GerarArquivoTxt(dm.sqlCon(), dm.armazem, arquivo, dm.progresso,
+                    [&verificacao](std::string_view bytes) { verificacao.Alimentar(bytes); });
+    // The lines are in the file: they leave SPED_EFD while the check ends.
     dm.armazem.IniciarDescarteLinhas();
-    // The written file against the official layout, before anyone takes it as done.
     dm.progresso.Etapa("verificacao do leiaute");
     dm.progresso.SetTexto("Verificando o arquivo contra o leiaute ...");
-    VerificarArquivoGravado(NomeArquivoTxt(arquivo), dm.cdsErros);
+    verificacao.Concluir(dm.cdsErros);
     dm.progresso.Etapa("fim");
     if (!dm.cdsErros.empty() && imprimirErros) imprimirErros(dm);
     return NomeArquivoTxt(arquivo);

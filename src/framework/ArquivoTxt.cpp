@@ -156,7 +156,7 @@ void VerificarDestinoArquivo(const TParametrosArquivo& params) {
 }
 
 void GravarArquivoTxt(const fs::path& arquivo, const FonteLinhas& fonte, TProgresso& progresso,
-                      const std::function<void()>& antesDeColocar) {
+                      const std::function<void()>& antesDeColocar, const CopiaBytes& copia) {
     constexpr std::size_t kTamanhoBuffer = std::size_t{1} << 20;
     ArquivoTemporario saida(arquivo);
     std::string buffer;
@@ -167,11 +167,13 @@ void GravarArquivoTxt(const fs::path& arquivo, const FonteLinhas& fonte, TProgre
         buffer += "\r\n";
         if (buffer.size() >= kTamanhoBuffer) {
             saida.Escrever(buffer);
+            if (copia) copia(buffer);
             buffer.clear();
         }
         progresso.Avancar(1);
     }
     saida.Escrever(buffer);
+    if (copia && !buffer.empty()) copia(buffer);
     saida.Concluir();
     if (antesDeColocar) antesDeColocar();
     saida.Colocar();
@@ -185,13 +187,14 @@ void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_
 }
 
 void GerarArquivoTxt(db::Connection& con, const TArmazemRegistros& armazem, const TParametrosArquivo& params,
-                     TProgresso& progresso) {
-    GerarArquivoTxt(con, armazem.chaveGeracao(), armazem.QuantidadeLinhas(), armazem.FaixasArquivo(), params,
-                    progresso);
+                     TProgresso& progresso, const CopiaBytes& copia) {
+    GerarArquivoTxt(con, armazem.chaveGeracao(), armazem.QuantidadeLinhas(), armazem.FaixasArquivo(), params, progresso,
+                    copia);
 }
 
 void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_t linhasGravadas,
-                     const std::vector<TFaixaOrdem>& faixas, const TParametrosArquivo& params, TProgresso& progresso) {
+                     const std::vector<TFaixaOrdem>& faixas, const TParametrosArquivo& params, TProgresso& progresso,
+                     const CopiaBytes& copia) {
     // One snapshot for the count and the lines: what another run commits or
     // deletes meanwhile cannot make the file differ from the count.
     auto tx = con.beginSnapshot();
@@ -239,7 +242,7 @@ void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_
                 ++lidas;
                 return true;
             },
-            progresso, [&] { backup = GuardarArquivoAnterior(params); });
+            progresso, [&] { backup = GuardarArquivoAnterior(params); }, copia);
     } catch (...) {
         // The new file did not take the name: the earlier one is still there.
         if (backup) fs::remove(*backup, ec);

@@ -69,22 +69,25 @@ public:
 // the new file take the name. A failure at any point (a backup that cannot be
 // made included) leaves the earlier file as it was and adds no backup.
 // Progress: 0 to the line count, "Gravando registros no arquivo TXT ...".
+// `copia`, when given, receives the file's bytes in order as they are written.
+using CopiaBytes = std::function<void(std::string_view bytes)>;
 void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_t linhasGravadas,
                      const TParametrosArquivo& params, TProgresso& progresso);
 // The same for lines read range by range: each range of ORDEM_SE in turn,
 // by ascending ORDEM_SE inside it.
 void GerarArquivoTxt(db::Connection& con, std::int64_t chaveGeracao, std::int64_t linhasGravadas,
-                     const std::vector<TFaixaOrdem>& faixas, const TParametrosArquivo& params, TProgresso& progresso);
+                     const std::vector<TFaixaOrdem>& faixas, const TParametrosArquivo& params, TProgresso& progresso,
+                     const CopiaBytes& copia = {});
 // The run's lines as the store placed them (its key, count and ranges).
 void GerarArquivoTxt(db::Connection& con, const TArmazemRegistros& armazem, const TParametrosArquivo& params,
-                     TProgresso& progresso);
+                     TProgresso& progresso, const CopiaBytes& copia = {});
 
 // The writing itself, from any source of lines (false: no more lines).
 // `antesDeColocar` runs once the content is complete and durable, just before
 // it takes the final name; what it raises leaves the name as it was.
 using FonteLinhas = std::function<bool(std::string& linha)>;
 void GravarArquivoTxt(const std::filesystem::path& arquivo, const FonteLinhas& fonte, TProgresso& progresso,
-                      const std::function<void()>& antesDeColocar = {});
+                      const std::function<void()>& antesDeColocar = {}, const CopiaBytes& copia = {});
 
 // Shows a file to the user without waiting for the program that shows it.
 using AbridorArquivo = std::function<void(const std::filesystem::path&)>;

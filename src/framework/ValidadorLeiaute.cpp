@@ -527,6 +527,27 @@ TResultadoValidacao ValidarArquivo(const std::filesystem::path& arquivo, const T
 
 TResultadoValidacao VerificarArquivoGravado(const std::filesystem::path& arquivo, TListaErros& erros) {
     auto r = ValidarArquivo(arquivo);
+    RelatarVerificacao(r, erros);
+    return r;
+}
+
+TVerificacaoEmParalelo::TVerificacaoEmParalelo(const TLeiauteEfd& leiaute)
+    : validador_(leiaute), fila_(2, "sped-verificacao") {}
+
+TVerificacaoEmParalelo::~TVerificacaoEmParalelo() = default;
+
+void TVerificacaoEmParalelo::Alimentar(std::string_view bytes) {
+    fila_.Executar([this, bloco = std::string(bytes)] { validador_.Alimentar(bloco); });
+}
+
+TResultadoValidacao TVerificacaoEmParalelo::Concluir(TListaErros& erros) {
+    fila_.Aguardar();
+    auto r = validador_.Concluir();
+    RelatarVerificacao(r, erros);
+    return r;
+}
+
+void RelatarVerificacao(const TResultadoValidacao& r, TListaErros& erros) {
     // The count per kind is the check's, problems past its limit included,
     // less those the run already reported.
     std::map<std::string, int> tipos;
@@ -548,7 +569,6 @@ TResultadoValidacao VerificarArquivoGravado(const std::filesystem::path& arquivo
     if (r.avisosOmitidos > 0)
         erros.AdicionarAvisoLeiaute("", fmt::format("mais {} aviso(s) não listados", r.avisosOmitidos));
     erros.DefinirTiposLeiaute(std::move(tipos));
-    return r;
 }
 
 }  // namespace sped

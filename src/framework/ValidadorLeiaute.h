@@ -18,6 +18,7 @@
 #include "framework/ListaErros.h"
 #include "framework/RegrasConteudo.h"
 #include "framework/TabelasOficiais.h"
+#include "support/FilaTarefas.h"
 
 namespace sped {
 
@@ -98,6 +99,26 @@ TResultadoValidacao ValidarArquivo(const std::filesystem::path& arquivo,
 // problem about a value the run already reported in its data problems.
 // Raises like ValidarArquivo.
 TResultadoValidacao VerificarArquivoGravado(const std::filesystem::path& arquivo, TListaErros& erros);
+
+// The same check, on the bytes of the file as they are written: they go to a
+// thread of its own, which checks them while the writing goes on.
+class TVerificacaoEmParalelo {
+public:
+    explicit TVerificacaoEmParalelo(const TLeiauteEfd& leiaute = TLeiauteEfd::Padrao());
+    ~TVerificacaoEmParalelo();
+    // The next bytes of the file (copied).
+    void Alimentar(std::string_view bytes);
+    // Waits for the check of every byte given and adds the result to `erros`
+    // as VerificarArquivoGravado does.
+    TResultadoValidacao Concluir(TListaErros& erros);
+
+private:
+    TValidadorLeiaute validador_;
+    TFilaTarefas fila_;  // after the validator: its thread ends first
+};
+
+// Adds a check's result to the error list as VerificarArquivoGravado does.
+void RelatarVerificacao(const TResultadoValidacao& r, TListaErros& erros);
 
 // "C170.VL_PIS: 3" lines, one per kind, for the end of a report.
 std::vector<std::string> ContagemPorTipo(const TResultadoValidacao& r);

@@ -692,29 +692,43 @@ TEST(ValidadorLeiaute, SoArquivoComum) {
 }
 
 // The check after a run leaves out a value the run already reported among
-// its data problems, and puts warnings under their own heading.
+// its data problems, and puts warnings under their own heading; the same
+// whether it reads the written file or is fed its bytes, in pieces, while the
+// file is written.
 TEST(ValidadorLeiaute, ArquivoGravadoSemRepetirOsDadosEComAvisos) {
     const auto caminho = std::filesystem::temp_directory_path() / "validador_gravado.txt";
     auto linhas = ArquivoLimpo();
     MudarCampo(linhas, "|C170|", 10, "00", 1);  // a two-digit ICMS situation, reported by the run
     MudarCampo(linhas, "|C170|", 10, "999");    // one it did not report
     MudarCampo(linhas, "|M100|", 2, "102");     // a warning
+    const std::string texto = Juntar(linhas);
     {
         std::ofstream f(caminho, std::ios::binary);
-        f << Juntar(linhas);
+        f << texto;
     }
-    TListaErros erros;
-    erros.AdicionarErro("C170", "CST de ICMS do item 1 da NF saída num. 124 inválido.", "CST_ICMS", "00");
-    const auto r = VerificarArquivoGravado(caminho, erros);
+    for (bool emParalelo : {false, true}) {
+        SCOPED_TRACE(emParalelo ? "em paralelo" : "arquivo gravado");
+        TListaErros erros;
+        erros.AdicionarErro("C170", "CST de ICMS do item 1 da NF saída num. 124 inválido.", "CST_ICMS", "00");
+        TResultadoValidacao r;
+        if (emParalelo) {
+            TVerificacaoEmParalelo verificacao;
+            for (std::size_t i = 0; i < texto.size(); i += 7)
+                verificacao.Alimentar(std::string_view(texto).substr(i, 7));
+            r = verificacao.Concluir(erros);
+        } else {
+            r = VerificarArquivoGravado(caminho, erros);
+        }
+        EXPECT_EQ(r.Erros(), 2);  // the check itself found both
+        ASSERT_EQ(erros.problemasLeiaute().size(), 1u);
+        EXPECT_EQ(erros.problemasLeiaute()[0].reg, "C170");
+        EXPECT_NE(erros.problemasLeiaute()[0].mens.find("\"999\""), std::string::npos);
+        ASSERT_EQ(erros.avisosLeiaute().size(), 1u);
+        EXPECT_EQ(erros.avisosLeiaute()[0].reg, "M100");
+        EXPECT_TRUE(erros.TemProblemas());
+        EXPECT_EQ(erros.tiposLeiaute(), (std::map<std::string, int>{{"C170.CST_ICMS", 1}, {"M100.ALIQ_TIPO", 1}}));
+    }
     std::filesystem::remove(caminho);
-    EXPECT_EQ(r.Erros(), 2);  // the check itself found both
-    ASSERT_EQ(erros.problemasLeiaute().size(), 1u);
-    EXPECT_EQ(erros.problemasLeiaute()[0].reg, "C170");
-    EXPECT_NE(erros.problemasLeiaute()[0].mens.find("\"999\""), std::string::npos);
-    ASSERT_EQ(erros.avisosLeiaute().size(), 1u);
-    EXPECT_EQ(erros.avisosLeiaute()[0].reg, "M100");
-    EXPECT_TRUE(erros.TemProblemas());
-    EXPECT_EQ(erros.tiposLeiaute(), (std::map<std::string, int>{{"C170.CST_ICMS", 1}, {"M100.ALIQ_TIPO", 1}}));
 }
 
 // A producer's line on its own, before there is a file.

@@ -10,8 +10,10 @@
 #include "BenchGeracao.h"
 #include "BenchLeiaute.h"
 #include "BenchSaidas.h"
+#include "support/Memoria.h"
 
 int main(int argc, char** argv) {
+    sped::UmaArenaDeMemoria();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "store") {
