@@ -111,7 +111,7 @@ TArmazemRegistros::TArmazemRegistros(db::Connection& con, CnpjFilial cnpjFilial)
     ReiniciarLinhas();
 }
 
-TArmazemRegistros::~TArmazemRegistros() { fila_.reset(); }
+TArmazemRegistros::~TArmazemRegistros() = default;
 
 void TArmazemRegistros::ReiniciarLinhas() {
     DesfazerPendentes();
